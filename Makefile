@@ -1,0 +1,29 @@
+# Two commands: `make demo` builds Quor and runs it on a demo board;
+# `make test` builds and runs every test, then again under ASan and UBSan.
+JOBS ?= $(shell nproc)
+export LANG := C.UTF-8
+
+.PHONY: all build test demo deps clean
+
+all: build
+
+deps:
+	@bash tools/deps.sh
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+test: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	rm -rf build/demo
+	build/tests/quor-demoboard build/demo
+	build/quor build/demo/RG
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,55 @@
+// The program's five steps: console, environment, start-up, scan, closing.
+#include "Quor.h"
+
+#include <clocale>
+
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/SharedFiles.h"
+#include "review/BaseScan.h"
+#include "review/ReviewState.h"
+#include "review/Startup.h"
+#include "tui/Keyboard.h"
+#include "tui/Toolkit.h"
+
+namespace quor {
+
+namespace {
+
+constexpr int BreakExitCode = 255;
+
+// Leaves the console and releases the run's blocks, so that nothing of this
+// run is left over for the next.
+int EndRun(int exitCode) {
+  ConsoleClose();
+  if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
+  Review.TextBuffer = nullptr;
+  ToolkitRelease();
+  return exitCode;
+}
+
+}  // namespace
+
+int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
+  ResetPlatform();
+  ResetFiles();
+  ResetReview();
+  Review.Args = args;
+
+  if (options.Headless) {
+    ConsoleSetupHeadless(options.Rows, options.Keys);
+  } else {
+    std::setlocale(LC_ALL, "");
+    if (int refused = ConsoleSetupTerminal(); refused != 0) return refused;
+  }
+  ResetToolkit(Console.Rows);
+  DetectEnvironment();
+  ToolkitSetup();
+
+  if (int failed = Startup(); failed != 0) return EndRun(failed);
+  ScanAllBases();
+  if (BreakTaken()) return EndRun(BreakExitCode);
+  return EndRun(Finish());
+}
+
+}  // namespace quor

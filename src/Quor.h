@@ -1,0 +1,19 @@
+// The program entry's steps, callable in-process: a test runs the whole
+// program against the headless console, as often as it likes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quor {
+
+struct RunOptions {
+  bool Headless = false;
+  uint8_t Rows = 25;               // headless screen rows
+  std::vector<uint8_t> Keys;       // headless key script, console form
+};
+
+// Runs the program with `args` (the program name excluded); returns its exit code.
+int RunQuor(const std::vector<std::string>& args, const RunOptions& options);
+
+}  // namespace quor

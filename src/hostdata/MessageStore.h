@@ -1,0 +1,57 @@
+// The base list (MBASES.DAT) and a base's message store: the header records
+// (.HDR) and the text file (.dat). Records are kept as the bytes read; the
+// fields are read at their offsets, never past the record.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostdata/HostConfig.h"
+
+namespace quor {
+
+constexpr size_t ClassicBaseRecordSize = 272;
+constexpr size_t ModernBaseRecordSize = 413;
+constexpr size_t HeaderSize = 326;
+constexpr size_t StatusFlagsOffset = 257;
+
+// StatusFlags bits.
+constexpr uint8_t StatusDel = 1;
+constexpr uint8_t StatusSent = 2;
+constexpr uint8_t StatusUnv = 4;
+constexpr uint8_t StatusPmt = 8;
+constexpr uint8_t StatusMci = 16;
+constexpr uint8_t StatusNetm = 32;
+constexpr uint8_t StatusPvt = 64;
+constexpr uint8_t StatusFwd = 128;
+
+struct MessageBaseRecord {
+  std::vector<uint8_t> Bytes;  // one record of MBASES.DAT as read
+};
+
+struct MessageHeader {
+  std::array<uint8_t, HeaderSize> Bytes;
+};
+
+size_t BaseRecordSize(BoardGeneration generation);
+std::string BaseName(const MessageBaseRecord& base);
+std::string BaseFile(const MessageBaseRecord& base);
+// A BaseFile that is a plain file stem: no separator, drive colon, control
+// character, and not "." or "..". Only such a stem is joined to MsgDir.
+bool IsPlainStem(const std::string& baseFile);
+
+std::string FromName(const MessageHeader& header);
+std::string ToName(const MessageHeader& header);
+int32_t TextPosition(const MessageHeader& header);
+uint16_t TextSize(const MessageHeader& header);
+int32_t PDate(const MessageHeader& header);
+uint8_t Day(const MessageHeader& header);
+uint8_t StatusFlags(const MessageHeader& header);
+void SetStatusFlags(MessageHeader& header, uint8_t flags);
+uint16_t NumReplies(const MessageHeader& header);
+std::string Subject(const MessageHeader& header);
+std::string ODate(const MessageHeader& header);
+
+}  // namespace quor

@@ -1,0 +1,117 @@
+// The console layer: dispatches to the headless or the terminal front end.
+#include "platform/Console.h"
+
+#include <time.h>
+
+#include "platform/Terminal.h"
+#include "tui/Toolkit.h"
+#include "tui/Video.h"
+
+namespace quor {
+
+ConsoleState Console;
+
+namespace {
+
+constexpr uint64_t FrameIntervalMs = 33;
+
+bool Terminal() {
+  return Console.Kind == ConsoleKind::Terminal;
+}
+
+bool HeadlessKeyWaiting() {
+  if (!Console.Pending.empty()) return true;
+  if (Console.ScriptPos < Console.Script.size()) return true;
+  Console.BreakPending = true;
+  return true;
+}
+
+}  // namespace
+
+void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script) {
+  Console = ConsoleState{};
+  Console.Kind = ConsoleKind::Headless;
+  Console.Script = std::move(script);
+  Console.Rows = rows;
+}
+
+int ConsoleSetupTerminal() {
+  Console = ConsoleState{};
+  Console.Kind = ConsoleKind::Terminal;
+  return TerminalOpen();
+}
+
+bool ConsoleKeyWaiting() {
+  if (Console.BreakPending) return true;
+  if (!Terminal()) return HeadlessKeyWaiting();
+  if (!Console.Pending.empty()) return true;
+  return TerminalPoll(0);
+}
+
+void ConsoleIdle() {
+  if (ConsoleKeyWaiting()) return;
+  ++Console.IdleWaits;
+  ConsolePresent();
+  if (Terminal()) TerminalPoll(-1);
+}
+
+uint8_t ConsoleReadKey() {
+  if (!Console.Pending.empty()) {
+    uint8_t key = Console.Pending.front();
+    Console.Pending.pop_front();
+    return key;
+  }
+  if (!Terminal() && Console.ScriptPos < Console.Script.size()) return Console.Script[Console.ScriptPos++];
+  return 0;
+}
+
+void ConsoleTakeBreak() {
+  Console.BreakTaken = true;
+  WriteAt(Toolkit.CursorCol, Toolkit.CursorRow, Toolkit.CurrentAttr, "^C");
+  // The carriage return and line feed: column 1 of the next row, scrolling
+  // at the bottom as a console does.
+  uint8_t row = Toolkit.CursorRow;
+  if (row < Toolkit.ScreenRows) {
+    ++row;
+  } else {
+    auto& memory = Toolkit.VideoMemory;
+    const size_t rowBytes = ScreenColumns * 2;
+    memory.erase(memory.begin(), memory.begin() + rowBytes);
+    for (size_t i = 0; i < rowBytes; i += 2) {
+      memory.push_back(' ');
+      memory.push_back(Toolkit.CurrentAttr);
+    }
+  }
+  SetCursorPos(1, row);
+}
+
+void ConsolePresent() {
+  Console.LastPresentMs = ConsoleClockMs();
+  if (Terminal()) TerminalPresent();
+}
+
+void ConsolePresentSoon() {
+  if (ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs) ConsolePresent();
+}
+
+void ConsoleShellBegin() {
+  ConsolePresent();
+  if (Terminal()) TerminalShellBegin();
+}
+
+void ConsoleShellEnd() {
+  if (Terminal()) TerminalShellEnd();
+}
+
+void ConsoleClose() {
+  ConsolePresent();
+  if (Terminal()) TerminalClose();
+}
+
+uint64_t ConsoleClockMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+}  // namespace quor

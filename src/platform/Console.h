@@ -1,0 +1,63 @@
+// The console layer: where the cell array is shown and where keys come from.
+// Two front ends: headless (a key script, for in-process tests) and the
+// terminal (ncursesw). Drawing never calls in here but to present.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace quor {
+
+enum class ConsoleKind : uint8_t { Headless, Terminal };
+
+struct ConsoleState {
+  ConsoleKind Kind;
+  // Headless: the key script, in the console's form: an ordinary key is its
+  // character code, an extended key a 0 followed by its PC scan code. Running
+  // out of script acts as Ctrl-Break, so a test never hangs.
+  std::vector<uint8_t> Script;
+  size_t ScriptPos;
+  // Keys read from the terminal and not yet taken, in the same form.
+  std::deque<uint8_t> Pending;
+  bool BreakPending;  // Ctrl-Break, a break signal, or the terminal gone
+  bool BreakTaken;    // the break ended the run: the program exits with 255
+  bool Monochrome;    // no colours on the terminal, or NO_COLOR set
+  uint8_t Rows;
+  uint64_t LastPresentMs;
+  uint32_t IdleWaits;  // blocking waits made so far
+};
+
+extern ConsoleState Console;
+
+// Headless set-up: a screen of `rows` rows and the key script.
+void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script);
+// Terminal set-up on standard input and output. Returns 0, or 255 after
+// writing a one-line reason on standard error (not a terminal, too small).
+int ConsoleSetupTerminal();
+
+// Does not wait. True when a key can be read, or a break is pending.
+bool ConsoleKeyWaiting();
+// Blocks without spinning until a key can be read or a break is pending.
+void ConsoleIdle();
+// Takes the next console byte; 0 when none is there.
+uint8_t ConsoleReadKey();
+// Ends the run as Ctrl-Break does: "^C" and a line feed at the cursor.
+void ConsoleTakeBreak();
+
+// The terminal catches up with the cells: now, or at most every few tens of
+// milliseconds (during the scan).
+void ConsolePresent();
+void ConsolePresentSoon();
+
+// Around a child program: the terminal handed over in its normal modes, and
+// taken back with a full repaint.
+void ConsoleShellBegin();
+void ConsoleShellEnd();
+
+// At the end of the run: the last screen stays, the terminal is left usable.
+void ConsoleClose();
+
+uint64_t ConsoleClockMs();
+
+}  // namespace quor

@@ -1,0 +1,177 @@
+// Shared file access on POSIX files and open-file-description locks.
+#include "platform/SharedFiles.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace quor {
+
+FilesState Files;
+
+namespace {
+
+uint16_t IoFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return IoFileNotFound;
+    case ENOTDIR: return IoPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return IoAccessDenied;
+    case EBADF: return IoInvalidHandle;
+    case EAGAIN:
+    case EDEADLK: return IoLockViolation;
+    default: return IoAccessDenied;
+  }
+}
+
+int SetLock(int handle, int command, short type, uint32_t offset, uint32_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = length;
+  lock.l_pid = 0;
+  return fcntl(handle, command, &lock);
+}
+
+}  // namespace
+
+void ResetFiles() {
+  Files = FilesState{};
+  Files.OpenMode = 2;
+}
+
+void SetShareMode(uint8_t shareMode) {
+  // DOS 3.0 or later: deny none, with read-only or write-only access.
+  Files.OpenMode = shareMode == WriteShareMode ? 0x41 : 0x40;
+}
+
+uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize) {
+  file = DosFile{};
+  file.RecordSize = recordSize == 0 ? 1 : recordSize;
+  file.HostPath = std::string(path);
+  int flags = O_CLOEXEC | O_NOCTTY;
+  switch (Files.OpenMode & 7) {
+    case 0: flags |= O_RDONLY; break;
+    case 1: flags |= O_WRONLY; break;
+    default: flags |= O_RDWR; break;
+  }
+  int handle = open(file.HostPath.c_str(), flags);
+  if (handle < 0) return IoFromErrno(errno);
+  struct stat info {};
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(handle);
+    return IoAccessDenied;
+  }
+  file.Handle = handle;
+  return IoOk;
+}
+
+uint16_t ReadRecord(DosFile& file, uint8_t* record) {
+  if (!IsOpen(file)) return IoInvalidHandle;
+  off_t start = lseek(file.Handle, 0, SEEK_CUR);
+  size_t got = 0;
+  uint16_t result = ReadBlock(file, record, file.RecordSize, got);
+  if (result != IoOk) return result;
+  if (got < file.RecordSize) {
+    lseek(file.Handle, start, SEEK_SET);
+    return IoShortRead;
+  }
+  return IoOk;
+}
+
+uint16_t ReadBlock(DosFile& file, uint8_t* buffer, size_t count, size_t& got) {
+  got = 0;
+  if (!IsOpen(file)) return IoInvalidHandle;
+  while (got < count) {
+    ssize_t n = read(file.Handle, buffer + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return IoOk;
+}
+
+uint16_t SeekRecord(DosFile& file, int64_t record) {
+  if (!IsOpen(file)) return IoInvalidHandle;
+  if (record < 0) return 131;  // DOS: negative seek
+  if (lseek(file.Handle, static_cast<off_t>(record * file.RecordSize), SEEK_SET) < 0) return IoFromErrno(errno);
+  return IoOk;
+}
+
+uint16_t WriteBlock(DosFile& file, const uint8_t* data, size_t count) {
+  if (!IsOpen(file)) return IoInvalidHandle;
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(file.Handle, data + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoFromErrno(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return IoOk;
+}
+
+uint16_t CloseFile(DosFile& file) {
+  if (!IsOpen(file)) return IoInvalidHandle;
+  int result = close(file.Handle);
+  file.Handle = -1;
+  return result == 0 ? IoOk : IoFromErrno(errno);
+}
+
+bool IsOpen(const DosFile& file) {
+  return file.Handle >= 0;
+}
+
+int64_t FilePosRecords(const DosFile& file) {
+  if (!IsOpen(file)) return 0;
+  return lseek(file.Handle, 0, SEEK_CUR) / file.RecordSize;
+}
+
+int64_t FileSizeBytes(const DosFile& file) {
+  struct stat info {};
+  if (!IsOpen(file) || fstat(file.Handle, &info) != 0) return 0;
+  return info.st_size;
+}
+
+int64_t FileSizeRecords(const DosFile& file) {
+  return FileSizeBytes(file) / file.RecordSize;
+}
+
+uint16_t LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length) {
+  if (!IsOpen(file)) return IoInvalidHandle;
+  if (length == 0) return IoOk;  // never the whole file
+  short type = op == LockOp ? F_WRLCK : F_UNLCK;
+  if (SetLock(file.Handle, F_OFD_SETLK, type, offset, length) == 0) return IoOk;
+  if (errno == EINVAL && SetLock(file.Handle, F_SETLK, type, offset, length) == 0) return IoOk;
+  return IoFromErrno(errno);
+}
+
+bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length) {
+  if (!IsOpen(file) || length == 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = length;
+  if (fcntl(file.Handle, F_OFD_GETLK, &lock) != 0) {
+    lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = length;
+    if (fcntl(file.Handle, F_GETLK, &lock) != 0) return false;
+  }
+  return lock.l_type != F_UNLCK;
+}
+
+}  // namespace quor

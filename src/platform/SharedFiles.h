@@ -1,0 +1,67 @@
+// Shared file access: every board file is an existing file opened with the
+// access it needs and nothing denied to the board's other nodes; a header
+// record is guarded by a byte-range lock while it is rewritten. Results are
+// DOS I/O results.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quor {
+
+constexpr uint8_t ReadShareMode = 3;
+constexpr uint8_t WriteShareMode = 4;
+constexpr uint8_t LockOp = 0;
+constexpr uint8_t UnlockOp = 1;
+
+// I/O results.
+constexpr uint16_t IoOk = 0;
+constexpr uint16_t IoFileNotFound = 2;
+constexpr uint16_t IoPathNotFound = 3;
+constexpr uint16_t IoAccessDenied = 5;
+constexpr uint16_t IoInvalidHandle = 6;
+constexpr uint16_t IoLockViolation = 33;
+constexpr uint16_t IoShortRead = 100;
+
+// An open board file: a file of fixed-size records (1 for a file of bytes).
+struct DosFile {
+  int Handle = -1;
+  uint32_t RecordSize = 1;
+  std::string HostPath;  // where it was found on this machine
+};
+
+struct FilesState {
+  uint8_t OpenMode;    // the DOS open mode for the next open; 2 until set
+  char UnmappedDrive;  // drive letter of the last path that could not be mapped, or 0
+};
+
+extern FilesState Files;
+
+void ResetFiles();
+void SetShareMode(uint8_t shareMode);
+
+// Opens an existing file under OpenMode; never creates, truncates or extends.
+// The path is a DOS path (drive, backslashes) or a host path; letters are
+// matched without regard to case.
+uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize);
+// Reads one whole record at the current position; a short read is 100 and
+// moves nothing.
+uint16_t ReadRecord(DosFile& file, uint8_t* record);
+// Reads up to `count` bytes; `got` tells how many came.
+uint16_t ReadBlock(DosFile& file, uint8_t* buffer, size_t count, size_t& got);
+uint16_t SeekRecord(DosFile& file, int64_t record);
+uint16_t WriteBlock(DosFile& file, const uint8_t* data, size_t count);
+uint16_t CloseFile(DosFile& file);
+bool IsOpen(const DosFile& file);
+int64_t FilePosRecords(const DosFile& file);
+int64_t FileSizeBytes(const DosFile& file);
+int64_t FileSizeRecords(const DosFile& file);
+
+// Locks or unlocks [offset, offset + length) of an open file, without
+// waiting. 0, or 33 when another process holds a conflicting lock.
+uint16_t LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length);
+// True when another process holds a lock that conflicts with writing there.
+bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length);
+
+}  // namespace quor

@@ -1,0 +1,18 @@
+// The terminal front end. (First cut: refuses until the front end lands.)
+#include "platform/Terminal.h"
+
+#include <cstdio>
+
+namespace quor {
+
+int TerminalOpen() {
+  std::fputs("quor: no terminal front end yet\n", stderr);
+  return 255;
+}
+void TerminalPresent() {}
+bool TerminalPoll(int) { return false; }
+void TerminalShellBegin() {}
+void TerminalShellEnd() {}
+void TerminalClose() {}
+
+}  // namespace quor

@@ -1,0 +1,21 @@
+// The terminal front end of the console layer (ncursesw). Only Console.cpp
+// calls these.
+#pragma once
+#include <cstdint>
+
+namespace quor {
+
+// Refuses (one line on standard error, 255) a non-terminal or one smaller
+// than 80x24; else sets the terminal up and sets Console.Rows.
+int TerminalOpen();
+// Sends the cells that changed since the last present.
+void TerminalPresent();
+// Waits up to timeoutMs (-1: no limit) for input or a signal, decodes what
+// arrived into Console.Pending, and sets Console.BreakPending on a break
+// signal or a hang-up. Returns true when a key or a break is pending.
+bool TerminalPoll(int timeoutMs);
+void TerminalShellBegin();
+void TerminalShellEnd();
+void TerminalClose();
+
+}  // namespace quor

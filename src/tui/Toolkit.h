@@ -1,0 +1,60 @@
+// The toolkit's shared state: the screen, its cursor and window, the current
+// attribute, the caret palette, the key last read and what start-up detected.
+// One aggregate, zeroed at the start of every run, so a test can run twice.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quor {
+
+constexpr int ScreenColumns = 80;
+constexpr int ImageBytes = 4001;  // rows 1..25 of cells plus one byte never used
+
+using ScreenImage = std::array<uint8_t, ImageBytes>;
+
+struct ScreenWindowRecord {
+  uint8_t Top, Left, Bottom, Right;  // 1-based
+};
+
+struct IdleCallRecord {
+  bool Enabled;
+  uint8_t Interrupt;
+  uint16_t Ax;
+};
+
+struct ToolkitState {
+  // What start-up found and fixed.
+  uint16_t VideoSegment;  // B800h colour, B000h monochrome
+  ScreenWindowRecord ScreenWindow;
+  uint8_t ScreenRows;
+  uint8_t ActivePage;
+  IdleCallRecord IdleCall;
+  uint16_t ShellHotKey;
+  bool ShellHotKeyEnabled;
+  uint8_t FieldFillColour;
+  std::array<uint8_t, 10> CaretPalette;
+  uint8_t CurrentAttr;
+  uint8_t MultitaskerKind;
+  ScreenImage* SharedScreenImage;
+
+  // The text video memory: ScreenRows rows of 80 cells, two bytes a cell
+  // (character, attribute).
+  std::vector<uint8_t> VideoMemory;
+
+  // The cursor.
+  uint8_t CursorState;  // 0 shown, 2 hidden
+  uint8_t CursorStart, CursorEnd;  // shape; both 0 hides it
+  bool CursorHidden;
+  uint8_t CursorCol, CursorRow;  // 1-based
+
+  uint16_t LastKey;
+};
+
+extern ToolkitState Toolkit;
+
+// Zeroes the whole state and sizes the video memory for `rows` rows.
+void ResetToolkit(uint8_t rows);
+
+}  // namespace quor

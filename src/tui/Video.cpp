@@ -1,0 +1,100 @@
+// Direct video output and the cursor, on the in-memory cell array.
+#include "tui/Video.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quor {
+
+namespace {
+
+void PutCells(uint8_t row, uint8_t col, uint8_t attr, std::string_view text) {
+  // The offset is a 16-bit value computed from the 8-bit column and row alone.
+  uint16_t offset = static_cast<uint16_t>(((row - 1) * ScreenColumns + (col - 1)) * 2);
+  auto& memory = Toolkit.VideoMemory;
+  for (char c : text) {
+    if (static_cast<size_t>(offset) + 1 < memory.size()) {
+      memory[offset] = static_cast<uint8_t>(c);
+      memory[offset + 1] = attr;
+    }
+    offset = static_cast<uint16_t>(offset + 2);
+  }
+}
+
+void ReadVideo(const uint8_t* source, uint8_t* destination, size_t count) {
+  std::memcpy(destination, source, count);
+}
+
+void WriteVideo(const uint8_t* source, uint8_t* destination, size_t count) {
+  std::memcpy(destination, source, count);
+}
+
+constexpr size_t ImageCellBytes = 4000;
+
+}  // namespace
+
+void WriteAt(uint8_t col, uint8_t row, uint8_t attr, std::string_view text) {
+  text = text.substr(0, std::min<size_t>(text.size(), 80));
+  if (text.empty()) return;
+  PutCells(row, col, attr, text);
+}
+
+void SaveScreen(ScreenImage& image) {
+  // A screen of fewer than 25 rows saves what it has; the rest reads as 0.
+  size_t count = std::min(ImageCellBytes, Toolkit.VideoMemory.size());
+  std::fill(image.begin(), image.begin() + ImageCellBytes, 0);
+  ReadVideo(Toolkit.VideoMemory.data(), image.data(), count);
+}
+
+void RestoreScreen(const ScreenImage& image) {
+  size_t count = std::min(ImageCellBytes, Toolkit.VideoMemory.size());
+  WriteVideo(image.data(), Toolkit.VideoMemory.data(), count);
+}
+
+void SetCursorShape(uint8_t start, uint8_t end) {
+  Toolkit.CursorStart = start;
+  Toolkit.CursorEnd = end;
+  Toolkit.CursorHidden = start == 0 && end == 0;
+}
+
+void CursorOn() {
+  Toolkit.CursorState = 0;
+  SetCursorShape(7, 8);
+}
+
+void CursorOff() {
+  Toolkit.CursorState = 2;
+  SetCursorShape(0, 0);
+}
+
+void SetCursorPos(uint8_t col, uint8_t row) {
+  Toolkit.CursorCol = col;
+  Toolkit.CursorRow = row;
+}
+
+void ClearWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+  for (int row = std::max<int>(top, 1); row <= bottom && row <= Toolkit.ScreenRows; ++row) {
+    for (int col = std::max<int>(left, 1); col <= right && col <= ScreenColumns; ++col) {
+      size_t offset = (static_cast<size_t>(row - 1) * ScreenColumns + (col - 1)) * 2;
+      Toolkit.VideoMemory[offset] = ' ';
+      Toolkit.VideoMemory[offset + 1] = Toolkit.CurrentAttr;
+    }
+  }
+  SetCursorPos(left, top);
+}
+
+void ClearScreen() {
+  ClearWindow(1, 1, ScreenColumns, Toolkit.ScreenRows);
+}
+
+uint8_t CellChar(int col, int row) {
+  if (col < 1 || col > ScreenColumns || row < 1 || row > Toolkit.ScreenRows) return 0;
+  return Toolkit.VideoMemory[(static_cast<size_t>(row - 1) * ScreenColumns + (col - 1)) * 2];
+}
+
+uint8_t CellAttr(int col, int row) {
+  if (col < 1 || col > ScreenColumns || row < 1 || row > Toolkit.ScreenRows) return 0;
+  return Toolkit.VideoMemory[(static_cast<size_t>(row - 1) * ScreenColumns + (col - 1)) * 2 + 1];
+}
+
+}  // namespace quor
