@@ -22,7 +22,7 @@ test: build
 
 demo: build
 	rm -rf build/demo
-	build/tests/quor-demoboard build/demo
+	build/tests/quor-MakeDemoBoard build/demo
 	build/quor build/demo/RG
 
 clean:

@@ -3,14 +3,17 @@
 
 #include <cstdio>
 
+#include "platform/TerminalState.h"
+
 namespace quor {
+
+TerminalState Term;
 
 int TerminalOpen() {
   std::fputs("quor: no terminal front end yet\n", stderr);
   return 255;
 }
 void TerminalPresent() {}
-bool TerminalPoll(int) { return false; }
 void TerminalShellBegin() {}
 void TerminalShellEnd() {}
 void TerminalClose() {}
