@@ -47,12 +47,16 @@ void PtyHangUp(PtyProcess& p);
 pid_t PtyPid(const PtyProcess& p);
 
 VtCell PtyCell(PtyProcess& p, int col, int row);  // 1-based
-std::string PtyRowText(PtyProcess& p, int row);   // UTF-8, erased cells as spaces
+std::string PtyRowText(PtyProcess& p, int row);   // UTF-8, all columns, erased cells as spaces
 int PtyCursorCol(PtyProcess& p);                  // 1-based
 int PtyCursorRow(PtyProcess& p);
 bool PtyCursorVisible(PtyProcess& p);
 // Everything the program wrote so far, raw.
 const std::string& PtyOutput(PtyProcess& p);
+// The terminal changes size: the emulator and the pty (the child gets SIGWINCH).
+void PtyResize(PtyProcess& p, int rows, int cols);
+// Whether the program ever switched to the alternate screen.
+bool PtyAltScreenSeen(const PtyProcess& p);
 
 // Paths of the programs under test (from the test environment).
 std::string QuorBinary();

@@ -1,0 +1,393 @@
+// The pseudo-terminal harness: a child on a pty, its output fed into a
+// libvterm screen, the emulator's replies written back to the child.
+#include "support/PtyScreen.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace quor::test {
+
+struct PtyProcess {
+  pid_t Pid = -1;
+  int Master = -1;
+  int PidFd = -1;        // becomes readable when the child ends; -1 if unsupported
+  bool Eof = false;      // the master reported EIO or end of file
+  bool Exited = false;
+  int ExitCode = -1;
+  VTerm* Vt = nullptr;
+  VTermScreen* Screen = nullptr;
+  bool CursorVisible = true;
+  bool AltScreen = false;
+  bool AltScreenSeen = false;
+  int Rows = 0, Cols = 0;
+  std::string Output;
+};
+
+namespace {
+
+uint64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+// Replies to the terminal's queries (cursor position and the like).
+void WriteToChild(const char* bytes, size_t len, void* user) {
+  auto* p = static_cast<PtyProcess*>(user);
+  while (len > 0 && p->Master >= 0) {
+    ssize_t n = write(p->Master, bytes, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+  auto* p = static_cast<PtyProcess*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) p->CursorVisible = val->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN) {
+    p->AltScreen = val->boolean != 0;
+    if (p->AltScreen) p->AltScreenSeen = true;
+  }
+  return 1;
+}
+
+const VTermScreenCallbacks ScreenCallbacks = {
+    nullptr, nullptr, nullptr, SetTermProp, nullptr, nullptr, nullptr, nullptr,
+};
+
+void Reap(PtyProcess& p, bool block) {
+  if (p.Exited || p.Pid < 0) return;
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(p.Pid, &status, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r != p.Pid) return;
+  p.Exited = true;
+  p.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Reads what is there now into the emulator. False once the master is gone.
+bool Drain(PtyProcess& p) {
+  if (p.Master < 0 || p.Eof) return false;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(p.Master, buffer, sizeof buffer);
+    if (n > 0) {
+      p.Output.append(buffer, static_cast<size_t>(n));
+      vterm_input_write(p.Vt, buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    // EIO after the child (and every holder of the slave) is gone, or EOF.
+    p.Eof = true;
+    vterm_screen_flush_damage(p.Screen);
+    return false;
+  }
+}
+
+// Waits up to waitMs for output (or the child's end) and feeds it in. True
+// when some output arrived.
+bool Pump(PtyProcess& p, int waitMs) {
+  pollfd fds[2];
+  int count = 0;
+  if (p.Master >= 0 && !p.Eof) fds[count++] = {p.Master, POLLIN, 0};
+  if (p.PidFd >= 0 && !p.Exited) fds[count++] = {p.PidFd, POLLIN, 0};
+  if (count == 0) return false;
+  int r = poll(fds, static_cast<nfds_t>(count), waitMs);
+  if (r <= 0) return false;
+  size_t before = p.Output.size();
+  Drain(p);
+  return p.Output.size() != before;
+}
+
+int RemainingMs(uint64_t deadline) {
+  uint64_t now = NowMs();
+  return now >= deadline ? 0 : static_cast<int>(deadline - now);
+}
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+bool ScreenShows(PtyProcess& p, std::string_view text) {
+  for (int row = 1; row <= p.Rows; ++row) {
+    if (PtyRowText(p, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool named(std::string_view entry, const std::vector<std::string>& names) {
+  std::string_view name = entry.substr(0, entry.find('='));
+  for (const auto& n : names) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
+  std::vector<std::string> env;
+  auto replaced = [&](std::string_view entry) {
+    std::string_view name = entry.substr(0, entry.find('='));
+    auto same = [&](std::string_view other) {
+      return other.size() >= name.size() && other.substr(0, name.size()) == name &&
+             (other.size() == name.size() || other[name.size()] == '=');
+    };
+    if (name == "LANG" || name == "LC_ALL" || name == "TERM" || name == "COLUMNS" || name == "LINES")
+      return true;
+    for (const auto& e : options.Env) {
+      if (same(e)) return true;
+    }
+    for (const auto& u : options.Unset) {
+      if (u == name) return true;
+    }
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!replaced(*e)) env.emplace_back(*e);
+  }
+  env.emplace_back("LANG=C.UTF-8");
+  env.push_back("TERM=" + options.Term);
+  for (const auto& e : options.Env) {
+    if (!named(e, options.Unset)) env.push_back(e);
+  }
+  return env;
+}
+
+}  // namespace
+
+void PtyDeleter::operator()(PtyProcess* p) const {
+  if (p == nullptr) return;
+  if (p->Pid > 0 && !p->Exited) {
+    kill(p->Pid, SIGKILL);
+    Reap(*p, true);
+  }
+  if (p->Master >= 0) close(p->Master);
+  if (p->PidFd >= 0) close(p->PidFd);
+  if (p->Vt != nullptr) vterm_free(p->Vt);
+  delete p;
+}
+
+PtyHandle PtyStart(const std::vector<std::string>& argv, const PtyOptions& options) {
+  PtyHandle handle(new PtyProcess);
+  PtyProcess& p = *handle;
+  p.Rows = options.Rows;
+  p.Cols = options.Cols;
+
+  p.Vt = vterm_new(p.Rows, p.Cols);
+  vterm_set_utf8(p.Vt, 1);
+  vterm_output_set_callback(p.Vt, WriteToChild, &p);
+  p.Screen = vterm_obtain_screen(p.Vt);
+  vterm_screen_set_callbacks(p.Screen, &ScreenCallbacks, &p);
+  vterm_screen_enable_altscreen(p.Screen, 1);
+  vterm_screen_reset(p.Screen, 1);
+
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> env = ChildEnvironment(options);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (auto& a : args) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  if (args.empty()) return handle;
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(p.Rows);
+  size.ws_col = static_cast<unsigned short>(p.Cols);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return handle;
+  if (pid == 0) {
+    if (!options.Cwd.empty() && chdir(options.Cwd.c_str()) != 0) _exit(126);
+    execvpe(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  p.Pid = pid;
+  p.Master = master;
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+#ifdef SYS_pidfd_open
+  p.PidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
+  return handle;
+}
+
+void PtySend(PtyProcess& p, std::string_view bytes) {
+  WriteToChild(bytes.data(), bytes.size(), &p);
+}
+
+bool PtyWaitForText(PtyProcess& p, std::string_view text, int timeoutMs) {
+  uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  Drain(p);
+  for (;;) {
+    if (ScreenShows(p, text)) return true;
+    int left = RemainingMs(deadline);
+    if (left == 0) return false;
+    if (p.Master < 0 || p.Eof) return false;
+    Pump(p, left);
+  }
+}
+
+bool PtyWaitQuiet(PtyProcess& p, int quietMs, int timeoutMs) {
+  uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  uint64_t quietSince = NowMs();
+  Drain(p);
+  for (;;) {
+    uint64_t now = NowMs();
+    if (now - quietSince >= static_cast<uint64_t>(quietMs)) return true;
+    if (now >= deadline) return false;
+    if (p.Master < 0 || p.Eof) return true;  // nothing more can come
+    int wait = static_cast<int>(std::min<uint64_t>(deadline - now, quietSince + quietMs - now));
+    if (Pump(p, wait)) quietSince = NowMs();
+  }
+}
+
+int PtyWaitExit(PtyProcess& p, int timeoutMs) {
+  uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  for (;;) {
+    Drain(p);
+    Reap(p, false);
+    // The output is complete once the master reports EIO; a grandchild that
+    // still holds the terminal does not keep us past the child's end.
+    if (p.Exited && (p.Eof || p.Master < 0)) break;
+    if (p.Exited) {
+      Drain(p);
+      break;
+    }
+    int left = RemainingMs(deadline);
+    if (left == 0) {
+      kill(p.Pid, SIGKILL);
+      Reap(p, true);
+      return -1;
+    }
+    bool canPoll = (p.Master >= 0 && !p.Eof) || p.PidFd >= 0;
+    if (canPoll) {
+      Pump(p, std::min(left, p.PidFd >= 0 ? left : 10));
+    } else {
+      // Neither the master nor a pidfd to wait on: check again shortly.
+      timespec step{0, 2 * 1000 * 1000};
+      nanosleep(&step, nullptr);
+    }
+  }
+  return p.ExitCode;
+}
+
+void PtyHangUp(PtyProcess& p) {
+  if (p.Master < 0) return;
+  Drain(p);
+  close(p.Master);
+  p.Master = -1;
+}
+
+pid_t PtyPid(const PtyProcess& p) {
+  return p.Pid;
+}
+
+VtCell PtyCell(PtyProcess& p, int col, int row) {
+  VtCell out{0, -1, -1, false, false, false, false};
+  if (col < 1 || col > p.Cols || row < 1 || row > p.Rows) return out;
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(p.Screen, VTermPos{row - 1, col - 1}, &cell);
+  out.Ch = cell.chars[0];
+  if (VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) out.Fg = cell.fg.indexed.idx;
+  if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) out.Bg = cell.bg.indexed.idx;
+  out.Bold = cell.attrs.bold;
+  out.Blink = cell.attrs.blink;
+  out.Underline = cell.attrs.underline != 0;
+  out.Reverse = cell.attrs.reverse;
+  return out;
+}
+
+std::string PtyRowText(PtyProcess& p, int row) {
+  std::string out;
+  for (int col = 1; col <= p.Cols; ++col) {
+    char32_t c = PtyCell(p, col, row).Ch;
+    out += Utf8(c == 0 ? U' ' : c);
+  }
+  return out;
+}
+
+int PtyCursorCol(PtyProcess& p) {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(p.Vt), &pos);
+  return pos.col + 1;
+}
+
+int PtyCursorRow(PtyProcess& p) {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(p.Vt), &pos);
+  return pos.row + 1;
+}
+
+bool PtyCursorVisible(PtyProcess& p) {
+  return p.CursorVisible;
+}
+
+const std::string& PtyOutput(PtyProcess& p) {
+  return p.Output;
+}
+
+void PtyResize(PtyProcess& p, int rows, int cols) {
+  p.Rows = rows;
+  p.Cols = cols;
+  vterm_set_size(p.Vt, rows, cols);
+  if (p.Master < 0) return;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ioctl(p.Master, TIOCSWINSZ, &size);
+}
+
+bool PtyAltScreenSeen(const PtyProcess& p) {
+  return p.AltScreenSeen;
+}
+
+std::string QuorBinary() {
+  const char* path = std::getenv("QUOR_BINARY");
+  return path != nullptr ? path : "quor";
+}
+
+std::string ToolPath(std::string_view name) {
+  const char* dir = std::getenv("QUOR_TOOLS");
+  std::string out = dir != nullptr ? dir : ".";
+  out += "/quor-";
+  out += name;
+  return out;
+}
+
+}  // namespace quor::test
