@@ -1,24 +1,115 @@
-// The base list and the message store. (First cut; the message-store work replaces it.)
+// The base list's records and a base's message headers, read field by field
+// from the bytes the board wrote; nothing here reads past a record.
 #include "hostdata/MessageStore.h"
 
+#include <algorithm>
+
 namespace quor {
+
+namespace {
+
+constexpr size_t BaseNameOffset = 0;
+constexpr size_t BaseFileOffset = 41;
+constexpr size_t NameBlockSize = 122;
+constexpr size_t NameInBlock = 77;
+constexpr size_t TextPositionOffset = 244;
+constexpr size_t TextSizeOffset = 248;
+constexpr size_t PDateOffset = 252;
+constexpr size_t DayOffset = 256;
+constexpr size_t NumRepliesOffset = 258;
+constexpr size_t SubjectOffset = 260;
+constexpr size_t ODateOffset = 301;
+constexpr size_t ShortStringCapacity = 40;  // string[40]
+constexpr size_t NoCapacity = 255;          // a plain string: only the record bounds it
+
+// A length-prefixed string at `offset` of `bytes`: a length byte that claims
+// more than the field holds, or than the record has left, is cut.
+std::string ReadString(const uint8_t* bytes, size_t size, size_t offset, size_t capacity) {
+  if (offset >= size) return {};
+  size_t length = std::min<size_t>(bytes[offset], capacity);
+  length = std::min(length, size - offset - 1);
+  return std::string(reinterpret_cast<const char*>(bytes + offset + 1), length);
+}
+
+uint16_t ReadU16(const MessageHeader& header, size_t offset) {
+  return static_cast<uint16_t>(header.Bytes[offset] | (header.Bytes[offset + 1] << 8));
+}
+
+int32_t ReadI32(const MessageHeader& header, size_t offset) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(header.Bytes[offset + i]) << (8 * i);
+  return static_cast<int32_t>(value);
+}
+
+std::string HeaderString(const MessageHeader& header, size_t offset, size_t capacity) {
+  return ReadString(header.Bytes.data(), header.Bytes.size(), offset, capacity);
+}
+
+}  // namespace
 
 size_t BaseRecordSize(BoardGeneration generation) {
   return generation == BoardGeneration::Modern ? ModernBaseRecordSize : ClassicBaseRecordSize;
 }
-std::string BaseName(const MessageBaseRecord&) { return {}; }
-std::string BaseFile(const MessageBaseRecord&) { return {}; }
-bool IsPlainStem(const std::string&) { return false; }
-std::string FromName(const MessageHeader&) { return {}; }
-std::string ToName(const MessageHeader&) { return {}; }
-int32_t TextPosition(const MessageHeader&) { return 0; }
-uint16_t TextSize(const MessageHeader&) { return 0; }
-int32_t PDate(const MessageHeader&) { return 0; }
-uint8_t Day(const MessageHeader&) { return 0; }
-uint8_t StatusFlags(const MessageHeader& header) { return header.Bytes[StatusFlagsOffset]; }
-void SetStatusFlags(MessageHeader& header, uint8_t flags) { header.Bytes[StatusFlagsOffset] = flags; }
-uint16_t NumReplies(const MessageHeader&) { return 0; }
-std::string Subject(const MessageHeader&) { return {}; }
-std::string ODate(const MessageHeader&) { return {}; }
+
+std::string BaseName(const MessageBaseRecord& base) {
+  return ReadString(base.Bytes.data(), base.Bytes.size(), BaseNameOffset, ShortStringCapacity);
+}
+
+std::string BaseFile(const MessageBaseRecord& base) {
+  return ReadString(base.Bytes.data(), base.Bytes.size(), BaseFileOffset, NoCapacity);
+}
+
+bool IsPlainStem(const std::string& baseFile) {
+  if (baseFile.empty() || baseFile == "." || baseFile == "..") return false;
+  for (char c : baseFile) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '/' || c == '\\' || c == ':' || byte < 32 || byte == 127) return false;
+  }
+  return true;
+}
+
+std::string FromName(const MessageHeader& header) {
+  return HeaderString(header, NameInBlock, NoCapacity);
+}
+
+std::string ToName(const MessageHeader& header) {
+  return HeaderString(header, NameBlockSize + NameInBlock, NoCapacity);
+}
+
+int32_t TextPosition(const MessageHeader& header) {
+  return ReadI32(header, TextPositionOffset);
+}
+
+uint16_t TextSize(const MessageHeader& header) {
+  return ReadU16(header, TextSizeOffset);
+}
+
+int32_t PDate(const MessageHeader& header) {
+  return ReadI32(header, PDateOffset);
+}
+
+uint8_t Day(const MessageHeader& header) {
+  return header.Bytes[DayOffset];
+}
+
+uint8_t StatusFlags(const MessageHeader& header) {
+  return header.Bytes[StatusFlagsOffset];
+}
+
+void SetStatusFlags(MessageHeader& header, uint8_t flags) {
+  header.Bytes[StatusFlagsOffset] = flags;
+}
+
+uint16_t NumReplies(const MessageHeader& header) {
+  return ReadU16(header, NumRepliesOffset);
+}
+
+std::string Subject(const MessageHeader& header) {
+  return HeaderString(header, SubjectOffset, ShortStringCapacity);
+}
+
+std::string ODate(const MessageHeader& header) {
+  return HeaderString(header, ODateOffset, NoCapacity);
+}
 
 }  // namespace quor

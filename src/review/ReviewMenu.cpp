@@ -1,9 +1,96 @@
-// The review menu. (First cut; the message-store work replaces it.)
+// The review menu: the boxed choice over the header panel, and the keys that
+// change the offered header's status in memory, show its text or leave.
 #include "review/ReviewMenu.h"
+
+#include <string_view>
+
+#include "review/ReviewState.h"
+#include "tui/Boxes.h"
+#include "tui/Keyboard.h"
+#include "tui/Toolkit.h"
+#include "tui/Video.h"
+#include "view/HeaderPanel.h"
+#include "view/TextPager.h"
 
 namespace quor {
 
-void ReviewMenu(MessageHeader&, const MessageBaseRecord&, const DosFile&) {}
-void DrawChoiceBox() {}
+namespace {
+
+constexpr uint8_t ShadowChar = 178;
+
+struct Choice {
+  uint8_t Row;
+  std::string_view Key;
+  std::string_view Text;
+};
+
+constexpr Choice Choices[] = {
+    {11, "V", "Validate Message"}, {12, "D", "Delete Message"}, {13, "C", "Continue Processing"},
+    {14, "S", "Show Message"},     {15, "Q", "Quit"},
+};
+
+void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile) {
+  ShowHeaderFields(header, base, static_cast<int32_t>(FilePosRecords(headerFile)),
+                   static_cast<int32_t>(FileSizeRecords(headerFile)));
+}
+
+void ToggleFlag(MessageHeader& header, uint8_t bit) {
+  SetStatusFlags(header, static_cast<uint8_t>(StatusFlags(header) ^ bit));
+}
+
+}  // namespace
+
+void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile) {
+  // Without the image (its allocation failed) the menu still works; only
+  // the screen under it is not brought back.
+  ScreenImage* image = Toolkit.SharedScreenImage;
+  if (image != nullptr) SaveScreen(*image);
+  bool done = false;
+  DrawChoiceBox();
+  while (!done) {
+    GetKey();
+    if (BreakTaken()) return;
+    switch (Toolkit.LastKey) {
+      case 'V':
+      case 'v':
+        ToggleFlag(header, StatusUnv);
+        break;
+      case 'D':
+      case 'd':
+        ToggleFlag(header, StatusDel);
+        break;
+      case 'S':
+      case 's':
+        ShowMessage(header, base);
+        if (BreakTaken()) return;
+        break;
+      case 'C':
+      case 'c':
+        done = true;
+        break;
+      case 'Q':
+      case 'q':
+        done = true;
+        Review.StopFlag = true;
+        break;
+      default:
+        break;
+    }
+    RedrawFields(header, base, headerFile);
+    DrawChoiceBox();
+  }
+  if (image != nullptr) RestoreScreen(*image);
+  if (!Review.StopFlag) RedrawFields(header, base, headerFile);
+}
+
+void DrawChoiceBox() {
+  const UiPaletteRecord& ui = Review.UiPalette;
+  DrawBox(20, 10, 40, 7, ui.FrameLightColour, ui.FrameDarkColour, ui.BarBackground, true, 1, ShadowChar,
+          "Select your choice", ui.TitleColour);
+  for (const Choice& choice : Choices) {
+    DrawKeyLabel(23, choice.Row, ui.KeyColour, ui.KeyTextColour, ui.KeyDashColour, ui.BarBackground,
+                 choice.Key, "-", choice.Text);
+  }
+}
 
 }  // namespace quor

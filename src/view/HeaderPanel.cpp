@@ -1,10 +1,129 @@
-// The header panel. (First cut; the message-store work replaces it.)
+// The header panel: the frame drawn once per base, the empty slots, and one
+// header's values and lit flags over them.
 #include "view/HeaderPanel.h"
+
+#include <string>
+#include <string_view>
+
+#include "review/ReviewState.h"
+#include "tui/Boxes.h"
+#include "tui/Strings.h"
+#include "tui/Video.h"
+#include "view/ColourWriter.h"
 
 namespace quor {
 
-void ShowHeaderFrame() {}
-void DrawFieldSlots() {}
-void ShowHeaderFields(const MessageHeader&, const MessageBaseRecord&, int32_t, int32_t) {}
+namespace {
+
+constexpr uint8_t ValueColour = 15;
+constexpr uint8_t SubjectColour = 11;
+constexpr uint8_t BlinkingFlagColour = 139;
+constexpr uint8_t LitFlagColour = 11;
+constexpr size_t BaseNameShown = 40;
+
+constexpr std::string_view FlagTemplate = "Del Sent UnV Pmt Mci? NetM Pvt Fwd File SavF";
+
+struct Label {
+  uint8_t Col, Row;
+  std::string_view Text;
+};
+
+constexpr Label Labels[] = {
+    {1, 1, "From"}, {46, 1, "PDate"}, {73, 1, "Day"},      {1, 2, "To"},
+    {46, 2, "ODate"}, {1, 3, "Subj"}, {50, 3, "Siz"},      {63, 3, "Num Rep"},
+    {1, 4, "Base Name"}, {55, 4, "Msg"}, {1, 5, "Atr"},    {55, 5, "Location"},
+};
+
+struct Slot {
+  uint8_t Col, Row, Width;
+};
+
+// In the order they are drawn; the flag template comes before Location.
+constexpr Slot Slots[] = {
+    {6, 1, 36},   // From
+    {6, 2, 36},   // To
+    {6, 3, 40},   // Subj
+    {11, 4, 40},  // Base Name
+    {52, 1, 10},  // PDate
+    {52, 2, 19},  // ODate
+    {54, 3, 5},   // Siz
+    {59, 4, 5},   // Msg
+    {70, 4, 5},   // of
+    {71, 3, 5},   // Num Rep
+    {77, 1, 1},   // Day
+};
+constexpr Slot LocationSlot = {64, 5, 10};
+
+struct Flag {
+  uint8_t Bit;
+  std::string_view Text;
+  uint8_t Col;
+  uint8_t Colour;
+};
+
+constexpr Flag Flags[] = {
+    {StatusDel, "DEL", 6, BlinkingFlagColour},  {StatusSent, "SENT", 10, LitFlagColour},
+    {StatusUnv, "UNV", 15, BlinkingFlagColour}, {StatusPmt, "PMT", 19, LitFlagColour},
+    {StatusMci, "MCI?", 23, LitFlagColour},     {StatusNetm, "NETM", 28, LitFlagColour},
+    {StatusPvt, "PVT", 33, LitFlagColour},      {StatusFwd, "FWD", 37, LitFlagColour},
+};
+
+void DrawSlot(const Slot& slot) {
+  DrawField(slot.Col, slot.Row, slot.Width, Review.UiPalette.FrameLightColour, 0,
+            static_cast<char>(Review.UiPalette.FieldFillChar));
+}
+
+void DrawFlagTemplate() {
+  WriteAt(6, 5, Review.UiPalette.FlagLabelColour, FlagTemplate);
+}
+
+void DrawRule() {
+  const char rule = static_cast<char>(196);
+  WriteAt(1, 6, Review.UiPalette.FrameLightColour, Replicate({&rule, 1}, 80));
+}
+
+}  // namespace
+
+void ShowHeaderFrame() {
+  const UiPaletteRecord& ui = Review.UiPalette;
+  DrawBox(1, 1, 80, 5, ui.FrameLightColour, ui.FrameDarkColour, 0, false, 0, 0, "", ui.TitleColour);
+  DrawRule();
+  for (const Label& label : Labels) WriteAt(label.Col, label.Row, ui.LabelColour, label.Text);
+  WriteAt(67, 4, ui.DimLabelColour, "of");
+  DrawFlagTemplate();
+  DrawFieldSlots();
+}
+
+void DrawFieldSlots() {
+  for (const Slot& slot : Slots) DrawSlot(slot);
+  DrawFlagTemplate();
+  DrawSlot(LocationSlot);
+}
+
+void ShowHeaderFields(const MessageHeader& header, const MessageBaseRecord& base, int32_t n, int32_t m) {
+  std::string baseName = BaseName(base);
+  if (baseName.size() > BaseNameShown) baseName.resize(BaseNameShown);
+
+  DrawFieldSlots();
+  DrawRule();
+
+  WriteAt(7, 1, ValueColour, FromName(header));
+  WriteAt(53, 1, ValueColour, IntToStr(PDate(header)));
+  WriteAt(78, 1, ValueColour, IntToStr(Day(header)));
+  WriteAt(7, 2, ValueColour, ToName(header));
+  WriteAt(53, 2, ValueColour, ODate(header));
+  WriteAt(7, 3, SubjectColour, Subject(header));
+  WriteAt(55, 3, ValueColour, IntToStr(TextSize(header)));
+  WriteAt(72, 3, ValueColour, IntToStr(NumReplies(header)));
+  WriteColoured(12, 4, ValueColour, baseName);
+  WriteAt(60, 4, ValueColour, IntToStr(n));
+  WriteAt(71, 4, ValueColour, IntToStr(m));
+  WriteAt(65, 5, ValueColour, IntToStr(TextPosition(header)));
+
+  const uint8_t flags = StatusFlags(header);
+  for (const Flag& flag : Flags) {
+    if ((flags & flag.Bit) != 0) WriteAt(flag.Col, 5, flag.Colour, flag.Text);
+  }
+}
 
 }  // namespace quor
