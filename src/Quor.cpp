@@ -35,6 +35,8 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
   ResetFiles();
   ResetReview();
   Review.Args = args;
+  Review.LockWaitMs = options.LockWaitMs;
+  Review.LockRetryMs = options.LockRetryMs;
 
   if (options.Headless) {
     ConsoleSetupHeadless(options.Rows, options.Keys);

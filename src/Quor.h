@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "review/ReviewState.h"
+
 namespace quor {
 
 struct RunOptions {
   bool Headless = false;
   uint8_t Rows = 25;               // headless screen rows
   std::vector<uint8_t> Keys;       // headless key script, console form
+  // How long to wait for another process to let go of a header record, and
+  // how often to look again (tests shorten them).
+  uint32_t LockWaitMs = DefaultLockWaitMs;
+  uint32_t LockRetryMs = DefaultLockRetryMs;
 };
 
 // Runs the program with `args` (the program name excluded); returns its exit code.

@@ -1,6 +1,6 @@
 // The review's shared state: the board's configuration, the colour roles,
-// the text buffer, StopFlag and what ended the scan. One aggregate, zeroed
-// at the start of every run.
+// the text buffer, the scan's current records, StopFlag and what ended the
+// scan. One aggregate, zeroed at the start of every run.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,10 +8,17 @@
 #include <vector>
 
 #include "hostdata/HostConfig.h"
+#include "hostdata/MessageStore.h"
 
 namespace quor {
 
 constexpr size_t TextBufferSize = 65520;
+
+// How long the scan waits for another process to let go of a header record
+// (before offering it, and for the write-back's lock), and how often it looks
+// again meanwhile.
+constexpr uint32_t DefaultLockWaitMs = 10000;
+constexpr uint32_t DefaultLockRetryMs = 50;
 
 struct UiPaletteRecord {
   uint8_t FrameLightColour;
@@ -30,7 +37,8 @@ struct UiPaletteRecord {
 // The inspected file step that failed and so ended the scan.
 struct ScanFailureRecord {
   uint16_t IoResult;   // 0: the scan did not fail
-  bool Update;         // the failed step was part of a write-back
+  bool Update;         // the step was one of writing a header back (open for
+                       // writing, seek, lock, re-read, write); else a read
   std::string Path;    // the file's path as the program built it
 };
 
@@ -44,6 +52,12 @@ struct ReviewState {
   uint16_t TextLength;
   bool StopFlag;
   ScanFailureRecord Failure;
+
+  // The scan: the base record of MBASES.DAT and the header last read.
+  MessageBaseRecord CurrentBase;
+  MessageHeader CurrentHeader;
+  uint32_t LockWaitMs = DefaultLockWaitMs;
+  uint32_t LockRetryMs = DefaultLockRetryMs;
 };
 
 extern ReviewState Review;
