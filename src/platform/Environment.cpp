@@ -15,6 +15,7 @@ namespace {
 constexpr uint16_t ColourSegment = 0xB800;
 constexpr uint16_t MonoSegment = 0xB000;
 constexpr size_t SwapDirsKept = 127;
+constexpr uint8_t RowsWhenUnreported = 25;
 }  // namespace
 
 void ResetPlatform() {
@@ -34,8 +35,11 @@ void DetectEnvironment() {
   // No DESQview and no Windows host here: the key wait blocks in the
   // operating system instead of giving up time slices.
   Toolkit.IdleCall = {false, 0, 0};
-  Toolkit.ScreenWindow = {1, 1, Console.Rows, ScreenColumns};
+  const uint8_t rows = Console.Rows != 0 ? Console.Rows : RowsWhenUnreported;
+  Toolkit.ScreenWindow = {1, 1, rows, ScreenColumns};
   Toolkit.ScreenRows = static_cast<uint8_t>(Toolkit.ScreenWindow.Bottom - Toolkit.ScreenWindow.Top + 1);
+  // The cell array is the screen: it holds exactly ScreenRows rows.
+  Toolkit.VideoMemory.resize(static_cast<size_t>(Toolkit.ScreenRows) * ScreenColumns * 2, 0);
 }
 
 void ToolkitSetup() {

@@ -30,6 +30,21 @@ void WriteVideo(const uint8_t* source, uint8_t* destination, size_t count) {
 }
 
 constexpr size_t ImageCellBytes = 4000;
+constexpr size_t RowBytes = ScreenColumns * 2;
+
+// The rows the cell array really holds: every read and clear is bounded by
+// the array itself, whatever ScreenRows says.
+int RowsHeld() {
+  return static_cast<int>(Toolkit.VideoMemory.size() / RowBytes);
+}
+
+bool OnScreen(int col, int row) {
+  return col >= 1 && col <= ScreenColumns && row >= 1 && row <= RowsHeld();
+}
+
+size_t CellOffset(int col, int row) {
+  return (static_cast<size_t>(row - 1) * ScreenColumns + static_cast<size_t>(col - 1)) * 2;
+}
 
 }  // namespace
 
@@ -73,9 +88,11 @@ void SetCursorPos(uint8_t col, uint8_t row) {
 }
 
 void ClearWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
-  for (int row = std::max<int>(top, 1); row <= bottom && row <= Toolkit.ScreenRows; ++row) {
-    for (int col = std::max<int>(left, 1); col <= right && col <= ScreenColumns; ++col) {
-      size_t offset = (static_cast<size_t>(row - 1) * ScreenColumns + (col - 1)) * 2;
+  const int lastRow = std::min<int>(bottom, RowsHeld());
+  const int lastCol = std::min<int>(right, ScreenColumns);
+  for (int row = std::max<int>(top, 1); row <= lastRow; ++row) {
+    for (int col = std::max<int>(left, 1); col <= lastCol; ++col) {
+      const size_t offset = CellOffset(col, row);
       Toolkit.VideoMemory[offset] = ' ';
       Toolkit.VideoMemory[offset + 1] = Toolkit.CurrentAttr;
     }
@@ -88,13 +105,11 @@ void ClearScreen() {
 }
 
 uint8_t CellChar(int col, int row) {
-  if (col < 1 || col > ScreenColumns || row < 1 || row > Toolkit.ScreenRows) return 0;
-  return Toolkit.VideoMemory[(static_cast<size_t>(row - 1) * ScreenColumns + (col - 1)) * 2];
+  return OnScreen(col, row) ? Toolkit.VideoMemory[CellOffset(col, row)] : 0;
 }
 
 uint8_t CellAttr(int col, int row) {
-  if (col < 1 || col > ScreenColumns || row < 1 || row > Toolkit.ScreenRows) return 0;
-  return Toolkit.VideoMemory[(static_cast<size_t>(row - 1) * ScreenColumns + (col - 1)) * 2 + 1];
+  return OnScreen(col, row) ? Toolkit.VideoMemory[CellOffset(col, row) + 1] : 0;
 }
 
 }  // namespace quor

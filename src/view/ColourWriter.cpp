@@ -31,6 +31,8 @@ void WriteColoured(uint8_t col, uint8_t row, uint8_t colour, std::string_view te
 }
 
 void PipeColour(std::string_view code) {
+  // WriteColoured hands over tested codes only; anything else is no code.
+  if (code.size() < 3 || !IsDigit(code[1]) || !IsDigit(code[2])) return;
   const int v = (code[1] - '0') * 10 + (code[2] - '0');
   uint8_t& attr = Toolkit.CurrentAttr;
   if (v <= 15) {
@@ -41,6 +43,7 @@ void PipeColour(std::string_view code) {
 }
 
 void CaretColour(std::string_view code) {
+  if (code.size() < 2 || !IsDigit(code[1])) return;
   Toolkit.CurrentAttr = Toolkit.CaretPalette[code[1] - '0'];
 }
 
