@@ -1,0 +1,195 @@
+// The base list's records and the message headers: fields at their offsets,
+// little-endian numbers, string fields whose length byte lies, file stems.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hostdata/MessageStore.h"
+#include "support/BoardWriter.h"
+
+namespace quor {
+namespace {
+
+MessageHeader HeaderFrom(const std::array<uint8_t, HeaderSize>& bytes) {
+  MessageHeader header;
+  header.Bytes = bytes;
+  return header;
+}
+
+TEST(MessageHeader, FieldsAtTheirOffsets) {
+  test::HeaderSpec spec;
+  spec.FromName = "FIRST LAST";
+  spec.ToName = "RENEGADE SYSOP";
+  spec.TextPosition = 1;
+  spec.TextSize = 3;
+  spec.PDate = -2;
+  spec.Day = 12;
+  spec.StatusFlags = 0x11;
+  spec.NumReplies = 65535;
+  spec.Subject = "Re: |04hello^5";
+  spec.ODate = "12/24/26  10:00";
+  const MessageHeader header = HeaderFrom(test::MakeHeader(spec));
+
+  EXPECT_EQ(FromName(header), "FIRST LAST");
+  EXPECT_EQ(ToName(header), "RENEGADE SYSOP");
+  EXPECT_EQ(TextPosition(header), 1);
+  EXPECT_EQ(TextSize(header), 3);
+  EXPECT_EQ(PDate(header), -2);
+  EXPECT_EQ(Day(header), 12);
+  EXPECT_EQ(StatusFlags(header), 0x11);
+  EXPECT_EQ(NumReplies(header), 65535);
+  EXPECT_EQ(Subject(header), "Re: |04hello^5");
+  EXPECT_EQ(ODate(header), "12/24/26  10:00");
+}
+
+TEST(MessageHeader, NumbersAreLittleEndian) {
+  MessageHeader header{};
+  const uint8_t position[] = {0x04, 0x03, 0x02, 0x01};
+  std::copy(std::begin(position), std::end(position), header.Bytes.begin() + 244);
+  header.Bytes[248] = 0x34;
+  header.Bytes[249] = 0x12;
+  const uint8_t pdate[] = {0x00, 0x00, 0x00, 0x80};
+  std::copy(std::begin(pdate), std::end(pdate), header.Bytes.begin() + 252);
+  header.Bytes[258] = 0x01;
+  header.Bytes[259] = 0x02;
+
+  EXPECT_EQ(TextPosition(header), 0x01020304);
+  EXPECT_EQ(TextSize(header), 0x1234);
+  EXPECT_EQ(PDate(header), INT32_MIN);
+  EXPECT_EQ(NumReplies(header), 0x0201);
+}
+
+TEST(MessageHeader, SettingTheStatusChangesOnlyItsByte) {
+  test::HeaderSpec spec;
+  spec.FromName = "A";
+  spec.StatusFlags = StatusUnv;
+  const auto before = test::MakeHeader(spec);
+  MessageHeader header = HeaderFrom(before);
+  SetStatusFlags(header, StatusDel | StatusFwd);
+  for (size_t i = 0; i < HeaderSize; ++i) {
+    if (i == StatusFlagsOffset) {
+      EXPECT_EQ(header.Bytes[i], StatusDel | StatusFwd);
+    } else {
+      EXPECT_EQ(header.Bytes[i], before[i]) << "byte " << i;
+    }
+  }
+}
+
+// A length byte of 255 in front of each string field: each is cut to its
+// capacity or to the record's end, whichever comes first.
+TEST(MessageHeader, LyingLengthBytesStayInsideTheRecord) {
+  struct Case {
+    const char* name;
+    size_t offset;
+    std::string (*read)(const MessageHeader&);
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"FromName runs to the record's end", 77, FromName, 326 - 78},
+      {"ToName runs to the record's end", 199, ToName, 326 - 200},
+      {"Subject is a string[40]", 260, Subject, 40},
+      {"ODate runs to the record's end", 301, ODate, 326 - 302},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageHeader header;
+    header.Bytes.fill('x');
+    header.Bytes[c.offset] = 255;
+    const std::string value = c.read(header);
+    EXPECT_EQ(value.size(), c.expected);
+    EXPECT_EQ(value, std::string(c.expected, 'x'));
+  }
+}
+
+TEST(MessageBaseRecord, NameAndStemInBothLayouts) {
+  for (BoardGeneration generation : {BoardGeneration::Classic, BoardGeneration::Modern}) {
+    SCOPED_TRACE(generation == BoardGeneration::Classic ? "272-byte records" : "413-byte records");
+    MessageBaseRecord base{test::MakeBaseRecord(generation, "|11General ^3Chat", "GENERAL")};
+    EXPECT_EQ(base.Bytes.size(), BaseRecordSize(generation));
+    EXPECT_EQ(BaseName(base), "|11General ^3Chat");
+    EXPECT_EQ(BaseFile(base), "GENERAL");
+  }
+  EXPECT_EQ(BaseRecordSize(BoardGeneration::Classic), 272u);
+  EXPECT_EQ(BaseRecordSize(BoardGeneration::Modern), 413u);
+}
+
+TEST(MessageBaseRecord, LyingLengthBytesStayInsideTheRecord) {
+  struct Case {
+    const char* name;
+    size_t recordSize;
+    size_t offset;
+    std::string (*read)(const MessageBaseRecord&);
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"BaseName is a string[40]", 272, 0, BaseName, 40},
+      {"BaseFile runs to a 272-byte record's end", 272, 41, BaseFile, 272 - 42},
+      {"BaseFile of 255 in a 413-byte record", 413, 41, BaseFile, 255},
+      {"BaseName in a record cut short", 20, 0, BaseName, 19},
+      {"BaseFile past a record cut short", 30, 41, BaseFile, 0},
+      {"BaseFile on the record's last byte", 42, 41, BaseFile, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBaseRecord base{std::vector<uint8_t>(c.recordSize, 'y')};
+    if (c.offset < c.recordSize) base.Bytes[c.offset] = 255;
+    const std::string value = c.read(base);
+    EXPECT_EQ(value, std::string(c.expected, 'y'));
+  }
+  EXPECT_EQ(BaseName(MessageBaseRecord{}), "");
+}
+
+TEST(MessageBaseRecord, OnlyAPlainStemIsAFileStem) {
+  struct Case {
+    std::string stem;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"GENERAL", true},  {"testm1", true},    {"A-B_1", true},   {"N\x82WS", true},
+      {"", false},        {".", false},        {"..", false},     {"../ETC", false},
+      {"SUB/BASE", false}, {"SUB\\BASE", false}, {"C:BASE", false}, {"BA\tSE", false},
+      {std::string("BA\0SE", 5), false},        {"BASE\x7f", false}, {"...", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stem \"" + c.stem + "\"");
+    EXPECT_EQ(IsPlainStem(c.stem), c.plain);
+  }
+}
+
+// Files a real board wrote (reference data, read where they lie).
+std::vector<uint8_t> SampleBytes(const std::string& relative) {
+  const char* samples = std::getenv("QUOR_SAMPLES");
+  if (samples == nullptr) return {};
+  std::ifstream in(std::string(samples) + "/" + relative, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(MessageStore, ReadsWhatARealBoardWrote) {
+  const std::vector<uint8_t> list = SampleBytes("leewoodridge-RenegadeBBS/RENEGADE/DATA/MBASES.DAT");
+  const std::vector<uint8_t> hdr = SampleBytes("leewoodridge-RenegadeBBS/RENEGADE/MSGS/EMAIL.HDR");
+  if (list.size() != 2 * ModernBaseRecordSize || hdr.size() != HeaderSize) {
+    GTEST_SKIP() << "the sample board files are not here";
+  }
+  const size_t size = BaseRecordSize(BoardGeneration::Modern);
+  MessageBaseRecord first{{list.begin(), list.begin() + size}};
+  MessageBaseRecord second{{list.begin() + size, list.end()}};
+  EXPECT_EQ(BaseName(first), "Test Message Area #1");
+  EXPECT_EQ(BaseFile(first), "TESTM1");
+  EXPECT_EQ(BaseName(second), "Test Message Area #2");
+  EXPECT_EQ(BaseFile(second), "TESTM2");
+
+  MessageHeader header;
+  std::copy(hdr.begin(), hdr.end(), header.Bytes.begin());
+  EXPECT_EQ(FromName(header), "FIRST LAST");
+  EXPECT_EQ(ToName(header), "RENEGADE SYSOP");
+  EXPECT_EQ(TextPosition(header), 1);
+  EXPECT_EQ(TextSize(header), 3);
+  EXPECT_EQ(StatusFlags(header), 0x11);
+}
+
+}  // namespace
+}  // namespace quor
