@@ -107,6 +107,23 @@ std::string Cells(int col, int row, int count) {
   return out;
 }
 
+int RunsLength(std::string_view runs) {
+  int cells = 0;
+  size_t i = 0;
+  while (i < runs.size()) {
+    // "{" attribute ":" glyphs "}"
+    const size_t colon = runs.find(':', i);
+    if (runs[i] != '{' || colon == std::string_view::npos) break;
+    size_t end = runs.find("}{", colon + 1);
+    if (end == std::string_view::npos) end = runs.size() - 1;
+    for (size_t j = colon + 1; j < end; ++j) {
+      if ((static_cast<uint8_t>(runs[j]) & 0xC0) != 0x80) ++cells;
+    }
+    i = end + 1;
+  }
+  return cells;
+}
+
 std::string Times(std::string_view glyphs, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += glyphs;

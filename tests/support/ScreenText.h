@@ -21,6 +21,9 @@ std::string Runs(int row, int from = 1, int to = 80);
 // The same for count consecutive cells from (col, row), read on across the
 // ends of rows as the cell array runs.
 std::string Cells(int col, int row, int count);
+// The number of cells that a runs literal spells, so that a test reads back
+// exactly as many as it expects. A run ends at the "}" before the next "{".
+int RunsLength(std::string_view runs);
 // A glyph written count times, to spell long runs in expected literals.
 std::string Times(std::string_view glyphs, int count);
 // Paints every cell of the array, so that a test sees what a call left alone.
