@@ -1,14 +1,89 @@
-// The board's configuration and colour scheme. (First cut; the start-up work replaces it.)
+// The board's configuration and colour scheme, read from the bytes the board
+// wrote; no field is read past its capacity or the record's end.
 #include "hostdata/HostConfig.h"
+
+#include <algorithm>
+
+#include "platform/SharedFiles.h"
 
 namespace quor {
 
-std::string DataDir(const HostConfigRecord&) {
-  return {};
+namespace {
+
+constexpr size_t ClassicDataDirOffset = 0;
+constexpr size_t ClassicMsgDirOffset = 164;
+constexpr size_t ModernDataDirOffset = 275;
+constexpr size_t ModernMsgDirOffset = 398;
+constexpr size_t ModernDirCapacity = 40;  // string[40]
+constexpr size_t NoCapacity = 255;        // only the record bounds it
+
+std::string ReadString(const std::vector<uint8_t>& bytes, size_t offset, size_t capacity) {
+  if (offset >= bytes.size()) return {};
+  size_t length = std::min<size_t>(bytes[offset], capacity);
+  length = std::min(length, bytes.size() - offset - 1);
+  return std::string(reinterpret_cast<const char*>(bytes.data() + offset + 1), length);
 }
 
-std::string MsgDir(const HostConfigRecord&) {
-  return {};
+std::string DirField(const HostConfigRecord& config, size_t classicOffset, size_t modernOffset) {
+  if (config.Generation == BoardGeneration::Modern) {
+    return ReadString(config.Bytes, modernOffset, ModernDirCapacity);
+  }
+  return ReadString(config.Bytes, classicOffset, NoCapacity);
+}
+
+}  // namespace
+
+BoardGeneration DetectGeneration(const uint8_t* bytes, size_t size) {
+  if (size < ModernHostConfigSize) return BoardGeneration::Classic;
+  size_t length = std::min<size_t>(bytes[ModernDataDirOffset], ModernDirCapacity);
+  if (length == 0) return BoardGeneration::Classic;
+  uint8_t last = bytes[ModernDataDirOffset + length];
+  return last == '\\' || last == '/' ? BoardGeneration::Modern : BoardGeneration::Classic;
+}
+
+size_t HostConfigRecordSize(BoardGeneration generation) {
+  return generation == BoardGeneration::Modern ? ModernHostConfigSize : HostConfigSize;
+}
+
+uint16_t ReadHostConfig(std::string_view path, HostConfigRecord& config) {
+  config = HostConfigRecord{};
+  SetShareMode(ReadShareMode);
+  DosFile file;
+  uint16_t result = OpenFile(file, path, 1);
+  if (result != IoOk) return result;
+  std::vector<uint8_t> bytes(ModernHostConfigSize);
+  size_t got = 0;
+  result = ReadBlock(file, bytes.data(), bytes.size(), got);
+  CloseFile(file);
+  if (result != IoOk) return result;
+  BoardGeneration generation = DetectGeneration(bytes.data(), got);
+  size_t recordSize = HostConfigRecordSize(generation);
+  // A partial record is never used.
+  if (got < recordSize) return IoShortRead;
+  bytes.resize(recordSize);
+  config.Bytes = std::move(bytes);
+  config.Generation = generation;
+  return IoOk;
+}
+
+uint16_t ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme) {
+  scheme = ColourSchemeRecord{};
+  SetShareMode(ReadShareMode);
+  DosFile file;
+  uint16_t result = OpenFile(file, path, ColourSchemeSize);
+  if (result != IoOk) return result;
+  size_t got = 0;
+  ReadBlock(file, scheme.data(), scheme.size(), got);
+  CloseFile(file);
+  return IoOk;
+}
+
+std::string DataDir(const HostConfigRecord& config) {
+  return DirField(config, ClassicDataDirOffset, ModernDataDirOffset);
+}
+
+std::string MsgDir(const HostConfigRecord& config) {
+  return DirField(config, ClassicMsgDirOffset, ModernMsgDirOffset);
 }
 
 }  // namespace quor

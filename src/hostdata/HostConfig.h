@@ -1,9 +1,12 @@
-// The board's configuration (RENEGADE.DAT) and colour scheme (SCHEME.DAT).
+// The board's configuration (RENEGADE.DAT) and colour scheme (SCHEME.DAT):
+// their first records kept as the bytes read, the generation of the layout,
+// and the few fields the program uses.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quor {
@@ -11,6 +14,7 @@ namespace quor {
 constexpr size_t HostConfigSize = 9471;         // boards before 1.20
 constexpr size_t ModernHostConfigSize = 11392;  // 1.20 and later
 constexpr size_t ColourSchemeSize = 231;
+constexpr size_t SchemeColoursOffset = 31;
 
 enum class BoardGeneration : uint8_t { Classic, Modern };
 
@@ -21,6 +25,20 @@ struct HostConfigRecord {
 };
 
 using ColourSchemeRecord = std::array<uint8_t, ColourSchemeSize>;
+
+// The layout of a RENEGADE.DAT from its first bytes (as many as there are):
+// Modern when it holds a whole 1.20 record and the data directory there ends
+// in a separator.
+BoardGeneration DetectGeneration(const uint8_t* bytes, size_t size);
+size_t HostConfigRecordSize(BoardGeneration generation);
+
+// Opens RENEGADE.DAT under ReadShareMode and reads its first record in the
+// layout found. The open's I/O result, else the read's (100 when the file is
+// shorter than one record); the file is closed either way.
+uint16_t ReadHostConfig(std::string_view path, HostConfigRecord& config);
+// Opens SCHEME.DAT under ReadShareMode and reads what there is of its first
+// record; bytes past the file's end stay 0. Only the open's result is given.
+uint16_t ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme);
 
 // The two directory strings, as stored (a string field whose length byte
 // claims more than the record holds is cut at the record's end).

@@ -1,4 +1,5 @@
-// Shared file access on POSIX files and open-file-description locks.
+// Shared file access on POSIX files and open-file-description locks, and
+// the one place where errno becomes a DOS I/O result.
 #include "platform/SharedFiles.h"
 
 #include <errno.h>
@@ -8,24 +9,41 @@
 
 #include <cstring>
 
+#include "platform/DosPaths.h"
+
 namespace quor {
 
 FilesState Files;
 
 namespace {
 
-uint16_t IoFromErrno(int error) {
+constexpr uint16_t IoInvalidFunction = 1;
+constexpr uint16_t IoTooManyOpenFiles = 4;
+
+enum class IoStep : uint8_t { Open, Transfer, Lock };
+
+uint16_t IoFromErrno(int error, IoStep step) {
+  if (step == IoStep::Lock) {
+    // fcntl reports another holder's lock as EAGAIN or EACCES.
+    switch (error) {
+      case EAGAIN:
+      case EACCES:
+      case EDEADLK: return IoLockViolation;
+      case EBADF: return IoInvalidHandle;
+      default: return IoInvalidFunction;
+    }
+  }
   switch (error) {
     case ENOENT: return IoFileNotFound;
-    case ENOTDIR: return IoPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return IoAccessDenied;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return IoPathNotFound;
+    case EMFILE:
+    case ENFILE: return IoTooManyOpenFiles;
     case EBADF: return IoInvalidHandle;
     case EAGAIN:
-    case EDEADLK: return IoLockViolation;
-    default: return IoAccessDenied;
+    case EDEADLK: return IoLockViolation;  // a mandatory lock in the way
+    default: return IoAccessDenied;         // EACCES, EPERM, EISDIR, EROFS, ...
   }
 }
 
@@ -44,6 +62,7 @@ int SetLock(int handle, int command, short type, uint32_t offset, uint32_t lengt
 void ResetFiles() {
   Files = FilesState{};
   Files.OpenMode = 2;
+  MapDrivesFromEnvironment();
 }
 
 void SetShareMode(uint8_t shareMode) {
@@ -54,15 +73,23 @@ void SetShareMode(uint8_t shareMode) {
 uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize) {
   file = DosFile{};
   file.RecordSize = recordSize == 0 ? 1 : recordSize;
-  file.HostPath = std::string(path);
+  ResolvedPath resolved = ResolvePath(path);
+  file.HostPath = resolved.HostPath;
+  // DOS gives "path not found" for a drive it does not know.
+  if (resolved.IoResult != IoOk) return IoPathNotFound;
+  if (!resolved.Exists) return IoFileNotFound;
+  // Deny none is a plain open: nothing created, truncated or appended.
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (Files.OpenMode & 7) {
     case 0: flags |= O_RDONLY; break;
     case 1: flags |= O_WRONLY; break;
     default: flags |= O_RDWR; break;
   }
-  int handle = open(file.HostPath.c_str(), flags);
-  if (handle < 0) return IoFromErrno(errno);
+  int handle = -1;
+  do {
+    handle = open(file.HostPath.c_str(), flags);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) return IoFromErrno(errno, IoStep::Open);
   struct stat info {};
   if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(handle);
@@ -92,7 +119,7 @@ uint16_t ReadBlock(DosFile& file, uint8_t* buffer, size_t count, size_t& got) {
     ssize_t n = read(file.Handle, buffer + got, count - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return IoFromErrno(errno);
+      return IoFromErrno(errno, IoStep::Transfer);
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -103,7 +130,7 @@ uint16_t ReadBlock(DosFile& file, uint8_t* buffer, size_t count, size_t& got) {
 uint16_t SeekRecord(DosFile& file, int64_t record) {
   if (!IsOpen(file)) return IoInvalidHandle;
   if (record < 0) return 131;  // DOS: negative seek
-  if (lseek(file.Handle, static_cast<off_t>(record * file.RecordSize), SEEK_SET) < 0) return IoFromErrno(errno);
+  if (lseek(file.Handle, static_cast<off_t>(record * file.RecordSize), SEEK_SET) < 0) return IoFromErrno(errno, IoStep::Transfer);
   return IoOk;
 }
 
@@ -114,7 +141,7 @@ uint16_t WriteBlock(DosFile& file, const uint8_t* data, size_t count) {
     ssize_t n = write(file.Handle, data + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return IoFromErrno(errno);
+      return IoFromErrno(errno, IoStep::Transfer);
     }
     done += static_cast<size_t>(n);
   }
@@ -125,7 +152,7 @@ uint16_t CloseFile(DosFile& file) {
   if (!IsOpen(file)) return IoInvalidHandle;
   int result = close(file.Handle);
   file.Handle = -1;
-  return result == 0 ? IoOk : IoFromErrno(errno);
+  return result == 0 ? IoOk : IoFromErrno(errno, IoStep::Transfer);
 }
 
 bool IsOpen(const DosFile& file) {
@@ -149,11 +176,15 @@ int64_t FileSizeRecords(const DosFile& file) {
 
 uint16_t LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length) {
   if (!IsOpen(file)) return IoInvalidHandle;
-  if (length == 0) return IoOk;  // never the whole file
+  // Length 0 would lock to the end of the file and beyond, where an emulator
+  // keeps its share-mode byte.
+  if (length == 0) return IoInvalidFunction;
   short type = op == LockOp ? F_WRLCK : F_UNLCK;
   if (SetLock(file.Handle, F_OFD_SETLK, type, offset, length) == 0) return IoOk;
-  if (errno == EINVAL && SetLock(file.Handle, F_SETLK, type, offset, length) == 0) return IoOk;
-  return IoFromErrno(errno);
+  // EINVAL: this kernel has no open-file-description locks.
+  if (errno != EINVAL) return IoFromErrno(errno, IoStep::Lock);
+  if (SetLock(file.Handle, F_SETLK, type, offset, length) == 0) return IoOk;
+  return IoFromErrno(errno, IoStep::Lock);
 }
 
 bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length) {

@@ -4,6 +4,7 @@
 // DOS I/O results.
 #pragma once
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,10 +35,18 @@ struct DosFile {
 struct FilesState {
   uint8_t OpenMode;    // the DOS open mode for the next open; 2 until set
   char UnmappedDrive;  // drive letter of the last path that could not be mapped, or 0
+  // The DOS drives: each one's host directory ("" when not mapped) and its
+  // current directory below that root ("RG\DATA"; "" for the root). No
+  // drive is current (0) until one is selected: relative paths are then the
+  // host's own.
+  std::array<std::string, 26> DriveRoots;
+  std::array<std::string, 26> DriveDirs;
+  char CurrentDrive;
 };
 
 extern FilesState Files;
 
+// Also takes the drive mappings of the environment (QUOR_DRIVE_C, ...).
 void ResetFiles();
 void SetShareMode(uint8_t shareMode);
 
@@ -59,7 +68,9 @@ int64_t FileSizeBytes(const DosFile& file);
 int64_t FileSizeRecords(const DosFile& file);
 
 // Locks or unlocks [offset, offset + length) of an open file, without
-// waiting. 0, or 33 when another process holds a conflicting lock.
+// waiting: an open-file-description write lock, a classic record lock only
+// where the kernel has no such locks. 0, or 33 when another process holds a
+// conflicting lock; a length of 0 is refused (1), never a whole-file lock.
 uint16_t LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length);
 // True when another process holds a lock that conflicts with writing there.
 bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length);

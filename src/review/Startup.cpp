@@ -1,24 +1,149 @@
-// Start-up and closing. (First cut; the start-up work replaces it.)
+// Start-up and closing: the notice, the board directory, RENEGADE.DAT and
+// SCHEME.DAT, the palettes, the text buffer, and the closing screen.
 #include "review/Startup.h"
 
+#include <stdlib.h>
+
+#include <string>
+
+#include "hostdata/HostConfig.h"
+#include "platform/DosPaths.h"
+#include "platform/Environment.h"
+#include "platform/SharedFiles.h"
+#include "review/ReviewState.h"
+#include "tui/FileChecks.h"
 #include "tui/Strings.h"
+#include "tui/Toolkit.h"
 #include "tui/Video.h"
 
 namespace quor {
 
+namespace {
+
+constexpr int UsageExitCode = 255;
+constexpr int NoMemoryExitCode = 255;
+constexpr size_t BbsDirKept = 80;
+constexpr size_t PathKept = 255;
+constexpr uint8_t MessageCol = 1;
+constexpr uint8_t CursorRowAtEnd = 20;
+constexpr uint8_t ErrorColour = 12;
+constexpr uint8_t ErrorNumberColour = 11;
+constexpr uint8_t UsageColour = 9;
+constexpr uint8_t ExampleColour = 7;
+constexpr uint8_t HintColour = 7;
+
+void ShowNotice() {
+  WriteAt(1, 1, 15, Centre("Quor 1.01  -  review of unvalidated messages for Renegade boards", 80));
+  WriteAt(1, 2, 11, Centre("Copyright (c) the Quor authors; all rights reserved", 80));
+  WriteAt(1, 3, 3, Centre("Free to use and to pass on unchanged, at no charge", 80));
+}
+
+int EndWith(int exitCode) {
+  SetCursorPos(MessageCol, CursorRowAtEnd);
+  return exitCode;
+}
+
+int UsageExit() {
+  WriteAt(MessageCol, 5, UsageColour, "  You must run Quor with one commandline parameter, the path to your");
+  WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. C:\\RG\\).  For example");
+  WriteAt(MessageCol, 8, ExampleColour, "QUOR C:\\RG\\");
+  return EndWith(UsageExitCode);
+}
+
+std::string CutPath(std::string path) {
+  if (path.size() > PathKept) path.resize(PathKept);
+  return path;
+}
+
+// A stored DOS path whose drive has no mapping gets one from the board
+// directory, when the board's layout shows where that drive lies.
+void InferDrives() {
+  ResolvedPath board = ResolvePath(Review.BbsDir);
+  if (!board.Exists) return;
+  char* real = realpath(board.HostPath.c_str(), nullptr);
+  if (real == nullptr) return;
+  std::string boardHostDir = real;
+  free(real);
+  InferDrive(boardHostDir, DataDir(Review.HostConfig));
+  InferDrive(boardHostDir, MsgDir(Review.HostConfig));
+}
+
+void ShowUnmappedDrive(char drive) {
+  std::string letter(1, drive);
+  WriteAt(MessageCol, 8, HintColour,
+          "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its Linux directory");
+}
+
+void SetUiPalette() {
+  UiPaletteRecord& ui = Review.UiPalette;
+  ui.FrameLightColour = 9;
+  ui.FrameDarkColour = 0;
+  ui.BarBackground = 16;
+  ui.KeyColour = 11;
+  ui.KeyTextColour = 15;
+  ui.KeyDashColour = 1;
+  ui.LabelColour = 15;
+  ui.DimLabelColour = 7;
+  ui.TitleColour = 11;
+  ui.FlagLabelColour = 7;
+  ui.FieldFillChar = 249;
+}
+
+}  // namespace
+
 int Startup() {
   CursorOff();
   ClearScreen();
-  WriteAt(1, 1, 15, Centre("Quor 1.01", 80));
+  ShowNotice();
+
+  if (Review.Args.size() != 1) return UsageExit();
+  Review.BbsDir = Review.Args[0].substr(0, BbsDirKept);
+  if (!CheckDirectory(Review.BbsDir)) return UsageExit();
+  if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageExit();
+
+  uint16_t result = ReadHostConfig(CutPath(Review.BbsDir + "RENEGADE.DAT"), Review.HostConfig);
+  if (result != IoOk) {
+    WriteAt(MessageCol, 5, ErrorColour, "Unable to read RENEGADE.DAT");
+    WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(result));
+    return EndWith(result);
+  }
+
+  InferDrives();
+  Files.UnmappedDrive = 0;
+  result = ReadColourScheme(CutPath(DataDir(Review.HostConfig) + "SCHEME.DAT"), Review.ColourScheme);
+  if (result != IoOk) {
+    WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
+    if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);
+    return EndWith(result);
+  }
+
+  for (size_t k = 0; k < 10; ++k) Toolkit.CaretPalette[k] = Review.ColourScheme[SchemeColoursOffset + k];
+  SetUiPalette();
+
+  Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
+  if (Review.TextBuffer == nullptr) {
+    WriteAt(MessageCol, 6, ErrorColour, "Unable to allocate enough RAM for the buffer");
+    return EndWith(NoMemoryExitCode);
+  }
   return 0;
 }
 
 int Finish() {
   CursorOn();
   ClearScreen();
-  WriteAt(1, 1, 15, Centre("Quor 1.01", 80));
-  SetCursorPos(1, 20);
-  return 0;
+  ShowNotice();
+  int exitCode = 0;
+  if (Review.Failure.IoResult != 0) {
+    const char* what = Review.Failure.Update ? "Review stopped: unable to update "
+                                             : "Review stopped: unable to read ";
+    WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
+    WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
+    exitCode = Review.Failure.IoResult;
+  }
+  if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
+  Review.TextBuffer = nullptr;
+  SetCursorPos(MessageCol, CursorRowAtEnd);
+  return exitCode;
 }
 
 }  // namespace quor

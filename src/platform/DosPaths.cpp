@@ -1,0 +1,295 @@
+// DOS paths on a Linux file system: drive mapping, current directories,
+// case-insensitive lookup and find-first patterns.
+#include "platform/DosPaths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/SharedFiles.h"
+
+namespace quor {
+
+namespace {
+
+using Components = std::vector<std::string>;
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+int DriveIndex(char drive) {
+  return drive >= 'A' && drive <= 'Z' ? drive - 'A' : -1;
+}
+
+// Splits on both separators; "." is dropped and ".." takes back the last
+// component but never goes above the start, so a path stays inside the
+// root it is taken from.
+void AppendComponents(Components& into, std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!into.empty()) into.pop_back();
+    } else if (!part.empty() && part != ".") {
+      into.emplace_back(part);
+    }
+    start = end + 1;
+  }
+}
+
+std::string Join(const std::string& base, std::string_view name) {
+  std::string path = base;
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+std::string JoinDos(const Components& parts) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (!joined.empty()) joined.push_back('\\');
+    joined += part;
+  }
+  return joined;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The spelling of `name` in `dir`: the exact one when it exists, else the
+// first (in byte order) that differs only in case.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
+  if (EntryExists(Join(dir, name))) return name;
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* entry = readdir(listing)) {
+    std::string_view found = entry->d_name;
+    if (found == "." || found == "..") continue;
+    if (EqualNoCase(found, name) && (!best || found < *best)) best = std::string(found);
+  }
+  closedir(listing);
+  return best;
+}
+
+// A path taken apart: the host directory it starts from and the components
+// below it, already normalised.
+struct ParsedPath {
+  uint16_t IoResult;
+  std::string Base;
+  Components Parts;
+  char Drive;     // the DOS drive the path lies on, or 0 for a host path
+  bool DosForm;   // Parts are below the drive's root
+};
+
+std::string HostCurrentDirectory() {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
+  return buffer;
+}
+
+ParsedPath Parse(std::string_view path) {
+  ParsedPath parsed{};
+  char drive = DriveOf(path);
+  std::string_view rest = path;
+  if (drive != 0) {
+    rest = path.substr(2);
+  } else if (Files.CurrentDrive != 0 && (path.empty() || path[0] != '/')) {
+    // Rooted at '\' or relative: on the current drive, as DOS takes it.
+    drive = Files.CurrentDrive;
+  }
+
+  if (drive != 0) {
+    parsed.Drive = drive;
+    if (!DriveMapped(drive)) {
+      parsed.IoResult = IoInvalidDrive;
+      return parsed;
+    }
+    parsed.DosForm = true;
+    parsed.Base = Files.DriveRoots[DriveIndex(drive)];
+    if (rest.empty() || !IsSeparator(rest[0])) {
+      AppendComponents(parsed.Parts, Files.DriveDirs[DriveIndex(drive)]);
+    }
+    AppendComponents(parsed.Parts, rest);
+    return parsed;
+  }
+
+  // A host path: absolute, or relative to the host's current directory.
+  parsed.Base = "/";
+  if (path.empty() || !IsSeparator(path[0])) AppendComponents(parsed.Parts, HostCurrentDirectory());
+  AppendComponents(parsed.Parts, path);
+  return parsed;
+}
+
+ResolvedPath Walk(const ParsedPath& parsed) {
+  ResolvedPath resolved{};
+  resolved.Drive = parsed.Drive;
+  resolved.IoResult = parsed.IoResult;
+  if (parsed.IoResult != 0) return resolved;
+  std::string current = parsed.Base;
+  for (size_t i = 0; i < parsed.Parts.size(); ++i) {
+    std::optional<std::string> found = FindEntry(current, parsed.Parts[i]);
+    if (!found) {
+      for (size_t j = i; j < parsed.Parts.size(); ++j) current = Join(current, parsed.Parts[j]);
+      resolved.HostPath = current;
+      resolved.IoResult = i + 1 == parsed.Parts.size() ? 0 : IoPathNotFound;
+      return resolved;
+    }
+    current = Join(current, *found);
+    if (i + 1 < parsed.Parts.size() && !IsDirectory(current)) {
+      for (size_t j = i + 1; j < parsed.Parts.size(); ++j) current = Join(current, parsed.Parts[j]);
+      resolved.HostPath = current;
+      resolved.IoResult = IoPathNotFound;
+      return resolved;
+    }
+  }
+  resolved.HostPath = current;
+  resolved.Exists = parsed.Parts.empty() ? IsDirectory(current) : true;
+  return resolved;
+}
+
+bool MatchPart(std::string_view pattern, std::string_view part) {
+  size_t j = 0;
+  for (char p : pattern) {
+    if (p == '*') return true;
+    if (p == '?') {
+      if (j < part.size()) ++j;  // also matches the end of the part
+      continue;
+    }
+    if (j >= part.size() || Upper(p) != Upper(part[j])) return false;
+    ++j;
+  }
+  return j == part.size();
+}
+
+void SplitAtDot(std::string_view s, std::string_view& base, std::string_view& ext) {
+  size_t dot = s.rfind('.');
+  if (dot == std::string_view::npos) {
+    base = s;
+    ext = {};
+  } else {
+    base = s.substr(0, dot);
+    ext = s.substr(dot + 1);
+  }
+}
+
+}  // namespace
+
+void MapDrivesFromEnvironment() {
+  std::string name = "QUOR_DRIVE_A";
+  for (int i = 0; i < 26; ++i) {
+    name.back() = static_cast<char>('A' + i);
+    const char* value = std::getenv(name.c_str());
+    Files.DriveRoots[i] = value != nullptr ? value : "";
+    Files.DriveDirs[i].clear();
+  }
+  Files.CurrentDrive = 0;
+}
+
+char DriveOf(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return 0;
+  char letter = Upper(path[0]);
+  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+bool DriveMapped(char drive) {
+  int index = DriveIndex(Upper(drive));
+  return index >= 0 && !Files.DriveRoots[index].empty();
+}
+
+bool InferDrive(std::string_view boardHostDir, std::string_view storedPath) {
+  char drive = DriveOf(storedPath);
+  if (drive == 0 || DriveMapped(drive)) return false;
+  std::string_view rest = storedPath.substr(2);
+  if (rest.empty() || !IsSeparator(rest[0])) return false;  // relative to the drive's directory
+  Components stored;
+  AppendComponents(stored, rest);
+  Components board;
+  AppendComponents(board, boardHostDir);
+  size_t most = std::min(board.size(), stored.size());
+  for (size_t k = most; k >= 1; --k) {
+    size_t from = board.size() - k;
+    bool same = true;
+    for (size_t i = 0; i < k && same; ++i) same = EqualNoCase(board[from + i], stored[i]);
+    if (!same) continue;
+    std::string root = "/";
+    for (size_t i = 0; i < from; ++i) root = Join(root, board[i]);
+    Files.DriveRoots[DriveIndex(drive)] = root;
+    return true;
+  }
+  return false;
+}
+
+bool SelectDrive(char drive) {
+  if (!DriveMapped(drive)) return false;
+  Files.CurrentDrive = Upper(drive);
+  return true;
+}
+
+ResolvedPath ResolvePath(std::string_view path) {
+  ResolvedPath resolved = Walk(Parse(path));
+  if (resolved.IoResult == IoInvalidDrive) Files.UnmappedDrive = resolved.Drive;
+  return resolved;
+}
+
+uint16_t ChangeDirectory(std::string_view path) {
+  if (path.empty()) return 0;
+  if (char drive = DriveOf(path); drive != 0) {
+    if (!SelectDrive(drive)) {
+      Files.UnmappedDrive = drive;
+      return IoInvalidDrive;
+    }
+    if (path.size() == 2) return 0;
+  }
+  ParsedPath parsed = Parse(path);
+  ResolvedPath resolved = Walk(parsed);
+  if (resolved.IoResult != 0) return resolved.IoResult == IoInvalidDrive ? IoInvalidDrive : IoPathNotFound;
+  if (!resolved.Exists || !IsDirectory(resolved.HostPath) ||
+      access(resolved.HostPath.c_str(), X_OK) != 0) {
+    return IoPathNotFound;
+  }
+  // A host path has no drive whose directory DOS would remember.
+  if (parsed.DosForm) Files.DriveDirs[DriveIndex(parsed.Drive)] = JoinDos(parsed.Parts);
+  return 0;
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  std::string_view patternBase, patternExt, nameBase, nameExt;
+  SplitAtDot(pattern, patternBase, patternExt);
+  SplitAtDot(name, nameBase, nameExt);
+  return MatchPart(patternBase, nameBase) && MatchPart(patternExt, nameExt);
+}
+
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace quor

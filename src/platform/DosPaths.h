@@ -1,0 +1,52 @@
+// DOS paths on a Linux file system: drive letters mapped onto host
+// directories (QUOR_DRIVE_C, or inferred from the board directory), each
+// drive's current directory, names found without regard to case, and the
+// find-first wildcards. A host path (beginning with '/', or relative) is
+// accepted as well; '\' and '/' both separate components.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quor {
+
+constexpr uint16_t IoInvalidDrive = 15;
+
+// Where a path leads on this machine.
+struct ResolvedPath {
+  uint16_t IoResult;     // 0; 3 when a directory on the way is missing; 15 for a drive not mapped
+  std::string HostPath;  // the host path, the missing part spelled as given
+  bool Exists;           // the whole path names an existing entry
+  char Drive;            // the drive letter the path names, or 0
+};
+
+// Takes the drive mappings of the environment (QUOR_DRIVE_A .. QUOR_DRIVE_Z)
+// into Files and forgets any inferred one; no drive is current.
+void MapDrivesFromEnvironment();
+// The drive letter a path names ("C:..."), upper case, or 0.
+char DriveOf(std::string_view path);
+bool DriveMapped(char drive);
+// Maps the drive of a stored DOS path, when no mapping exists yet, from the
+// host directory of the board: the longest run of its last components that
+// equals (letters compared without case) the first components of the stored
+// path's directory is cut off, and what remains is the drive's root. True
+// when a mapping was made.
+bool InferDrive(std::string_view boardHostDir, std::string_view storedPath);
+// Selects a drive as DOS's "select disk" does: false (nothing changes) when
+// it is not mapped.
+bool SelectDrive(char drive);
+
+// Finds the path component by component, an exact spelling first, else any
+// spelling that differs only in the case of letters.
+ResolvedPath ResolvePath(std::string_view path);
+// The host path of the directory a path names, for a change of directory:
+// 0 and the drive's new current directory recorded, or the DOS error.
+uint16_t ChangeDirectory(std::string_view path);
+
+// DOS find-first matching of one name against a pattern with * and ?:
+// name and extension matched apart, * filling the rest of its part, ? also
+// matching the end of a part; letters without case.
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
+bool HasWildcards(std::string_view name);
+
+}  // namespace quor

@@ -1,0 +1,77 @@
+// CheckDirectory and FileExists on the drives and names of DosPaths.
+#include "tui/FileChecks.h"
+
+#include <dirent.h>
+
+#include "platform/DosPaths.h"
+#include "platform/SharedFiles.h"
+
+namespace quor {
+
+namespace {
+
+constexpr size_t NameKept = 79;
+constexpr size_t PathRoom = 255;
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// A host path gets a host separator; everything else is DOS's.
+char SeparatorFor(std::string_view path) {
+  bool dos = DriveOf(path) != 0 || path.find('\\') != std::string_view::npos;
+  return !dos && path.find('/') != std::string_view::npos ? '/' : '\\';
+}
+
+bool AnyEntryMatches(const std::string& dir, std::string_view pattern) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (MatchesDosPattern(pattern, name)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
+}  // namespace
+
+bool CheckDirectory(std::string& path) {
+  // Only the current drive's directory is saved and put back, as DOS does.
+  const char savedDrive = Files.CurrentDrive;
+  const std::string savedDir = savedDrive != 0 ? Files.DriveDirs[savedDrive - 'A'] : std::string();
+
+  const char separator = SeparatorFor(path);
+  if (!path.empty() && IsSeparator(path.back())) path.pop_back();
+  const bool success = ChangeDirectory(path) == 0;
+  if (path.size() < PathRoom) path.push_back(separator);
+
+  Files.CurrentDrive = savedDrive;
+  if (savedDrive != 0) Files.DriveDirs[savedDrive - 'A'] = savedDir;
+  return success;
+}
+
+bool FileExists(std::string_view name) {
+  name = name.substr(0, NameKept);
+  size_t cut = name.find_last_of("\\/");
+  std::string_view leaf = name;
+  std::string_view dir;
+  if (cut != std::string_view::npos) {
+    leaf = name.substr(cut + 1);
+    dir = name.substr(0, cut + 1);
+  } else if (DriveOf(name) != 0) {
+    leaf = name.substr(2);
+    dir = name.substr(0, 2);
+  }
+  if (leaf.empty()) return false;
+  if (!HasWildcards(leaf)) return ResolvePath(name).Exists;
+  ResolvedPath where = ResolvePath(dir);
+  return where.IoResult == 0 && where.Exists && AnyEntryMatches(where.HostPath, leaf);
+}
+
+}  // namespace quor
