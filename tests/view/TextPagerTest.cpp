@@ -1,0 +1,294 @@
+// The text pager: lines taken out of the text run, loading a message's text
+// from its base's text file, and paging it with the bottom bar's keys.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostdata/MessageStore.h"
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/SharedFiles.h"
+#include "review/ReviewState.h"
+#include "support/BoardWriter.h"
+#include "support/ScreenText.h"
+#include "tui/Keyboard.h"
+#include "tui/Toolkit.h"
+#include "view/TextPager.h"
+
+namespace quor {
+namespace {
+
+using test::RowText;
+using test::Runs;
+using test::Times;
+
+const std::string MoreIndicator = "[   ↓ More ↓   ]";
+const std::string EndIndicator = "[END of Message]";
+
+TEST(NextTextLine, TakesLinesWithinTheTextsLength) {
+  struct Step {
+    std::string line;
+    uint16_t readPosAfter;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint16_t textLength;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"00 03 41 42 43, size 5", {0x00, 0x03, 0x41, 0x42, 0x43}, 5, {{"", 2}, {"ABC", 6}, {"", 6}}},
+      {"00 03 41 42 43, size 4", {0x00, 0x03, 0x41, 0x42, 0x43}, 4, {{"", 2}, {"AB", 5}, {"", 5}}},
+      {"a length byte running past the end", {0x05, 0x41, 0x42}, 3, {{"AB", 4}, {"", 4}}},
+      {"a lone length byte at the end", {0x02, 0x41, 0x42, 0x07}, 4, {{"AB", 4}, {"", 5}, {"", 5}}},
+      {"an empty text", {}, 0, {{"", 1}}},
+      {"a line of 255 characters", [] {
+         std::vector<uint8_t> b(256, 'x');
+         b[0] = 255;
+         return b;
+       }(),
+       256, {{std::string(255, 'x'), 257}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Exactly textLength bytes on the heap, so that a read past them is caught.
+    auto buffer = std::make_unique<uint8_t[]>(c.textLength);
+    std::copy(c.bytes.begin(), c.bytes.begin() + c.textLength, buffer.get());
+    uint16_t readPos = 1;
+    for (const Step& step : c.steps) {
+      EXPECT_EQ(NextTextLine(buffer.get(), c.textLength, readPos), step.line);
+      EXPECT_EQ(readPos, step.readPosAfter);
+    }
+  }
+}
+
+// A headless run's state with a board whose message directory holds the
+// text file BASE.dat, as start-up leaves it.
+struct PagerScene {
+  test::TempDir Dir;
+  std::string OldCwd;
+
+  PagerScene(uint8_t rows, std::vector<uint8_t> keys) {
+    ResetPlatform();
+    ResetFiles();
+    ResetReview();
+    ConsoleSetupHeadless(rows, std::move(keys));
+    ResetToolkit(rows);
+    DetectEnvironment();
+    ToolkitSetup();
+    Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
+    Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", Dir.Path + "/"),
+                         BoardGeneration::Classic};
+    Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
+    // A relative message directory resolves here too.
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) OldCwd = cwd;
+    EXPECT_EQ(chdir(Dir.Path.c_str()), 0);
+  }
+  ~PagerScene() {
+    if (!OldCwd.empty()) EXPECT_EQ(chdir(OldCwd.c_str()), 0);
+    Release(Review.TextBuffer);
+    Review.TextBuffer = nullptr;
+    ToolkitRelease();
+  }
+
+  void WriteText(std::string_view bytes) const {
+    ASSERT_TRUE(test::WriteFileBytes(Dir.Path + "/BASE.dat", bytes));
+  }
+};
+
+MessageBaseRecord Base(std::string_view stem = "BASE") {
+  return {test::MakeBaseRecord(BoardGeneration::Classic, "Base", stem)};
+}
+
+MessageHeader Header(int32_t position, uint16_t size) {
+  test::HeaderSpec spec;
+  spec.TextPosition = position;
+  spec.TextSize = size;
+  MessageHeader header;
+  header.Bytes = test::MakeHeader(spec);
+  return header;
+}
+
+std::vector<std::string> NumberedLines(int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back("Line " + std::to_string(i));
+  return lines;
+}
+
+// Pages a text until the key script runs out (which ends the run as a break
+// would, leaving the screen as it stood) or the pager returns by itself.
+struct PagedResult {
+  bool ReturnedByItself;
+  uint8_t Rows;
+};
+
+PagedResult Page(PagerScene& scene, const std::string& run) {
+  scene.WriteText(run);
+  ShowMessage(Header(1, static_cast<uint16_t>(run.size())), Base());
+  return {!BreakTaken(), Toolkit.ScreenRows};
+}
+
+TEST(TextPager, BottomBarAndEndIndicator) {
+  PagerScene scene(25, {});
+  const PagedResult result = Page(scene, test::MakeTextRun({"Hello"}));
+  EXPECT_FALSE(result.ReturnedByItself);
+  EXPECT_EQ(Runs(25), "{27:Esc}{17:-}{31:Return to menu  }{27:<CR>}{17:-}{31:Next page" + Times(" ", 15) +
+                          EndIndicator + Times(" ", 15) + "}");
+  EXPECT_EQ(Runs(7), "{15:Hello}{9:" + Times(" ", 75) + "}");
+  for (int row = 8; row <= 24; ++row) EXPECT_EQ(Runs(row), "{9:" + Times(" ", 80) + "}") << "row " << row;
+}
+
+TEST(TextPager, PageBreaksFollowTheScreensRows) {
+  struct Case {
+    const char* name;
+    uint8_t rows;
+    int lines;             // numbered lines, then
+    bool trailingEmpty;    // one empty line (a single 0 byte)
+    std::vector<uint8_t> keys;
+    bool returned;         // the pager left by itself before the keys ran out
+    std::string firstRow;  // row 7
+    std::string lastTextRow;  // row ScreenRows - 1
+    std::string indicator;
+  };
+  const Case cases[] = {
+      {"25 rows, 18 lines", 25, 18, false, {}, false, "Line 1", "Line 18", EndIndicator},
+      {"25 rows, 18 lines, Enter leaves", 25, 18, false, {13}, true, "Line 1", "Line 18", EndIndicator},
+      {"25 rows, 18 lines and an empty one", 25, 18, true, {}, false, "Line 1", "Line 18", EndIndicator},
+      {"25 rows, 18 lines and an empty one, Enter leaves", 25, 18, true, {13}, true, "Line 1", "Line 18",
+       EndIndicator},
+      {"25 rows, 19 lines", 25, 19, false, {}, false, "Line 1", "Line 18", MoreIndicator},
+      {"25 rows, 19 lines, second page", 25, 19, false, {13}, false, "Line 19", "", EndIndicator},
+      {"25 rows, 19 lines, Enter twice leaves", 25, 19, false, {13, 13}, true, "Line 19", "", EndIndicator},
+      {"50 rows, 43 lines", 50, 43, false, {13}, true, "Line 1", "Line 43", EndIndicator},
+      {"50 rows, 43 lines and an empty one", 50, 43, true, {13}, true, "Line 1", "Line 43", EndIndicator},
+      {"50 rows, 44 lines", 50, 44, false, {}, false, "Line 1", "Line 43", MoreIndicator},
+      {"50 rows, 44 lines, second page", 50, 44, false, {13}, false, "Line 44", "", EndIndicator},
+      {"25 rows, an empty text", 25, 0, false, {}, false, "", "", EndIndicator},
+      {"25 rows, an empty text, Enter leaves", 25, 0, false, {13}, true, "", "", EndIndicator},
+      {"25 rows, Esc leaves the first of two pages", 25, 19, false, {27}, true, "Line 1", "Line 18",
+       MoreIndicator},
+      {"25 rows, other keys leave the page alone", 25, 19, false, {' ', 0, 80, 'x', 0, 59}, false, "Line 1",
+       "Line 18", MoreIndicator},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagerScene scene(c.rows, c.keys);
+    std::vector<std::string> lines = NumberedLines(c.lines);
+    if (c.trailingEmpty) lines.push_back("");
+    const PagedResult result = Page(scene, test::MakeTextRun(lines));
+    EXPECT_EQ(result.ReturnedByItself, c.returned);
+    auto text = [](int row) {
+      std::string t = RowText(row);
+      return t.substr(0, t.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(text(7), c.firstRow);
+    EXPECT_EQ(text(c.rows - 1), c.lastTextRow);
+    for (int row = 8; row < c.rows - 1; ++row) {
+      // Rows between hold the lines in order, or are cleared.
+      const std::string t = text(row);
+      if (!t.empty()) EXPECT_EQ(t.substr(0, 5), "Line ") << "row " << row;
+    }
+    EXPECT_EQ(test::Cells(50, c.rows, 16), "{31:" + c.indicator + "}");
+    EXPECT_EQ(text(c.rows).substr(0, 3), "Esc");
+  }
+}
+
+TEST(TextPager, LinesStartInWhiteWithTheirColourCodesApplied) {
+  PagerScene scene(25, {});
+  Toolkit.CaretPalette[2] = 0x1A;
+  Page(scene, test::MakeTextRun({"|04Red|17on blue", "plain ^2care", "ABC"}));
+  EXPECT_EQ(Runs(7, 1, 11), "{4:Red}{20:on blue}{9: }");
+  EXPECT_EQ(Runs(8, 1, 11), "{15:plain }{26:care}{9: }");
+  EXPECT_EQ(Runs(9, 1, 4), "{15:ABC}{9: }");
+}
+
+TEST(ShowMessage, ReadsTheRunAtItsPosition) {
+  struct Case {
+    const char* name;
+    std::string file;
+    int32_t position;
+    uint16_t size;
+    std::string expected;  // TextBuffer's first TextLength bytes
+  };
+  const std::string run = test::MakeTextRun({"Hi", "there"});
+  const Case cases[] = {
+      {"at the file's start", run, 1, static_cast<uint16_t>(run.size()), run},
+      {"after another message's run", "\x03xyz" + run + "\x01q", 5, static_cast<uint16_t>(run.size()), run},
+      {"a file that ends before the run", run, 1, 200, run},
+      {"a size of 0", run, 1, 0, ""},
+      {"a position at the file's end", run, static_cast<int32_t>(run.size()) + 1, 10, ""},
+      {"a position past the file's end", run, 5000, 10, ""},
+      {"a position of 0", run, 0, 10, ""},
+      {"a negative position", run, -3, 10, ""},
+      {"the most negative position", run, INT32_MIN, 10, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagerScene scene(25, {});
+    scene.WriteText(c.file);
+    ShowMessage(Header(c.position, c.size), Base());
+    EXPECT_FALSE(Review.StopFlag);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Review.TextBuffer), Review.TextLength), c.expected);
+    // The pager ran: its bar is on the last row.
+    EXPECT_EQ(RowText(25, 1, 3), "Esc");
+  }
+}
+
+TEST(ShowMessage, ATextLongerThanTheBufferPagesItsFirst65520Bytes) {
+  PagerScene scene(25, {});
+  std::string file(70000, '\0');
+  file[65519] = 'E';  // the buffer's last byte
+  file[65520] = 'X';  // beyond it
+  scene.WriteText(file);
+  ShowMessage(Header(1, 65535), Base());
+  EXPECT_FALSE(Review.StopFlag);
+  EXPECT_EQ(Review.TextLength, 65520);
+  EXPECT_EQ(Review.TextBuffer[65519], 'E');
+}
+
+TEST(ShowMessage, FailuresStopTheScanAndShowNothing) {
+  struct Case {
+    const char* name;
+    bool writeFile;
+    std::string stem;
+    bool stopBefore;
+    bool bufferMissing;
+    bool stopAfter;
+    uint16_t ioResult;
+  };
+  const Case cases[] = {
+      {"a missing text file", false, "BASE", false, false, true, IoFileNotFound},
+      {"a stem that leaves the message directory", true, "../BASE", false, false, true, IoFileNotFound},
+      {"a stem with a drive", true, "C:BASE", false, false, true, IoFileNotFound},
+      {"the scan already stopped", true, "BASE", true, false, true, 0},
+      {"no text buffer", true, "BASE", false, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagerScene scene(25, {13});
+    if (c.writeFile) scene.WriteText(test::MakeTextRun({"Hello"}));
+    Review.StopFlag = c.stopBefore;
+    if (c.bufferMissing) {
+      Release(Review.TextBuffer);
+      Review.TextBuffer = nullptr;
+    }
+    test::FillCells('#', 0x4E);
+    ShowMessage(Header(1, 6), Base(c.stem));
+    EXPECT_EQ(Review.StopFlag, c.stopAfter);
+    EXPECT_EQ(Review.Failure.IoResult, c.ioResult);
+    if (c.ioResult != 0) {
+      EXPECT_NE(Review.Failure.Path.find(c.stem + ".dat"), std::string::npos) << Review.Failure.Path;
+    }
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(Runs(row), "{78:" + Times("#", 80) + "}") << "row " << row;
+    // No key was read: the pager never waited.
+    EXPECT_EQ(Console.ScriptPos, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace quor
