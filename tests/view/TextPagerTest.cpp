@@ -1,7 +1,6 @@
 // The text pager: lines taken out of the text run, loading a message's text
 // from its base's text file, and paging it with the bottom bar's keys.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <memory>
@@ -70,7 +69,6 @@ TEST(NextTextLine, TakesLinesWithinTheTextsLength) {
 // text file BASE.dat, as start-up leaves it.
 struct PagerScene {
   test::TempDir Dir;
-  std::string OldCwd;
 
   PagerScene(uint8_t rows, std::vector<uint8_t> keys) {
     ResetPlatform();
@@ -84,13 +82,8 @@ struct PagerScene {
     Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", Dir.Path + "/"),
                          BoardGeneration::Classic};
     Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
-    // A relative message directory resolves here too.
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) != nullptr) OldCwd = cwd;
-    EXPECT_EQ(chdir(Dir.Path.c_str()), 0);
   }
   ~PagerScene() {
-    if (!OldCwd.empty()) EXPECT_EQ(chdir(OldCwd.c_str()), 0);
     Release(Review.TextBuffer);
     Review.TextBuffer = nullptr;
     ToolkitRelease();
