@@ -1,0 +1,125 @@
+// A second process on a board's header file, standing in for another node of
+// the board while Quor runs:
+//   quor-BoardPeer append HDR STATUS SUBJECT   appends one header record
+//   quor-BoardPeer replies HDR K N             sets NumReplies of record K
+//   quor-BoardPeer lock HDR K MS [ofd|classic] locks record K's 326 bytes,
+//       says "locked", holds the lock for MS ms (-1: until its standard
+//       input closes), then says "held S" (S: record K's status byte at the end of
+//       the hold, as on disk) and lets go.
+// Records count from 0. Exit code 0, or 1 with a line on standard error.
+#include <errno.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "support/BoardWriter.h"
+
+namespace {
+
+constexpr off_t HeaderBytes = 326;
+constexpr off_t StatusOffset = 257;
+constexpr off_t RepliesOffset = 258;
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "quor-BoardPeer: %s: %s\n", what, std::strerror(errno));
+  return 1;
+}
+
+bool WriteAll(int fd, const void* data, size_t size, off_t offset) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int Append(const char* path, int status, const char* subject) {
+  quor::test::HeaderSpec spec;
+  spec.FromName = "Peer Node";
+  spec.ToName = "All";
+  spec.Subject = subject;
+  spec.StatusFlags = static_cast<uint8_t>(status);
+  spec.TextPosition = 1;
+  spec.TextSize = 0;
+  auto record = quor::test::MakeHeader(spec);
+  int fd = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return Fail("open");
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < record.size()) {
+    ssize_t n = write(fd, record.data() + done, record.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return ok ? 0 : Fail("write");
+}
+
+int Replies(const char* path, long k, long n) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Fail("open");
+  uint8_t bytes[2] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
+  bool ok = WriteAll(fd, bytes, sizeof bytes, k * HeaderBytes + RepliesOffset);
+  close(fd);
+  return ok ? 0 : Fail("write");
+}
+
+int Lock(const char* path, long k, int ms, bool classic) {
+  int fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Fail("open");
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = k * HeaderBytes;
+  lock.l_len = HeaderBytes;
+  if (fcntl(fd, classic ? F_SETLKW : F_OFD_SETLKW, &lock) != 0) return Fail("lock");
+  std::printf("locked\n");
+  std::fflush(stdout);
+
+  if (ms >= 0) {
+    timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+  } else {
+    // Until the one who started us closes our input.
+    char byte;
+    for (;;) {
+      ssize_t n = read(STDIN_FILENO, &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+    }
+  }
+
+  uint8_t status = 0;
+  if (pread(fd, &status, 1, k * HeaderBytes + StatusOffset) != 1) return Fail("read");
+  std::printf("held %d\n", status);
+  std::fflush(stdout);
+  lock.l_type = F_UNLCK;
+  fcntl(fd, classic ? F_SETLK : F_OFD_SETLK, &lock);
+  close(fd);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "append" && argc == 5) return Append(argv[2], std::atoi(argv[3]), argv[4]);
+  if (command == "replies" && argc == 5) return Replies(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (command == "lock" && (argc == 5 || argc == 6)) {
+    bool classic = argc == 6 && std::string(argv[5]) == "classic";
+    return Lock(argv[2], std::atol(argv[3]), std::atoi(argv[4]), classic);
+  }
+  std::fprintf(stderr, "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | lock HDR K MS [ofd|classic]\n");
+  return 1;
+}
