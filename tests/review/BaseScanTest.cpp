@@ -1,0 +1,408 @@
+// The whole review in-process against the headless console: boards from the
+// board writer, key scripts for the menu, and the board's files compared
+// byte for byte before and after.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Quor.h"
+#include "review/ReviewState.h"
+#include "support/BoardWriter.h"
+#include "support/PtyScreen.h"
+#include "support/ScreenText.h"
+#include "tui/Toolkit.h"
+
+extern char** environ;
+
+namespace quor::test {
+namespace {
+
+constexpr size_t StatusAt = 257;
+
+HeaderSpec Header(const std::string& subject, uint8_t flags) {
+  HeaderSpec header;
+  header.FromName = "Mara Quill";
+  header.ToName = "All";
+  header.Subject = subject;
+  header.StatusFlags = flags;
+  header.NumReplies = 2;
+  header.Lines = {"|12Hello|07 there"};
+  return header;
+}
+
+BaseSpec Base(const std::string& name, const std::string& file, std::vector<HeaderSpec> headers) {
+  BaseSpec base;
+  base.Name = name;
+  base.File = file;
+  base.Headers = std::move(headers);
+  return base;
+}
+
+// Three headers: one already validated, two waiting.
+BaseSpec ThreeHeaders(const std::string& file = "GENERAL") {
+  return Base("|11General", file, {Header("seen", 0), Header("first", 4), Header("second", 4 | 2)});
+}
+
+std::vector<uint8_t> Keys(std::string_view keys) {
+  return std::vector<uint8_t>(keys.begin(), keys.end());
+}
+
+int RunBoard(const BoardPaths& paths, std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
+  RunOptions options;
+  options.Headless = true;
+  options.Keys = Keys(keys);
+  options.LockWaitMs = lockWaitMs;
+  options.LockRetryMs = 10;
+  return RunQuor({paths.BoardDir}, options);
+}
+
+// The file as it was, with single bytes changed.
+std::vector<uint8_t> WithBytes(std::vector<uint8_t> bytes, const std::vector<std::pair<size_t, uint8_t>>& changes) {
+  for (auto [at, value] : changes) bytes.at(at) = value;
+  return bytes;
+}
+
+std::string BuiltHeaderPath(const BoardPaths& paths, const std::string& stem) {
+  return paths.StoredMsgDir + stem + ".HDR";
+}
+
+// Every file of the board, to show that nothing but what a case names moved.
+struct Snapshot {
+  std::vector<std::string> Files;
+  std::vector<std::vector<uint8_t>> Bytes;
+};
+
+Snapshot Take(const BoardPaths& paths) {
+  Snapshot shot;
+  shot.Files = {paths.ConfigFile, paths.SchemeFile, paths.BaseListFile};
+  shot.Files.insert(shot.Files.end(), paths.HeaderFiles.begin(), paths.HeaderFiles.end());
+  shot.Files.insert(shot.Files.end(), paths.TextFiles.begin(), paths.TextFiles.end());
+  for (const auto& file : shot.Files) shot.Bytes.push_back(ReadFileBytes(file));
+  return shot;
+}
+
+// Compares every file with the snapshot, the ones given in `changed` with
+// their expected bytes instead.
+void ExpectFiles(const Snapshot& before, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& changed = {}) {
+  for (size_t i = 0; i < before.Files.size(); ++i) {
+    std::vector<uint8_t> expected = before.Bytes[i];
+    for (const auto& [file, bytes] : changed) {
+      if (file == before.Files[i]) expected = bytes;
+    }
+    EXPECT_EQ(ReadFileBytes(before.Files[i]), expected) << before.Files[i];
+  }
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// A board peer started in the background, with its output read line by
+// line; closing its input lets go of a lock held "until told".
+struct Peer {
+  pid_t Pid = -1;
+  int Output = -1;
+  int Input = -1;
+
+  bool Start(const std::vector<std::string>& args) {
+    int pipeFds[2];
+    int inputFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    if (pipe(inputFds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, inputFds[1]);
+    std::string tool = ToolPath("BoardPeer");
+    std::vector<std::string> all = {tool};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int spawned = posix_spawn(&Pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    close(inputFds[0]);
+    Output = pipeFds[0];
+    Input = inputFds[1];
+    return spawned == 0;
+  }
+  std::string Line() {
+    std::string line;
+    char ch;
+    while (read(Output, &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+    return line;
+  }
+  void LetGo() {
+    if (Input >= 0) close(Input);
+    Input = -1;
+  }
+  int Wait() {
+    LetGo();
+    int status = 0;
+    if (Pid > 0) waitpid(Pid, &status, 0);
+    Pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ~Peer() {
+    Wait();
+    if (Output >= 0) close(Output);
+  }
+};
+
+// How the operator's keys in the menu come out in the status bytes of a
+// three-header base (record 1 already validated, 2 and 3 waiting).
+TEST(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
+  struct Case {
+    const char* Name;
+    const char* Keys;
+    uint8_t Second, Third;  // byte 257 of records 2 and 3 afterwards
+  };
+  const Case cases[] = {
+      {"V then C validates", "VCC", 0, 6},
+      {"V V C leaves it as it was", "VVCC", 4, 6},
+      {"D marks it deleted", "DCC", 5, 6},
+      {"D D C leaves it as it was", "DDCC", 4, 6},
+      {"lower case acts like capitals", "vcdc", 0, 7},
+      {"both toggles on the third", "CDVC", 4, 3},
+      {"Q after V writes it and offers nothing more", "VQ", 0, 6},
+      {"Q alone writes nothing new", "Q", 4, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec spec;
+    spec.Bases = {ThreeHeaders()};
+    BoardPaths paths = WriteBoard(dir.Path, spec);
+    Snapshot before = Take(paths);
+
+    // Running out of keys at a key wait ends the run as Ctrl-Break would, so
+    // a header offered beyond the script shows as exit code 255.
+    EXPECT_EQ(RunBoard(paths, c.Keys), 0);
+    ExpectFiles(before, {{paths.HeaderFiles[0],
+                          WithBytes(before.Bytes[3], {{326 + StatusAt, c.Second}, {652 + StatusAt, c.Third}})}});
+  }
+}
+
+TEST(BaseScanTest, BaseListWalk) {
+  struct Case {
+    const char* Name;
+    bool SecondHasHeaderFile;
+    bool SecondHeaderFileIsDirectory;
+    const char* Keys;
+    int Exit;
+    uint8_t Third;  // byte 257 of the third base's only header afterwards
+  };
+  const Case cases[] = {
+      // A base that never had a message is no failure: the next is scanned.
+      {"second without header file", false, false, "VCVC", 0, 0},
+      {"second present", true, false, "VCVCVC", 0, 0},
+      // A header file that cannot be opened ends the scan there.
+      {"second not openable", true, true, "VC", 5, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec spec;
+    spec.Bases = {Base("One", "ONE", {Header("a", 4)}), Base("Two", "TWO", {Header("b", 4)}),
+                  Base("Three", "THREE", {Header("c", 4)})};
+    spec.Bases[1].WriteHeaderFile = c.SecondHasHeaderFile && !c.SecondHeaderFileIsDirectory;
+    BoardPaths paths = WriteBoard(dir.Path, spec);
+    if (c.SecondHeaderFileIsDirectory) {
+      ASSERT_EQ(mkdir(paths.HeaderFiles[1].c_str(), 0755), 0);
+    }
+    Snapshot before = Take(paths);
+
+    EXPECT_EQ(RunBoard(paths, c.Keys), c.Exit);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> changed = {
+        {paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})},
+        {paths.HeaderFiles[2], WithBytes(before.Bytes[5], {{StatusAt, c.Third}})}};
+    if (c.SecondHasHeaderFile && !c.SecondHeaderFileIsDirectory) {
+      changed.push_back({paths.HeaderFiles[1], WithBytes(before.Bytes[4], {{StatusAt, 0}})});
+    }
+    ExpectFiles(before, changed);
+    if (c.Exit != 0) {
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "TWO"));
+      EXPECT_EQ(Trimmed(RowText(6)), "Error number: 5");
+    }
+  }
+}
+
+// The base list's own ends: what is the end of the list and what a failure.
+TEST(BaseScanTest, BaseListEnds) {
+  struct Case {
+    const char* Name;
+    bool WriteList;
+    size_t Bases;
+    size_t TrailingBytes;
+    const char* Keys;
+    int Exit;
+  };
+  const Case cases[] = {
+      {"empty list", true, 0, 0, "", 0},
+      {"trailing bytes after the last record", true, 1, 100, "VC", 0},
+      {"trailing bytes only", true, 0, 100, "", 0},
+      {"missing list", false, 1, 0, "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec spec;
+    for (size_t i = 0; i < c.Bases; ++i) spec.Bases.push_back(Base("One", "ONE", {Header("a", 4)}));
+    spec.BaseListTrailingBytes = c.TrailingBytes;
+    spec.WriteBaseList = c.WriteList;
+    BoardPaths paths = WriteBoard(dir.Path, spec);
+    Snapshot before = Take(paths);
+
+    EXPECT_EQ(RunBoard(paths, c.Keys), c.Exit);
+    if (c.Bases > 0 && c.WriteList) {
+      ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+    } else {
+      ExpectFiles(before);
+    }
+    if (c.Exit != 0) {
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + paths.StoredDataDir + "MBASES.DAT");
+      EXPECT_EQ(Trimmed(RowText(6)), "Error number: 2");
+    }
+  }
+}
+
+TEST(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("Three", "THREE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
+  spec.Bases[0].HeaderTrailingBytes = 100;
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  Snapshot before = Take(paths);
+  ASSERT_EQ(before.Bytes[3].size(), 3 * 326 + 100u);
+
+  // A fourth offer would run out of keys.
+  EXPECT_EQ(RunBoard(paths, "CCVC"), 0);
+  ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{652 + StatusAt, 0}})}});
+}
+
+TEST(BaseScanTest, ValidatedHeaderIsNotOfferedByTheNextRun) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  Snapshot before = Take(paths);
+
+  ASSERT_EQ(RunBoard(paths, "VC"), 0);
+  Snapshot afterFirst = Take(paths);
+  EXPECT_EQ(afterFirst.Bytes[3], WithBytes(before.Bytes[3], {{StatusAt, 0}}));
+  // No keys at all: an offer would end the run with 255.
+  EXPECT_EQ(RunBoard(paths, ""), 0);
+  ExpectFiles(afterFirst);
+}
+
+// A stem that would leave the message directory names no file of the board:
+// the base counts as empty and the next one is scanned.
+TEST(BaseScanTest, StemThatLeavesTheMessageDirectoryIsAnEmptyBase) {
+  const char* stems[] = {"../OUTSIDE", "..\\OUTSIDE", "/tmp/OUTSIDE", "C:OUTSIDE", ".."};
+  for (const char* stem : stems) {
+    SCOPED_TRACE(stem);
+    TempDir dir;
+    BoardSpec spec;
+    spec.Bases = {Base("Odd", stem, {}), Base("Next", "NEXT", {Header("a", 4)})};
+    spec.Bases[0].WriteHeaderFile = false;
+    spec.Bases[0].WriteTextFile = false;
+    BoardPaths paths = WriteBoard(dir.Path, spec);
+    // A header file waiting one level up, where "../OUTSIDE" would lead.
+    std::array<uint8_t, HeaderBytes> outside = MakeHeader(Header("outside", 4));
+    std::string outsideFile = dir.Path + "/OUTSIDE.HDR";
+    ASSERT_TRUE(WriteFileBytes(outsideFile, outside.data(), outside.size()));
+    Snapshot before = Take(paths);
+
+    EXPECT_EQ(RunBoard(paths, "VC"), 0);
+    ExpectFiles(before, {{paths.HeaderFiles[1], WithBytes(before.Bytes[4], {{StatusAt, 0}})}});
+    EXPECT_EQ(ReadFileBytes(outsideFile), std::vector<uint8_t>(outside.begin(), outside.end()));
+  }
+}
+
+// A record that another process holds locked is not offered while the lock
+// lasts; once it goes, the record is read again and offered.
+TEST(BaseScanTest, LockedRecordIsOfferedOnlyOnceReleased) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  Snapshot before = Take(paths);
+
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "300"}));
+  ASSERT_EQ(peer.Line(), "locked");
+  EXPECT_EQ(RunBoard(paths, "VCC"), 0);
+  EXPECT_EQ(peer.Line(), "held 4");
+  EXPECT_EQ(peer.Wait(), 0);
+  ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+}
+
+TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
+  const char* kinds[] = {"ofd", "classic"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    BoardSpec spec;
+    spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, spec);
+    Snapshot before = Take(paths);
+
+    Peer peer;
+    ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "1", "-1", kind}));
+    ASSERT_EQ(peer.Line(), "locked");
+    // The second record is never offered: the keys serve the first and third.
+    EXPECT_EQ(RunBoard(paths, "CVC", 200), 0);
+    peer.LetGo();
+    EXPECT_EQ(peer.Line(), "held 4");
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{652 + StatusAt, 0}})}});
+  }
+}
+
+TEST(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the end-to-end test covers it";
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  ASSERT_EQ(chmod(paths.HeaderFiles[0].c_str(), 0444), 0);
+  Snapshot before = Take(paths);
+
+  EXPECT_EQ(RunBoard(paths, "VC"), 5);
+  ExpectFiles(before);
+  EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to update " + BuiltHeaderPath(paths, "ONE"));
+  EXPECT_TRUE(RowAttrIs(5, 1, 10, 12));
+  EXPECT_EQ(Trimmed(RowText(6)), "Error number: 5");
+  EXPECT_TRUE(RowAttrIs(6, 1, 10, 11));
+}
+
+TEST(BaseScanTest, SameRunTwiceGivesTheSameScreen) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {ThreeHeaders(), Base("Empty", "EMPTY", {})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  Snapshot before = Take(paths);
+
+  ASSERT_EQ(RunBoard(paths, "S\x1b" "CC"), 0);
+  std::vector<uint8_t> first = Toolkit.VideoMemory;
+  uint8_t col = Toolkit.CursorCol, row = Toolkit.CursorRow;
+  ASSERT_EQ(RunBoard(paths, "S\x1b" "CC"), 0);
+  EXPECT_EQ(Toolkit.VideoMemory, first);
+  EXPECT_EQ(Toolkit.CursorCol, col);
+  EXPECT_EQ(Toolkit.CursorRow, row);
+  ExpectFiles(before);
+}
+
+}  // namespace
+}  // namespace quor::test
