@@ -1,0 +1,171 @@
+// DOS paths on Linux: drive mapping and its inference, case-insensitive
+// lookup, ".." kept inside a drive, find-first patterns.
+#include "platform/DosPaths.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/SharedFiles.h"
+#include "support/BoardWriter.h"
+
+namespace quor {
+namespace {
+
+using test::TempDir;
+using test::WriteFileBytes;
+
+// No drive mapping from the test's own environment leaks into a case.
+void ClearDriveVariables() {
+  std::string name = "QUOR_DRIVE_A";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    name.back() = letter;
+    unsetenv(name.c_str());
+  }
+}
+
+struct DrivesFixture : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    ClearDriveVariables();
+    ResetFiles();
+  }
+  void TearDown() override {
+    ClearDriveVariables();
+    ResetFiles();
+  }
+  std::string At(const std::string& rel) const { return dir.Path + "/" + rel; }
+  void Mkdir(const std::string& rel) const { mkdir(At(rel).c_str(), 0755); }
+  void Touch(const std::string& rel, std::string_view bytes = "x") const { WriteFileBytes(At(rel), bytes); }
+};
+
+TEST(MatchesDosPattern, MatchesAsFindFirstDoes) {
+  struct Row {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Row rows[] = {
+      {"RENEGADE.DAT", "RENEGADE.DAT", true},
+      {"RENEGADE.DAT", "renegade.dat", true},
+      {"RENEGADE.DAT", "RENEGADE.DA", false},
+      {"*.DAT", "SCHEME.DAT", true},
+      {"*.DAT", "SCHEME.HDR", false},
+      {"*.*", "README", true},
+      {"*.*", "SCHEME.DAT", true},
+      {"*", "README", true},
+      {"*", "SCHEME.DAT", false},  // no extension in the pattern: none in the name
+      {"R*.D*", "RENEGADE.DAT", true},
+      {"RENEGAD?.DAT", "RENEGADE.DAT", true},
+      {"RENEGAD?.DAT", "RENEGAD.DAT", true},  // ? also matches the end of a part
+      {"RENEGADE.DA?", "RENEGADE.DA", true},
+      {"?ENEGADE.DAT", "ENEGADE.DAT", false},
+      {"RENE*X.DAT", "RENEGADE.DAT", true},  // nothing after * in a part counts
+      {"GENERAL.HDR", "GENERAL.DAT", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.pattern) + " / " + r.name);
+    EXPECT_EQ(MatchesDosPattern(r.pattern, r.name), r.matches);
+  }
+}
+
+TEST_F(DrivesFixture, FindsNamesWithoutCasePreferringTheExactOne) {
+  Mkdir("Msgs");
+  Touch("Msgs/General.Hdr");
+  Touch("Msgs/GENERAL.DAT", "upper");
+  Touch("Msgs/general.dat", "lower");
+  struct Row {
+    const char* asked;
+    const char* found;
+  };
+  const Row rows[] = {
+      {"MSGS/GENERAL.HDR", "Msgs/General.Hdr"},
+      {"msgs\\general.hdr", "Msgs/General.Hdr"},
+      {"Msgs/general.dat", "Msgs/general.dat"},
+      {"Msgs/GENERAL.DAT", "Msgs/GENERAL.DAT"},
+      {"Msgs/General.Dat", "Msgs/GENERAL.DAT"},  // no exact one: the first in byte order
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.asked);
+    ResolvedPath resolved = ResolvePath(At(r.asked));
+    EXPECT_EQ(resolved.IoResult, 0);
+    EXPECT_TRUE(resolved.Exists);
+    EXPECT_EQ(resolved.HostPath, At(r.found));
+  }
+}
+
+TEST_F(DrivesFixture, MissingPartsAndUnmappedDrives) {
+  Mkdir("RG");
+  Touch("RG/RENEGADE.DAT");
+  setenv("QUOR_DRIVE_C", dir.Path.c_str(), 1);
+  ResetFiles();
+  struct Row {
+    const char* path;
+    uint16_t ioResult;
+    bool exists;
+    const char* hostPath;  // below the temporary directory; null: not checked
+  };
+  const Row rows[] = {
+      {"C:\\RG\\RENEGADE.DAT", 0, true, "RG/RENEGADE.DAT"},
+      {"c:\\rg\\renegade.dat", 0, true, "RG/RENEGADE.DAT"},
+      {"C:/RG/RENEGADE.DAT", 0, true, "RG/RENEGADE.DAT"},
+      {"C:\\RG\\SCHEME.DAT", 0, false, "RG/SCHEME.DAT"},
+      {"C:\\RG\\DATA\\SCHEME.DAT", IoPathNotFound, false, nullptr},
+      {"C:\\RG\\RENEGADE.DAT\\X", IoPathNotFound, false, nullptr},  // a file on the way
+      {"C:\\", 0, true, nullptr},
+      // ".." never climbs above the drive's root.
+      {"C:\\..\\..\\RG\\RENEGADE.DAT", 0, true, "RG/RENEGADE.DAT"},
+      {"C:\\RG\\..\\..\\..\\RG\\.\\RENEGADE.DAT", 0, true, "RG/RENEGADE.DAT"},
+      {"D:\\RG\\RENEGADE.DAT", IoInvalidDrive, false, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    Files.UnmappedDrive = 0;
+    ResolvedPath resolved = ResolvePath(r.path);
+    EXPECT_EQ(resolved.IoResult, r.ioResult);
+    EXPECT_EQ(resolved.Exists, r.exists);
+    if (r.hostPath != nullptr) EXPECT_EQ(resolved.HostPath, At(r.hostPath));
+    EXPECT_EQ(Files.UnmappedDrive, r.ioResult == IoInvalidDrive ? 'D' : 0);
+  }
+}
+
+TEST_F(DrivesFixture, InfersTheDriveFromTheBoardDirectory) {
+  struct Row {
+    const char* name;
+    const char* boardDir;
+    const char* stored;
+    bool inferred;
+    const char* root;
+  };
+  const Row rows[] = {
+      {"board below the root", "/srv/dos/RG", "C:\\RG\\DATA\\", true, "/srv/dos"},
+      {"letters without case", "/srv/dos/rg/", "c:\\RG\\MSGS\\", true, "/srv/dos"},
+      {"the longest tail", "/srv/RG/RG", "C:\\RG\\RG\\DATA\\", true, "/srv"},
+      {"a deeper board", "/home/sysop/dosemu/BBS/RG", "C:\\BBS\\RG\\DATA\\", true, "/home/sysop/dosemu"},
+      {"no common part", "/srv/boards/node1", "C:\\RG\\DATA\\", false, ""},
+      {"a host path", "/srv/dos/RG", "/srv/dos/RG/DATA/", false, ""},
+      {"relative on its drive", "/srv/dos/RG", "C:RG\\DATA\\", false, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    EXPECT_EQ(InferDrive(r.boardDir, r.stored), r.inferred);
+    char drive = DriveOf(r.stored);
+    if (drive != 0) EXPECT_EQ(Files.DriveRoots[drive - 'A'], r.root);
+  }
+}
+
+TEST_F(DrivesFixture, TheEnvironmentWinsOverInference) {
+  setenv("QUOR_DRIVE_C", "/mnt/c", 1);
+  ResetFiles();
+  EXPECT_FALSE(InferDrive("/srv/dos/RG", "C:\\RG\\DATA\\"));
+  EXPECT_EQ(Files.DriveRoots['C' - 'A'], "/mnt/c");
+  unsetenv("QUOR_DRIVE_C");
+  ResetFiles();
+  EXPECT_FALSE(DriveMapped('C'));
+}
+
+}  // namespace
+}  // namespace quor
