@@ -1,15 +1,19 @@
 // The terminal front end of the console layer (ncursesw). Only Console.cpp
-// calls these.
+// and the terminal's input half call these.
 #pragma once
 #include <cstdint>
 
 namespace quor {
 
 // Refuses (one line on standard error, 255) a non-terminal or one smaller
-// than 80x24; else sets the terminal up and sets Console.Rows.
+// than 80x24; else sets the terminal up and sets Console.Rows and
+// Console.Monochrome.
 int TerminalOpen();
-// Sends the cells that changed since the last present.
+// Sends the cells that changed since the last present, and the cursor.
 void TerminalPresent();
+// Sends every cell again, clipped to the terminal's present size (after a
+// resize, or whenever the terminal's content is unknown).
+void TerminalRepaintAll();
 // Waits up to timeoutMs (-1: no limit) for input or a signal, decodes what
 // arrived into Console.Pending, and sets Console.BreakPending on a break
 // signal or a hang-up. Returns true when a key or a break is pending.

@@ -1,7 +1,10 @@
 // What the terminal front end's output and input halves share.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "platform/Glyphs.h"
 
 struct screen;
 struct _win_st;
@@ -15,6 +18,14 @@ struct TerminalState {
   bool Utf8;           // the locale's character set is UTF-8
   bool Xterm;          // TERM is xterm*: meta-sends-escape is switched on
   bool Open;
+
+  // Output half.
+  ColourMode Mode;
+  std::vector<uint8_t> Shown;  // the cells as last presented, rows of 80 cells
+  bool RepaintAll;             // the terminal's content is unknown: send everything
+  int CursorShown;             // the curs_set value last sent; -1 unknown
+  bool AltScreenKept;          // the alternate screen could not be switched off
+  std::string SavedRmcup;      // leaves the alternate screen
 };
 
 extern TerminalState Term;
