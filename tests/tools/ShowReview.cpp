@@ -1,0 +1,96 @@
+// Offers one header on the real terminal, as the scan does, for the
+// end-to-end tests of the header panel, the review menu and the pager.
+//
+//   quor-ShowReview
+//
+// Writes a small message base into a temporary directory (BASE.HDR with
+// three headers, BASE.dat with the text of the second: 20 lines, the first
+// in red), draws the header panel for the second header with the message
+// number 2 of 3, and opens the review menu on it. Ends when the menu is
+// left: the exit code is the header's StatusFlags as the menu left them
+// (68, UNV and PVT, when nothing was toggled), or 255 on a break.
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "hostdata/MessageStore.h"
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/SharedFiles.h"
+#include "review/ReviewMenu.h"
+#include "review/ReviewState.h"
+#include "support/BoardWriter.h"
+#include "tui/Keyboard.h"
+#include "tui/Toolkit.h"
+#include "tui/Video.h"
+#include "view/HeaderPanel.h"
+
+namespace {
+
+std::vector<std::string> TextLines() {
+  std::vector<std::string> lines = {"|04Red line"};
+  for (int i = 2; i <= 20; ++i) lines.push_back("Line " + std::to_string(i));
+  return lines;
+}
+
+}  // namespace
+
+int main() {
+  using namespace quor;
+  test::TempDir dir;
+  const std::string run = test::MakeTextRun(TextLines());
+  test::HeaderSpec spec;
+  spec.FromName = "FIRST LAST";
+  spec.ToName = "RENEGADE SYSOP";
+  spec.Subject = "Hello |04there";
+  spec.ODate = "12/24/26";
+  spec.PDate = 1234567;
+  spec.Day = 12;
+  spec.NumReplies = 3;
+  spec.TextPosition = 1;
+  spec.TextSize = static_cast<uint16_t>(run.size());
+  spec.StatusFlags = StatusUnv | StatusPvt;
+  MessageHeader header;
+  header.Bytes = test::MakeHeader(spec);
+  std::string headers;
+  for (int i = 0; i < 3; ++i) headers.append(reinterpret_cast<const char*>(header.Bytes.data()), HeaderSize);
+  if (!test::WriteFileBytes(dir.Path + "/BASE.HDR", headers) || !test::WriteFileBytes(dir.Path + "/BASE.dat", run)) {
+    return 2;
+  }
+  const MessageBaseRecord base{test::MakeBaseRecord(BoardGeneration::Classic, "|10Gen|12eral", "BASE")};
+
+  std::setlocale(LC_ALL, "");
+  ResetPlatform();
+  ResetFiles();
+  ResetReview();
+  if (int refused = ConsoleSetupTerminal(); refused != 0) return refused;
+  ResetToolkit(Console.Rows);
+  DetectEnvironment();
+  ToolkitSetup();
+  // The colour roles and the text buffer, as start-up leaves them.
+  Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
+  Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", dir.Path + "/"), BoardGeneration::Classic};
+  Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
+  CursorOff();
+  ClearScreen();
+
+  // The header file as the scan holds it while it offers the second header.
+  SetShareMode(ReadShareMode);
+  DosFile headerFile;
+  MessageHeader first;
+  int exitCode = 2;
+  if (OpenFile(headerFile, dir.Path + "/BASE.HDR", HeaderSize) == IoOk &&
+      ReadRecord(headerFile, first.Bytes.data()) == IoOk && ReadRecord(headerFile, header.Bytes.data()) == IoOk) {
+    ShowHeaderFrame();
+    ShowHeaderFields(header, base, 2, 3);
+    ReviewMenu(header, base, headerFile);
+    exitCode = BreakTaken() ? 255 : StatusFlags(header);
+  }
+  if (IsOpen(headerFile)) CloseFile(headerFile);
+
+  ConsoleClose();
+  Release(Review.TextBuffer);
+  Review.TextBuffer = nullptr;
+  ToolkitRelease();
+  return exitCode;
+}
