@@ -63,30 +63,45 @@ TEST(DrawBox, ReviewMenuBoxCellByCell) {
   EXPECT_EQ(Toolkit.CursorRow, 1);
 }
 
-TEST(DrawBox, UnframedBoxes) {
+TEST(DrawBox, OtherCalls) {
   struct Case {
     const char* name;
-    uint8_t col, row, width, height, background, inset;
+    uint8_t col, row, width, height, background;
+    bool framed;
+    uint8_t inset;
     std::string title;
     std::map<int, std::string> rows;
     uint8_t attrAfter;
   };
   const std::string blank = "{9:" + Times(" ", 80) + "}";
+  const std::string cleared = Dots(9) + "{25:" + Times(" ", 30) + "}" + Dots(41);
   const std::vector<Case> cases = {
       {"the header panel's call only clears rows 1 to 5",
-       1, 1, 80, 5, 0, 0, "",
+       1, 1, 80, 5, 0, false, 0, "",
        {{1, blank}, {2, blank}, {3, blank}, {4, blank}, {5, blank}}, 9},
       {"a title still shows without a frame",
-       10, 3, 30, 3, 16, 1, "Hi",
+       10, 3, 30, 3, 16, false, 1, "Hi",
        {{3, Dots(9) + "{25:   }{16:[}{27:Hi}{16:]}{25:" + Times(" ", 23) + "}" + Dots(41)},
-        {4, Dots(9) + "{25:" + Times(" ", 30) + "}" + Dots(41)},
-        {5, Dots(9) + "{25:" + Times(" ", 30) + "}" + Dots(41)}},
+        {4, cleared},
+        {5, cleared}},
        25},
+      {"inset 2 places the title as inset 0 does",
+       10, 3, 30, 2, 16, false, 2, "Hi",
+       {{3, Dots(9) + "{25:  }{16:[}{27:Hi}{16:]}{25:" + Times(" ", 24) + "}" + Dots(41)},
+        {4, cleared}},
+       25},
+      {"a frame on the rectangle's edges",
+       2, 2, 5, 3, 0, true, 0, "",
+       {{2, Dots(1) + "{0:┌───}{9:┐}" + Dots(74)},
+        {3, Dots(1) + "{0:│}{9:   │}" + Dots(74)},
+        {4, Dots(1) + "{0:└}{9:───┘}" + Dots(74)}},
+       9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FreshScreen();
-    DrawBox(c.col, c.row, c.width, c.height, 9, 0, c.background, false, c.inset, 0, c.title, 11);
+    DrawBox(c.col, c.row, c.width, c.height, 9, 0, c.background, c.framed, c.inset, 0, c.title,
+            11);
     ExpectScreen(c.rows);
     EXPECT_EQ(Toolkit.CurrentAttr, c.attrAfter);
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/ScreenText.h"
@@ -70,6 +71,28 @@ TEST(WriteColoured, DrawsOnlyOnItsRowsAndNothingBefore) {
   EXPECT_EQ(Cells(1, 1, 240), "{112:" + Times(".", 240) + "}");
   EXPECT_EQ(Cells(1, 4, 256), "{7:" + Times("b", 255) + "}{112:.}");
   EXPECT_EQ(Cells(17, 7, 80 * 19 - 16), "{112:" + Times(".", 80 * 19 - 16) + "}");
+}
+
+TEST(WriteColoured, LooksAtNothingPastTheEndOfItsText) {
+  // Each text is the start of a longer buffer whose next byte would
+  // complete a code.
+  struct Case {
+    std::string_view text;
+    std::string cells;
+  };
+  const std::vector<Case> cases = {
+      {std::string_view("x|12", 3), "{15:x|1}{112:.}"},
+      {std::string_view("x|12", 2), "{15:x|}{112:.}"},
+      {std::string_view("x^5", 2), "{15:x^}{112:.}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    ResetToolkit(25);
+    FillCells('.', 112);
+    WriteColoured(1, 1, 15, c.text);
+    EXPECT_EQ(Cells(1, 1, test::RunsLength(c.cells)), c.cells);
+    EXPECT_EQ(Toolkit.CurrentAttr, 15);
+  }
 }
 
 TEST(PipeAndCaretColour, CodesTooShortChangeNothing) {
