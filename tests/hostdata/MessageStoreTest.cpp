@@ -162,9 +162,13 @@ TEST(MessageBaseRecord, OnlyAPlainStemIsAFileStem) {
 
 // Files a real board wrote (reference data, read where they lie).
 std::vector<uint8_t> SampleBytes(const std::string& relative) {
-  const char* samples = std::getenv("QUOR_SAMPLES");
-  if (samples == nullptr) return {};
-  std::ifstream in(std::string(samples) + "/" + relative, std::ios::binary);
+  // Where the test environment does not name them, they lie beside the
+  // source tree, as the build's test environment says.
+  const char* named = std::getenv("QUOR_SAMPLES");
+  const std::string source = __FILE__;
+  const std::string samples =
+      named != nullptr ? named : source.substr(0, source.rfind("/tests/")) + "/../shared/samples";
+  std::ifstream in(samples + "/" + relative, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
