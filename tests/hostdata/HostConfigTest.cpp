@@ -1,0 +1,182 @@
+// RENEGADE.DAT and SCHEME.DAT: both generations' layouts, short files,
+// strings that claim more than their field or record, and the real files of
+// a 1.20 board.
+#include "hostdata/HostConfig.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/SharedFiles.h"
+#include "support/BoardWriter.h"
+
+namespace quor {
+namespace {
+
+using test::BoardSpec;
+using test::BytePatch;
+using test::TempDir;
+using test::WriteBoard;
+using test::WriteFileBytes;
+
+TEST(ReadHostConfig, BothGenerationsAndTheirLengths) {
+  struct Row {
+    const char* name;
+    BoardGeneration written;
+    std::optional<size_t> fileBytes;
+    std::vector<BytePatch> patches;
+    uint16_t result;
+    BoardGeneration found;
+    size_t recordBytes;
+  };
+  const Row rows[] = {
+      {"before 1.20", BoardGeneration::Classic, std::nullopt, {}, 0, BoardGeneration::Classic, 9471},
+      {"the 2000 releases", BoardGeneration::Classic, 9473, {}, 0, BoardGeneration::Classic, 9471},
+      {"one byte short", BoardGeneration::Classic, 9470, {}, IoShortRead, BoardGeneration::Classic, 0},
+      {"empty", BoardGeneration::Classic, 0, {}, IoShortRead, BoardGeneration::Classic, 0},
+      {"1.20", BoardGeneration::Modern, std::nullopt, {}, 0, BoardGeneration::Modern, 11392},
+      {"1.20, 11394 bytes", BoardGeneration::Modern, 11394, {}, 0, BoardGeneration::Modern, 11392},
+      {"1.20, 11473 bytes", BoardGeneration::Modern, 11473, {}, 0, BoardGeneration::Modern, 11392},
+      // Too short for a 1.20 record: read in the older layout.
+      {"1.20 cut to 11391", BoardGeneration::Modern, 11391, {}, 0, BoardGeneration::Classic, 9471},
+      {"1.20 cut to 9000", BoardGeneration::Modern, 9000, {}, IoShortRead, BoardGeneration::Classic, 0},
+      // Long enough, but no directory ending in a separator at 275.
+      {"older and long", BoardGeneration::Classic, 11392, {}, 0, BoardGeneration::Classic, 9471},
+      {"empty string at 275", BoardGeneration::Modern, std::nullopt, {{275, {0}}}, 0, BoardGeneration::Classic, 9471},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    BoardSpec spec;
+    spec.Generation = r.written;
+    spec.ConfigFileBytes = r.fileBytes;
+    spec.ConfigPatches = r.patches;
+    test::BoardPaths paths = WriteBoard(dir.Path, spec);
+    ResetFiles();
+    HostConfigRecord config;
+    EXPECT_EQ(ReadHostConfig(paths.ConfigFile, config), r.result);
+    EXPECT_EQ(config.Bytes.size(), r.recordBytes);
+    if (r.result != 0) continue;
+    EXPECT_EQ(config.Generation, r.found);
+    if (r.found == r.written) {
+      EXPECT_EQ(DataDir(config), paths.StoredDataDir);
+      EXPECT_EQ(MsgDir(config), paths.StoredMsgDir);
+    }
+  }
+}
+
+TEST(ReadHostConfig, MissingFile) {
+  TempDir dir;
+  ResetFiles();
+  HostConfigRecord config;
+  EXPECT_EQ(ReadHostConfig(dir.Path + "/RENEGADE.DAT", config), IoFileNotFound);
+  EXPECT_TRUE(config.Bytes.empty());
+}
+
+TEST(HostConfigDirs, StringsAreCutAtTheFieldAndTheRecord) {
+  struct Row {
+    const char* name;
+    BoardGeneration generation;
+    size_t recordBytes;
+    size_t at;
+    std::string stored;  // length byte and characters
+    bool data;
+    std::string expected;
+  };
+  const std::string fortyFive(45, 'D');
+  const Row rows[] = {
+      {"1.20: no more than 40", BoardGeneration::Modern, 11392, 275,
+       std::string(1, char(45)) + fortyFive, true, std::string(40, 'D')},
+      {"1.20 message directory", BoardGeneration::Modern, 11392, 398,
+       std::string(1, char(200)) + fortyFive, false, std::string(40, 'D')},
+      {"older layout: up to the record's end", BoardGeneration::Classic, 170, 164,
+       std::string(1, char(40)) + "C:\\RG\\MSGS\\", false, "C:\\RG"},
+      {"older layout, data at 0", BoardGeneration::Classic, 9471, 0,
+       std::string(1, char(11)) + "C:\\RG\\DATA\\", true, "C:\\RG\\DATA\\"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    HostConfigRecord config;
+    config.Generation = r.generation;
+    config.Bytes.assign(r.recordBytes, 0xA5);
+    for (size_t i = 0; i < r.stored.size() && r.at + i < r.recordBytes; ++i) {
+      config.Bytes[r.at + i] = static_cast<uint8_t>(r.stored[i]);
+    }
+    EXPECT_EQ(r.data ? DataDir(config) : MsgDir(config), r.expected);
+  }
+}
+
+TEST(ReadColourScheme, TakesWhatThereIsOfTheFirstRecord) {
+  struct Row {
+    const char* name;
+    std::optional<size_t> fileBytes;
+    std::array<uint8_t, 10> expected;
+  };
+  const Row rows[] = {
+      {"whole", std::nullopt, {7, 0x8C, 0, 3, 4, 5, 6, 15, 0x1E, 9}},
+      {"several records", 231 * 3, {7, 0x8C, 0, 3, 4, 5, 6, 15, 0x1E, 9}},
+      {"36 bytes", 36, {7, 0x8C, 0, 3, 4, 0, 0, 0, 0, 0}},
+      {"empty", 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    BoardSpec spec;
+    spec.Colours = {7, 0x8C, 0, 3, 4, 5, 6, 15, 0x1E, 9};
+    spec.SchemeFileBytes = r.fileBytes;
+    test::BoardPaths paths = WriteBoard(dir.Path, spec);
+    ResetFiles();
+    ColourSchemeRecord scheme;
+    scheme.fill(0xEE);
+    ASSERT_EQ(ReadColourScheme(paths.SchemeFile, scheme), IoOk);
+    for (size_t k = 0; k < 10; ++k) EXPECT_EQ(scheme[31 + k], r.expected[k]) << "colour " << k;
+  }
+  ColourSchemeRecord scheme;
+  EXPECT_EQ(ReadColourScheme("/nonexistent-quor-dir/SCHEME.DAT", scheme), IoPathNotFound);
+}
+
+// The real files of 1.20 boards, copied out of the read-only samples.
+TEST(HostConfigSamples, RealBoardsRead) {
+  const char* fromEnvironment = std::getenv("QUOR_SAMPLES");
+  // Beside the source tree when the test's environment names none.
+  const std::string samples =
+      fromEnvironment != nullptr
+          ? std::string(fromEnvironment)
+          : (std::filesystem::path(__FILE__).parent_path() / "../../../shared/samples").lexically_normal().string();
+  if (!std::filesystem::exists(samples + "/README.md")) GTEST_SKIP() << "no samples at " << samples;
+  struct Row {
+    const char* config;
+    const char* scheme;  // null: none
+    std::string dataDir, msgDir;
+    std::array<uint8_t, 10> colours;
+  };
+  const Row rows[] = {
+      {"leewoodridge-RenegadeBBS/RENEGADE/RENEGADE.DAT", "leewoodridge-RenegadeBBS/RENEGADE/DATA/SCHEME.DAT",
+       "C:\\RENEGADE\\DATA\\", "C:\\RENEGADE\\MSGS\\", {3, 14, 9, 31, 11, 9, 3, 59, 12, 10}},
+      {"Renegade-Exodus-RG119SRC/RENEGADE.DAT", nullptr, "F:\\RG\\DATA\\", "F:\\RG\\MSGS\\", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.config);
+    TempDir dir;
+    std::error_code error;
+    std::filesystem::copy_file(samples + "/" + r.config, dir.Path + "/RENEGADE.DAT", error);
+    ASSERT_FALSE(error) << error.message();
+    ResetFiles();
+    HostConfigRecord config;
+    ASSERT_EQ(ReadHostConfig(dir.Path + "/RENEGADE.DAT", config), IoOk);
+    EXPECT_EQ(config.Generation, BoardGeneration::Modern);
+    EXPECT_EQ(DataDir(config), r.dataDir);
+    EXPECT_EQ(MsgDir(config), r.msgDir);
+    if (r.scheme == nullptr) continue;
+    std::filesystem::copy_file(samples + "/" + r.scheme, dir.Path + "/SCHEME.DAT", error);
+    ASSERT_FALSE(error) << error.message();
+    ColourSchemeRecord scheme;
+    ASSERT_EQ(ReadColourScheme(dir.Path + "/scheme.dat", scheme), IoOk);
+    for (size_t k = 0; k < 10; ++k) EXPECT_EQ(scheme[31 + k], r.colours[k]) << "colour " << k;
+  }
+}
+
+}  // namespace
+}  // namespace quor

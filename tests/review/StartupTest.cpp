@@ -1,0 +1,387 @@
+// Start-up and closing in-process against the headless console: the usage
+// exits, every start-up failure with its rows, attributes and exit code,
+// boards of both generations and as a DOS emulator shares them, and the
+// closing screen. Every case runs twice, to show nothing is left between runs.
+#include "review/Startup.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Quor.h"
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/SharedFiles.h"
+#include "review/ReviewState.h"
+#include "support/BoardWriter.h"
+#include "support/ScreenText.h"
+#include "tui/Toolkit.h"
+
+namespace quor::test {
+namespace {
+
+const char* const UsageLine1 = "  You must run Quor with one commandline parameter, the path to your";
+const char* const UsageLine2 = "  Renegade directory (e.g. C:\\RG\\).  For example";
+const char* const UsageExample = "QUOR C:\\RG\\";
+
+struct ScreenRow {
+  int Row;
+  std::string Text;  // from column 1; the rest of the row is blank
+  uint8_t Attr;
+};
+
+void ExpectNotice() {
+  EXPECT_EQ(RowText(1).find("Quor 1.01"), RowText(1).find_first_not_of(' '));
+  EXPECT_TRUE(RowAttrIs(1, 1, 80, 15));
+  EXPECT_TRUE(RowAttrIs(2, 1, 80, 11));
+  EXPECT_TRUE(RowAttrIs(3, 1, 80, 3));
+  EXPECT_NE(RowText(2).find_first_not_of(' '), std::string::npos);
+  EXPECT_NE(RowText(3).find_first_not_of(' '), std::string::npos);
+}
+
+void ExpectRows(const std::vector<ScreenRow>& rows) {
+  for (int row = 4; row <= 25; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    std::string expected(80, ' ');
+    const ScreenRow* wanted = nullptr;
+    for (const ScreenRow& r : rows) {
+      if (r.Row == row) wanted = &r;
+    }
+    if (wanted != nullptr) expected.replace(0, wanted->Text.size(), wanted->Text);
+    EXPECT_EQ(RowText(row), expected);
+    if (wanted != nullptr) {
+      EXPECT_TRUE(RowAttrIs(row, 1, static_cast<int>(wanted->Text.size()), wanted->Attr));
+    }
+  }
+}
+
+void ExpectCursorAtEnd(bool hidden) {
+  EXPECT_EQ(Toolkit.CursorCol, 1);
+  EXPECT_EQ(Toolkit.CursorRow, 20);
+  EXPECT_EQ(Toolkit.CursorState, hidden ? 2 : 0);
+}
+
+int RunHeadless(const std::vector<std::string>& args) {
+  RunOptions options;
+  options.Headless = true;
+  return RunQuor(args, options);
+}
+
+// The samples beside the source tree, when the test's environment names none.
+std::string SamplesBesideTheSources() {
+  return (std::filesystem::path(__FILE__).parent_path() / "../../../shared/samples").lexically_normal().string();
+}
+
+void ClearDriveVariables() {
+  std::string name = "QUOR_DRIVE_A";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    name.back() = letter;
+    unsetenv(name.c_str());
+  }
+}
+
+struct StartupFixture : ::testing::Test {
+  void SetUp() override { ClearDriveVariables(); }
+  void TearDown() override { ClearDriveVariables(); }
+};
+
+TEST_F(StartupFixture, UsageExits) {
+  TempDir dir;
+  BoardPaths board = WriteBoard(dir.Path + "", BoardSpec{});
+  TempDir empty;
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Row rows[] = {
+      {"no argument", {}},
+      {"two arguments", {board.BoardDir, board.BoardDir}},
+      {"a file", {board.ConfigFile}},
+      {"a missing directory", {dir.Path + "/nowhere"}},
+      {"no RENEGADE.DAT", {empty.Path}},
+      {"a drive not mapped", {"C:\\RG\\"}},
+  };
+  for (const Row& r : rows) {
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
+      EXPECT_EQ(RunHeadless(r.args), 255);
+      ExpectNotice();
+      ExpectRows({{5, UsageLine1, 9}, {6, UsageLine2, 9}, {8, UsageExample, 7}});
+      ExpectCursorAtEnd(true);
+    }
+  }
+}
+
+TEST_F(StartupFixture, StartUpFailures) {
+  struct Row {
+    const char* name;
+    std::function<void(BoardSpec&)> shape;
+    const char* drive;  // QUOR_DRIVE_D, or null
+    int exitCode;
+    std::vector<ScreenRow> rows;
+  };
+  const Row rows[] = {
+      {"RENEGADE.DAT one byte short", [](BoardSpec& s) { s.ConfigFileBytes = 9470; }, nullptr, 100,
+       {{5, "Unable to read RENEGADE.DAT", 12}, {6, "Error number: 100", 11}}},
+      {"RENEGADE.DAT empty", [](BoardSpec& s) { s.ConfigFileBytes = 0; }, nullptr, 100,
+       {{5, "Unable to read RENEGADE.DAT", 12}, {6, "Error number: 100", 11}}},
+      {"SCHEME.DAT missing", [](BoardSpec& s) { s.WriteScheme = false; }, nullptr, 2,
+       {{6, "Unable to read SCHEME.DAT", 12}}},
+      {"DataDir without its separator",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.StoredDataDir = "C:\\RG\\DATA";
+       },
+       nullptr, 2, {{6, "Unable to read SCHEME.DAT", 12}}},
+      {"DataDir on a drive not mapped",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.StoredDataDir = "D:\\DATA\\";
+       },
+       nullptr, 3,
+       {{6, "Unable to read SCHEME.DAT", 12},
+        {8, "Drive D: is not mapped: set QUOR_DRIVE_D to its Linux directory", 7}}},
+  };
+  for (const Row& r : rows) {
+    TempDir dir;
+    BoardSpec spec;
+    r.shape(spec);
+    BoardPaths board = WriteBoard(dir.Path, spec);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
+      EXPECT_EQ(RunHeadless({board.BoardDir}), r.exitCode);
+      ExpectNotice();
+      ExpectRows(r.rows);
+      ExpectCursorAtEnd(true);
+    }
+  }
+}
+
+TEST_F(StartupFixture, BoardsThatStart) {
+  struct Row {
+    const char* name;
+    std::function<void(BoardSpec&)> shape;
+    std::string argument;  // empty: the board directory
+    bool mapDriveC;              // QUOR_DRIVE_C set to the temporary directory
+  };
+  const Row rows[] = {
+      {"before 1.20, host paths", [](BoardSpec&) {}, "", false},
+      {"1.20, host paths", [](BoardSpec& s) { s.Generation = BoardGeneration::Modern; }, "", false},
+      {"DOS paths, inferred",
+       [](BoardSpec& s) {
+         s.Generation = BoardGeneration::Modern;
+         s.PathForm = StoredPathForm::Dos;
+       },
+       "", false},
+      {"DOS paths, lower-case names, inferred",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.LowerCaseNames = true;
+       },
+       "", false},
+      {"DOS paths, mixed-case directories, inferred",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.HostBoardSubdir = "Rg";
+         s.HostDataSubdir = "Data";
+         s.HostMsgSubdir = "Msgs";
+       },
+       "", false},
+      // A board at the root of its drive: nothing of its path names C:.
+      {"DOS paths, board at the root, drive from the variable",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.DosBoardDir = "C:\\";
+       },
+       "", true},
+      {"DOS paths with a drive letter argument",
+       [](BoardSpec& s) { s.PathForm = StoredPathForm::Dos; }, "C:\\RG", true},
+  };
+  for (const Row& r : rows) {
+    TempDir dir;
+    BoardSpec spec;
+    spec.Colours = {0x1F, 2, 3, 4, 5, 6, 7, 8, 9, 0x8E};
+    r.shape(spec);
+    BoardPaths board = WriteBoard(dir.Path, spec);
+    std::string argument = r.argument.empty() ? board.BoardDir : r.argument;
+    if (r.mapDriveC) setenv("QUOR_DRIVE_C", dir.Path.c_str(), 1);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
+      EXPECT_EQ(RunHeadless({argument}), 0);
+      ExpectNotice();
+      ExpectRows({});
+      ExpectCursorAtEnd(false);
+      EXPECT_EQ(Toolkit.CaretPalette[0], 0x1F);
+      EXPECT_EQ(Toolkit.CaretPalette[9], 0x8E);
+      EXPECT_EQ(Review.HostConfig.Generation, spec.Generation);
+      EXPECT_EQ(Review.UiPalette.FrameLightColour, 9);
+      EXPECT_EQ(Review.UiPalette.FieldFillChar, 249);
+      EXPECT_EQ(Review.TextBuffer, nullptr);
+    }
+    unsetenv("QUOR_DRIVE_C");
+  }
+}
+
+TEST_F(StartupFixture, WithoutTheVariableOnlyTheBoardsPathTellsTheDrive) {
+  TempDir dir, elsewhere;
+  BoardSpec spec;
+  spec.PathForm = StoredPathForm::Dos;
+  BoardPaths board = WriteBoard(dir.Path, spec);
+  // A link is followed to the board's real directory, .../RG: inferred.
+  std::string link = elsewhere.Path + "/node";
+  ASSERT_EQ(symlink(board.BoardDir.c_str(), link.c_str()), 0);
+  EXPECT_EQ(RunHeadless({link}), 0);
+
+  BoardSpec renamed = spec;
+  renamed.HostBoardSubdir = "node1";
+  BoardSpec atRoot = spec;
+  atRoot.DosBoardDir = "C:\\";
+  for (const BoardSpec& other : {renamed, atRoot}) {
+    SCOPED_TRACE(other.DosBoardDir);
+    TempDir otherRoot;
+    BoardPaths copy = WriteBoard(otherRoot.Path, other);
+    EXPECT_EQ(RunHeadless({copy.BoardDir}), 3);
+    ExpectRows({{6, "Unable to read SCHEME.DAT", 12},
+                {8, "Drive C: is not mapped: set QUOR_DRIVE_C to its Linux directory", 7}});
+    ExpectCursorAtEnd(true);
+  }
+}
+
+TEST_F(StartupFixture, TheBoardDirectoryArgument) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.PathForm = StoredPathForm::Dos;
+  BoardPaths board = WriteBoard(dir.Path, spec);
+  setenv("QUOR_DRIVE_C", dir.Path.c_str(), 1);
+  // Only the first 80 characters are taken; the check for RENEGADE.DAT then
+  // looks at no more than 79 characters of the name, so so long a directory
+  // ends in the usage exit.
+  std::string longArgument = board.BoardDir;
+  while (longArgument.size() < 80) longArgument += "./";
+  longArgument.resize(80);
+  const std::string cut = longArgument + (longArgument.back() == '/' ? "" : "/");
+  longArgument += "nowhere/";
+  struct Row {
+    std::string argument;
+    std::string bbsDir;
+    int exitCode;
+  };
+  const Row rows[] = {
+      {"C:\\RG", "C:\\RG\\", 0},
+      {"C:\\RG\\", "C:\\RG\\", 0},
+      {"c:/rg", "c:/rg\\", 0},
+      {dir.Path + "/RG", dir.Path + "/RG/", 0},
+      {longArgument, cut, 255},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.argument);
+    EXPECT_EQ(RunHeadless({r.argument}), r.exitCode);
+    EXPECT_EQ(Review.BbsDir, r.bbsDir);
+  }
+}
+
+TEST_F(StartupFixture, AnEmptySchemeGivesAPaletteOfZeros) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.SchemeFileBytes = 0;
+  BoardPaths board = WriteBoard(dir.Path, spec);
+  EXPECT_EQ(RunHeadless({board.BoardDir}), 0);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(Toolkit.CaretPalette[k], 0) << "entry " << k;
+  ExpectRows({});
+}
+
+// The steps the entry runs before Startup, so that a test can act between them.
+void SetUpLikeTheEntry(const std::vector<std::string>& args) {
+  ResetPlatform();
+  ResetFiles();
+  ResetReview();
+  Review.Args = args;
+  ConsoleSetupHeadless(25, {});
+  ResetToolkit(Console.Rows);
+  DetectEnvironment();
+  ToolkitSetup();
+}
+
+void EndLikeTheEntry() {
+  ConsoleClose();
+  if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
+  Review.TextBuffer = nullptr;
+  ToolkitRelease();
+}
+
+TEST_F(StartupFixture, NoRoomForTheTextBuffer) {
+  TempDir dir;
+  BoardPaths board = WriteBoard(dir.Path, BoardSpec{});
+  SetUpLikeTheEntry({board.BoardDir});
+  Platform.AllocationsLeft = 0;
+  EXPECT_EQ(Startup(), 255);
+  ExpectNotice();
+  ExpectRows({{6, "Unable to allocate enough RAM for the buffer", 12}});
+  ExpectCursorAtEnd(true);
+  EXPECT_EQ(Review.TextBuffer, nullptr);
+  EndLikeTheEntry();
+}
+
+TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
+  TempDir dir;
+  BoardPaths board = WriteBoard(dir.Path, BoardSpec{});
+  struct Row {
+    const char* name;
+    ScanFailureRecord failure;
+    int exitCode;
+    std::vector<ScreenRow> rows;
+  };
+  const Row rows[] = {
+      {"no failure", {0, false, ""}, 0, {}},
+      {"a read", {100, false, "C:\\RG\\MSGS\\GENERAL.HDR"}, 100,
+       {{5, "Review stopped: unable to read C:\\RG\\MSGS\\GENERAL.HDR", 12}, {6, "Error number: 100", 11}}},
+      {"an update", {5, true, "C:\\RG\\MSGS\\GENERAL.HDR"}, 5,
+       {{5, "Review stopped: unable to update C:\\RG\\MSGS\\GENERAL.HDR", 12}, {6, "Error number: 5", 11}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUpLikeTheEntry({board.BoardDir});
+    ASSERT_EQ(Startup(), 0);
+    ASSERT_NE(Review.TextBuffer, nullptr);
+    Review.Failure = r.failure;
+    EXPECT_EQ(Finish(), r.exitCode);
+    ExpectNotice();
+    ExpectRows(r.rows);
+    ExpectCursorAtEnd(false);
+    EXPECT_EQ(Review.TextBuffer, nullptr);
+    EndLikeTheEntry();
+  }
+}
+
+TEST_F(StartupFixture, RealBoardStartsFromACopy) {
+  const char* samples = std::getenv("QUOR_SAMPLES");
+  std::string root = samples != nullptr ? samples : SamplesBesideTheSources();
+  root += "/leewoodridge-RenegadeBBS/RENEGADE";
+  struct stat info {};
+  if (stat(root.c_str(), &info) != 0) GTEST_SKIP() << "no samples at " << root;
+  // C:\RENEGADE\DATA\ and C:\RENEGADE\MSGS\: the board directory is named
+  // RENEGADE, so drive C: is inferred as its parent.
+  TempDir dir;
+  std::string board = dir.Path + "/RENEGADE";
+  mkdir(board.c_str(), 0755);
+  mkdir((board + "/DATA").c_str(), 0755);
+  mkdir((board + "/MSGS").c_str(), 0755);
+  for (const char* file : {"RENEGADE.DAT", "DATA/SCHEME.DAT", "DATA/MBASES.DAT", "MSGS/EMAIL.HDR", "MSGS/EMAIL.DAT"}) {
+    std::vector<uint8_t> bytes = ReadFileBytes(root + "/" + file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    ASSERT_TRUE(WriteFileBytes(board + "/" + file, bytes.data(), bytes.size())) << file;
+  }
+  EXPECT_EQ(RunHeadless({board}), 0);
+  ExpectNotice();
+  EXPECT_EQ(Review.HostConfig.Generation, BoardGeneration::Modern);
+  const uint8_t colours[10] = {3, 14, 9, 31, 11, 9, 3, 59, 12, 10};
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(Toolkit.CaretPalette[k], colours[k]) << "entry " << k;
+}
+
+}  // namespace
+}  // namespace quor::test
