@@ -1,0 +1,200 @@
+// The real program in a pseudo-terminal: the usage exits, the start-up
+// failures and the closing screen as the terminal shows them (texts,
+// colours, cursor, exit code), on boards of both generations, boards laid
+// out as a DOS emulator shares them, and a copy of a real 1.20 board.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/BoardWriter.h"
+#include "support/PtyScreen.h"
+
+namespace quor::test {
+namespace {
+
+// Terminal colour numbers of the PC attributes used here (red and blue swap).
+constexpr int LightRed = 9;     // attribute 12
+constexpr int LightCyan = 14;   // attribute 11
+constexpr int LightBlue = 12;   // attribute 9
+constexpr int Grey = 7;         // attribute 7
+constexpr int White = 15;       // attribute 15
+constexpr int Cyan = 6;         // attribute 3
+
+struct ShownRow {
+  int Row;
+  std::string Text;  // from column 1
+  int Fg;
+};
+
+std::string Binary() {
+  if (const char* path = std::getenv("QUOR_BINARY")) return path;
+  return "../quor";  // the tests run in build/tests
+}
+
+std::string Samples() {
+  if (const char* path = std::getenv("QUOR_SAMPLES")) return path;
+  return (std::filesystem::path(__FILE__).parent_path() / "../../../shared/samples").lexically_normal().string();
+}
+
+PtyOptions Options(std::vector<std::string> env = {}) {
+  PtyOptions options;
+  options.Env = std::move(env);
+  std::string name = "QUOR_DRIVE_A";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    name.back() = letter;
+    bool given = false;
+    for (const std::string& e : options.Env) given = given || e.rfind(name + "=", 0) == 0;
+    if (!given) options.Unset.push_back(name);
+  }
+  return options;
+}
+
+// Runs the program to its end and checks the screen it leaves.
+void RunAndExpect(const std::vector<std::string>& args, const PtyOptions& options, int exitCode,
+                  const std::vector<ShownRow>& rows, bool closing) {
+  std::vector<std::string> argv = {Binary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  PtyHandle p = PtyStart(argv, options);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(PtyWaitExit(*p), exitCode);
+
+  std::string first = PtyRowText(*p, 1);
+  size_t at = first.find("Quor 1.01");
+  ASSERT_NE(at, std::string::npos) << first;
+  EXPECT_EQ(first.find_first_not_of(' '), at);  // centred: blanks before it
+  EXPECT_EQ(PtyCell(*p, static_cast<int>(at) + 1, 1).Fg, White);
+  for (int row : {2, 3}) {
+    std::string text = PtyRowText(*p, row);
+    size_t start = text.find_first_not_of(' ');
+    ASSERT_NE(start, std::string::npos) << "row " << row;
+    EXPECT_EQ(PtyCell(*p, static_cast<int>(start) + 1, row).Fg, row == 2 ? LightCyan : Cyan);
+  }
+  for (int row = 4; row <= 24; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    std::string expected;
+    int fg = -2;
+    for (const ShownRow& r : rows) {
+      if (r.Row == row) {
+        expected = r.Text;
+        fg = r.Fg;
+      }
+    }
+    std::string text = PtyRowText(*p, row);
+    text.erase(text.find_last_not_of(' ') + 1 == 0 ? 0 : text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, expected);
+    if (fg != -2) {
+      EXPECT_EQ(PtyCell(*p, 1, row).Fg, fg);
+      EXPECT_EQ(PtyCell(*p, static_cast<int>(expected.size()), row).Fg, fg);
+    }
+  }
+  EXPECT_EQ(PtyCursorCol(*p), 1);
+  EXPECT_EQ(PtyCursorRow(*p), 20);
+  if (closing) EXPECT_TRUE(PtyCursorVisible(*p));
+}
+
+const std::vector<ShownRow> Usage = {
+    {5, "  You must run Quor with one commandline parameter, the path to your", LightBlue},
+    {6, "  Renegade directory (e.g. C:\\RG\\).  For example", LightBlue},
+    {8, "QUOR C:\\RG\\", Grey},
+};
+
+TEST(StartupE2E, UsageExits) {
+  TempDir dir, empty;
+  BoardPaths board = WriteBoard(dir.Path, BoardSpec{});
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Row rows[] = {
+      {"no argument", {}},
+      {"two arguments", {board.BoardDir, board.BoardDir}},
+      {"a file", {board.ConfigFile}},
+      {"a missing directory", {dir.Path + "/nowhere"}},
+      {"no RENEGADE.DAT", {empty.Path}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RunAndExpect(r.args, Options(), 255, Usage, false);
+  }
+}
+
+TEST(StartupE2E, StartUpFailuresAndBoardsThatStart) {
+  struct Row {
+    const char* name;
+    std::function<void(BoardSpec&)> shape;
+    bool mapDriveC;  // QUOR_DRIVE_C names the temporary directory
+    int exitCode;
+    std::vector<ShownRow> rows;
+  };
+  const Row rows[] = {
+      {"RENEGADE.DAT of 9470 bytes", [](BoardSpec& s) { s.ConfigFileBytes = 9470; }, false, 100,
+       {{5, "Unable to read RENEGADE.DAT", LightRed}, {6, "Error number: 100", LightCyan}}},
+      {"SCHEME.DAT missing", [](BoardSpec& s) { s.WriteScheme = false; }, false, 2,
+       {{6, "Unable to read SCHEME.DAT", LightRed}}},
+      {"SCHEME.DAT empty", [](BoardSpec& s) { s.SchemeFileBytes = 0; }, false, 0, {}},
+      {"before 1.20", [](BoardSpec&) {}, false, 0, {}},
+      {"1.20", [](BoardSpec& s) { s.Generation = BoardGeneration::Modern; }, false, 0, {}},
+      {"DOS paths, upper case, inferred",
+       [](BoardSpec& s) {
+         s.Generation = BoardGeneration::Modern;
+         s.PathForm = StoredPathForm::Dos;
+       },
+       false, 0, {}},
+      {"DOS paths, lower case, inferred",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.LowerCaseNames = true;
+       },
+       false, 0, {}},
+      {"DOS paths, board at the root, no variable",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.DosBoardDir = "C:\\";
+       },
+       false, 3,
+       {{6, "Unable to read SCHEME.DAT", LightRed},
+        {8, "Drive C: is not mapped: set QUOR_DRIVE_C to its Linux directory", Grey}}},
+      {"DOS paths, board at the root, QUOR_DRIVE_C",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.DosBoardDir = "C:\\";
+         s.LowerCaseNames = true;
+       },
+       true, 0, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    BoardSpec spec;
+    r.shape(spec);
+    BoardPaths board = WriteBoard(dir.Path, spec);
+    std::vector<std::string> env;
+    if (r.mapDriveC) env.push_back("QUOR_DRIVE_C=" + dir.Path);
+    RunAndExpect({board.BoardDir}, Options(env), r.exitCode, r.rows, r.exitCode == 0);
+  }
+}
+
+TEST(StartupE2E, ACopyOfARealBoardStarts) {
+  std::string root = Samples() + "/leewoodridge-RenegadeBBS/RENEGADE";
+  struct stat info {};
+  if (stat(root.c_str(), &info) != 0) GTEST_SKIP() << "no samples at " << root;
+  TempDir dir;
+  std::error_code error;
+  std::filesystem::copy(root, dir.Path + "/RENEGADE", std::filesystem::copy_options::recursive, error);
+  ASSERT_FALSE(error) << error.message();
+  // The copies keep the samples' read-only modes; the board's own files are writable.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path, error)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
+  }
+  RunAndExpect({dir.Path + "/RENEGADE"}, Options(), 0, {}, true);
+}
+
+}  // namespace
+}  // namespace quor::test
