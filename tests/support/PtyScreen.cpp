@@ -187,6 +187,17 @@ std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
   return env;
 }
 
+// Where the test programs are built: the tools sit beside them, quor one
+// level up. Used when the environment does not name them.
+std::string TestProgramDir() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string self(path, static_cast<size_t>(n));
+  size_t slash = self.rfind('/');
+  return slash == std::string::npos ? "." : self.substr(0, slash);
+}
+
 }  // namespace
 
 void PtyDeleter::operator()(PtyProcess* p) const {
@@ -379,12 +390,13 @@ bool PtyAltScreenSeen(const PtyProcess& p) {
 
 std::string QuorBinary() {
   const char* path = std::getenv("QUOR_BINARY");
-  return path != nullptr ? path : "quor";
+  if (path != nullptr && *path != '\0') return path;
+  return TestProgramDir() + "/../quor";
 }
 
 std::string ToolPath(std::string_view name) {
   const char* dir = std::getenv("QUOR_TOOLS");
-  std::string out = dir != nullptr ? dir : ".";
+  std::string out = dir != nullptr && *dir != '\0' ? dir : TestProgramDir();
   out += "/quor-";
   out += name;
   return out;
