@@ -1,5 +1,7 @@
-// Keyboard input and idle.
+// Keyboard input and idle: the key wait, LastKey, and the shell hot key.
 #include "tui/Keyboard.h"
+
+#include <sched.h>
 
 #include "platform/Console.h"
 #include "platform/ShellOut.h"
@@ -19,14 +21,16 @@ void GetKey() {
     ConsoleTakeBreak();
     return;
   }
-  uint8_t code = ConsoleReadKey();
+  const uint8_t code = ConsoleReadKey();
   Toolkit.LastKey = code != 0 ? code : static_cast<uint16_t>(300 + ConsoleReadKey());
   if (Toolkit.ShellHotKeyEnabled && Toolkit.LastKey == Toolkit.ShellHotKey) ShellOut();
 }
 
 void GiveTimeSlice() {
-  // No multitasker answers on this platform; the wait itself blocks in the
-  // operating system (ConsoleIdle).
+  // No multitasker answers here, so IdleCall stays disabled and the wait
+  // blocks in the operating system instead (ConsoleIdle). Were it enabled,
+  // yielding the processor is what its call amounts to.
+  if (Toolkit.IdleCall.Enabled) sched_yield();
 }
 
 bool KeyPressed() {
