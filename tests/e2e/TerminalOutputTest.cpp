@@ -328,6 +328,43 @@ TEST(TerminalOutput, RefusedBeforeDrawing) {
   }
 }
 
+TEST(TerminalOutput, ChildGetsTheTerminalAndTheScreenComesBack) {
+  auto p = StartWaitingDemo(WithTerm("xterm-256color"), {"--hide", "--at", "5", "7"});
+  const size_t before = PtyOutput(*p).size();
+  PtySend(*p, "x");
+  ASSERT_TRUE(PtyWaitQuiet(*p, 200));
+  // The child ran in the terminal's normal modes with meta-sends-escape off;
+  // afterwards everything is sent again, since the child cleared it.
+  const std::string during = PtyOutput(*p).substr(before);
+  const size_t child = during.find("In the child");
+  ASSERT_NE(child, std::string::npos);
+  EXPECT_NE(during.substr(0, child).find("\x1b[?1036l"), std::string::npos);
+  EXPECT_NE(during.substr(child).find("\x1b[?1036h"), std::string::npos);
+  EXPECT_EQ(PtyRowText(*p, 1).find("In the child"), std::string::npos) << Rows(*p, 1, 3);
+  EXPECT_NE(PtyRowText(*p, 1).find("Red 04"), std::string::npos);
+  EXPECT_NE(PtyRowText(*p, 10).find("[Select your choice]"), std::string::npos);
+  EXPECT_EQ(PtyCell(*p, 10, 1).Fg, 12);
+  EXPECT_FALSE(PtyCursorVisible(*p));
+  EXPECT_EQ(PtyCursorCol(*p), 5);
+  EXPECT_EQ(PtyCursorRow(*p), 7);
+  // Keys still arrive in the program's modes.
+  PtySend(*p, "u");
+  EXPECT_TRUE(WaitForRow(*p, 5, "Updated"));
+  PtySend(*p, "q");
+  EXPECT_EQ(PtyWaitExit(*p), 0);
+}
+
+TEST(TerminalOutput, UnknownTerminalRefused) {
+  for (const char* term : {"quor-no-such-terminal", ""}) {
+    SCOPED_TRACE(std::string("TERM=") + term);
+    auto p = PtyStart(Demo({"--exit"}), WithTerm(term));
+    EXPECT_EQ(PtyWaitExit(*p), 255);
+    const std::string& out = PtyOutput(*p);
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+  }
+}
+
 TEST(TerminalOutput, RefusedWithoutATerminal) {
   struct Case {
     const char* name;

@@ -5,8 +5,13 @@
 //
 // --hide ends with the cursor hidden, --at places it (default column 1,
 // row 20), --exit leaves at once instead of waiting for keys. While waiting:
-// "u" writes "Updated" on row 5, "h" hides the cursor, "s" shows it, any
-// other key (or a break) ends the program.
+// "u" writes "Updated" on row 5, "h" hides the cursor, "s" shows it, "x"
+// hands the terminal to a child that clears it and writes "In the child",
+// any other key (or a break) ends the program.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,8 @@
 #include "tui/Boxes.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
+
+extern char** environ;
 
 namespace {
 
@@ -71,6 +78,23 @@ void DrawScreen() {
   }
 }
 
+// A child that draws over the whole terminal, run with the terminal in its
+// normal modes.
+void RunChild() {
+  using namespace quor;
+  ConsoleShellBegin();
+  char sh[] = "/bin/sh", dashC[] = "-c";
+  char script[] = "printf '\\033[H\\033[2JIn the child'";
+  char* args[] = {sh, dashC, script, nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, sh, nullptr, nullptr, args, environ) == 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ConsoleShellEnd();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +126,8 @@ int main(int argc, char** argv) {
       CursorOff();
     } else if (key == 's') {
       CursorOn();
+    } else if (key == 'x') {
+      RunChild();
     } else {
       break;
     }
