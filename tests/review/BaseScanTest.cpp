@@ -239,6 +239,22 @@ TEST(BaseScanTest, BaseListWalk) {
   }
 }
 
+// Only a header file missing from an existing message directory makes an
+// empty base; without the directory the scan stops at the first base.
+TEST(BaseScanTest, MissingMessageDirectoryStopsTheReview) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.StoredMsgDir = dir.Path + "/GONE/";
+  spec.Bases = {Base("One", "ONE", {Header("a", 4)}), Base("Two", "TWO", {Header("b", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  Snapshot before = Take(paths);
+
+  EXPECT_EQ(RunBoard(paths, ""), 3);
+  ExpectFiles(before);
+  EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + dir.Path + "/GONE/ONE.HDR");
+  EXPECT_EQ(Trimmed(RowText(6)), "Error number: 3");
+}
+
 // The base list's own ends: what is the end of the list and what a failure.
 TEST(BaseScanTest, BaseListEnds) {
   struct Case {

@@ -1,0 +1,366 @@
+// The real program in a pseudo-terminal against boards from the board
+// writer, with a second process working on the same files while the review
+// menu waits; the board's files are compared byte for byte before and after.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/BoardWriter.h"
+#include "support/PtyScreen.h"
+
+extern char** environ;
+
+namespace quor::test {
+namespace {
+
+constexpr size_t StatusAt = 257;
+constexpr int ExitWaitMs = 60000;
+
+HeaderSpec Header(const std::string& subject, uint8_t flags) {
+  HeaderSpec header;
+  header.FromName = "Mara Quill";
+  header.ToName = "All";
+  header.Subject = subject;
+  header.StatusFlags = flags;
+  header.NumReplies = 2;
+  header.Lines = {"|12Hello|07 there"};
+  return header;
+}
+
+BaseSpec Base(const std::string& name, const std::string& file, std::vector<HeaderSpec> headers) {
+  BaseSpec base;
+  base.Name = name;
+  base.File = file;
+  base.Headers = std::move(headers);
+  return base;
+}
+
+std::vector<uint8_t> WithByte(std::vector<uint8_t> bytes, size_t at, uint8_t value) {
+  bytes.at(at) = value;
+  return bytes;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Columns from..to of a row as ASCII, a space for an erased cell and "?"
+// for any other glyph.
+std::string Columns(PtyProcess& p, int row, int from, int to) {
+  std::string text;
+  for (int col = from; col <= to; ++col) {
+    char32_t ch = PtyCell(p, col, row).Ch;
+    text.push_back(ch == 0 ? ' ' : ch < 128 ? static_cast<char>(ch) : '?');
+  }
+  return text;
+}
+
+PtyHandle StartQuor(const BoardPaths& paths) {
+  return PtyStart({QuorBinary(), paths.BoardDir});
+}
+
+// The menu is up for the header with this subject and the screen is still.
+bool WaitForOffer(PtyProcess& p, const std::string& subject) {
+  return PtyWaitForText(p, subject, 20000) && PtyWaitForText(p, "Select your choice", 20000) &&
+         PtyWaitQuiet(p, 100, 5000);
+}
+
+// Runs a board peer to its end.
+int RunPeer(const std::vector<std::string>& args) {
+  std::string tool = ToolPath("BoardPeer");
+  std::vector<std::string> all = {tool};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A board peer in the background; closing its input lets go of a lock held
+// "until told".
+struct Peer {
+  pid_t Pid = -1;
+  int Output = -1;
+  int Input = -1;
+
+  bool Start(const std::vector<std::string>& args) {
+    int out[2];
+    int in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    std::string tool = ToolPath("BoardPeer");
+    std::vector<std::string> all = {tool};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int spawned = posix_spawn(&Pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(in[0]);
+    Output = out[0];
+    Input = in[1];
+    return spawned == 0;
+  }
+  std::string Line() {
+    std::string line;
+    char ch;
+    while (read(Output, &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+    return line;
+  }
+  void LetGo() {
+    if (Input >= 0) close(Input);
+    Input = -1;
+  }
+  int Wait() {
+    LetGo();
+    int status = 0;
+    if (Pid > 0) waitpid(Pid, &status, 0);
+    Pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ~Peer() {
+    Wait();
+    if (Output >= 0) close(Output);
+  }
+};
+
+TEST(ReviewE2ETest, BaseWithoutHeaderFileIsPassedAndTheNextScanned) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("|11First", "FIRST", {Header("Subject-One", 4)}), Base("Second", "SECOND", {}),
+                Base("|14Third", "THIRD", {Header("Subject-Three", 4)})};
+  spec.Bases[1].WriteHeaderFile = false;
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  auto first = ReadFileBytes(paths.HeaderFiles[0]);
+  auto third = ReadFileBytes(paths.HeaderFiles[2]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  PtySend(*p, "VC");
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-Three"));
+  EXPECT_EQ(Columns(*p, 4, 12, 16), "Third");
+  PtySend(*p, "VC");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(first, StatusAt, 0));
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[2]), WithByte(third, StatusAt, 0));
+}
+
+TEST(ReviewE2ETest, PartialRecordIsNotAHeader) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("Three", "THREE", {Header("a", 0), Header("b", 0), Header("Subject-Last", 4)})};
+  spec.Bases[0].HeaderTrailingBytes = 100;
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+  ASSERT_EQ(before.size(), 3 * 326 + 100u);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-Last"));
+  EXPECT_EQ(Columns(*p, 4, 55, 61), "Msg [3?");
+  EXPECT_EQ(Columns(*p, 4, 67, 72), "of [3?");
+  PtySend(*p, "VC");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(before, 652 + StatusAt, 0));
+}
+
+// 64-bit FNV-1a of a file, read in blocks: the long base's file is ~98 MB.
+uint64_t FileDigest(const std::string& path) {
+  uint64_t hash = 1469598103934665603ull;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::vector<unsigned char> block(1 << 20);
+  size_t n = 0;
+  while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) {
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ block[i]) * 1099511628211ull;
+  }
+  std::fclose(f);
+  return hash;
+}
+
+TEST(ReviewE2ETest, EscWhileALongBaseIsReadEndsTheScan) {
+  constexpr long Headers = 300000;
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("Long", "LONG", {Header("Subject-First", 4)}),
+                Base("Later", "LATER", {Header("Subject-Later", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  // Records 2 to 299,999 are all zero bytes (a sparse file: no UNV there);
+  // the last one waits for validation, like the later base's.
+  auto last = MakeHeader(Header("Subject-Final", 4));
+  int fd = open(paths.HeaderFiles[0].c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, last.data(), last.size(), (Headers - 1) * 326), static_cast<ssize_t>(last.size()));
+  close(fd);
+  const uint64_t longBefore = FileDigest(paths.HeaderFiles[0]);
+  auto later = ReadFileBytes(paths.HeaderFiles[1]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-First"));
+  EXPECT_EQ(Columns(*p, 4, 67, 76), "of [300000");
+  // Esc comes while the rest of the base is being read: neither the final
+  // header nor the later base is offered, so the program ends by itself.
+  PtySend(*p, "C\x1b");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(FileDigest(paths.HeaderFiles[0]), longBefore);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[1]), later);
+}
+
+TEST(ReviewE2ETest, HeaderAppendedWhileTheMenuWaitsIsOfferedInTheSameRun) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  ASSERT_EQ(RunPeer({"append", paths.HeaderFiles[0], "4", "Subject-Appended"}), 0);
+  auto appended = ReadFileBytes(paths.HeaderFiles[0]);
+  ASSERT_EQ(appended.size(), 2 * 326u);
+  ASSERT_TRUE(std::equal(before.begin(), before.end(), appended.begin()));
+  PtySend(*p, "C");
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-Appended"));
+  EXPECT_EQ(Columns(*p, 4, 55, 61), "Msg [2?");
+  EXPECT_EQ(Columns(*p, 4, 67, 72), "of [2?");
+  PtySend(*p, "VC");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(appended, 326 + StatusAt, 0));
+}
+
+TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  ASSERT_EQ(RunPeer({"replies", paths.HeaderFiles[0], "0", "7"}), 0);
+  auto replied = ReadFileBytes(paths.HeaderFiles[0]);
+  ASSERT_EQ(replied.at(258), 7);
+  PtySend(*p, "VC");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(replied, StatusAt, 0));
+}
+
+TEST(ReviewE2ETest, WriteWaitsForAnotherProcessToLetGoOfTheRecord) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "1000"}));
+  ASSERT_EQ(peer.Line(), "locked");
+  PtySend(*p, "VC");
+  // The byte as it was on disk when the lock went: still unvalidated.
+  EXPECT_EQ(peer.Line(), "held 4");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(peer.Wait(), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(before, StatusAt, 0));
+}
+
+void ExpectStopLines(PtyProcess& p, const std::string& verb, const std::string& path, int error) {
+  EXPECT_EQ(Trimmed(PtyRowText(p, 5)), "Review stopped: unable to " + verb + " " + path);
+  EXPECT_EQ(Trimmed(PtyRowText(p, 6)), "Error number: " + std::to_string(error));
+  EXPECT_EQ(PtyCell(p, 1, 5).Fg, 9);   // light red
+  EXPECT_EQ(PtyCell(p, 1, 6).Fg, 14);  // light cyan
+}
+
+TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "-1"}));
+  ASSERT_EQ(peer.Line(), "locked");
+  PtySend(*p, "VC");
+  // About ten seconds of retries, then the closing screen.
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 33);
+  ExpectStopLines(*p, "update", paths.StoredMsgDir + "ONE.HDR", 33);
+  peer.LetGo();
+  EXPECT_EQ(peer.Line(), "held 4");
+  EXPECT_EQ(peer.Wait(), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+}
+
+bool Succeeds(const std::vector<std::string>& args) {
+  std::vector<std::string> all = args;
+  std::vector<char*> argv;
+  for (auto& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Makes the message directory read-only for the program: by its mode for
+// an ordinary user; for root, whom modes do not stop, by a read-only bind
+// mount in a private user and mount namespace. Empty: neither is possible.
+std::vector<std::string> ReadOnlyMessagesCommand(const BoardPaths& paths) {
+  std::string msgDir = paths.MsgDir.substr(0, paths.MsgDir.size() - 1);
+  if (geteuid() != 0) {
+    chmod(paths.HeaderFiles[0].c_str(), 0444);
+    return {QuorBinary(), paths.BoardDir};
+  }
+  std::string mount = "mount --bind '" + msgDir + "' '" + msgDir + "' && mount -o remount,bind,ro '" +
+                      msgDir + "' '" + msgDir + "'";
+  if (!Succeeds({"unshare", "-rm", "--", "/bin/sh", "-c", mount + " && ! test -w '" + paths.HeaderFiles[0] + "'"})) {
+    return {};
+  }
+  return {"unshare", "-rm", "--", "/bin/sh", "-c", mount + " && exec '" + QuorBinary() + "' '" + paths.BoardDir + "'"};
+}
+
+TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+  std::vector<std::string> command = ReadOnlyMessagesCommand(paths);
+  if (command.empty()) GTEST_SKIP() << "no way to make a file read-only for root here";
+
+  auto p = PtyStart(command);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  PtySend(*p, "VC");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 5);
+  ExpectStopLines(*p, "update", paths.StoredMsgDir + "ONE.HDR", 5);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+}
+
+}  // namespace
+}  // namespace quor::test
