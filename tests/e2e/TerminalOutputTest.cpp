@@ -354,6 +354,38 @@ TEST(TerminalOutput, ChildGetsTheTerminalAndTheScreenComesBack) {
   EXPECT_EQ(PtyWaitExit(*p), 0);
 }
 
+TEST(TerminalOutput, ControlKeysReachTheProgram) {
+  // Flow control is off, so Ctrl-S and Ctrl-Q are keys (any key ends the
+  // demo); Ctrl-C is the break, which ends it too.
+  struct Case {
+    const char* name;
+    const char* bytes;
+  };
+  const Case cases[] = {{"Ctrl-S", "\x13"}, {"Ctrl-Q", "\x11"}, {"Ctrl-C", "\x03"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = StartWaitingDemo(WithTerm("xterm-256color"), {"--hide"});
+    PtySend(*p, c.bytes);
+    EXPECT_EQ(PtyWaitExit(*p, 5000), 0);
+    EXPECT_TRUE(PtyCursorVisible(*p));
+  }
+}
+
+TEST(TerminalOutput, ShellModesRestoredAtExit) {
+  auto p = PtyStart({"/bin/sh", "-c", "\"$0\" --exit && printf '\\nMODES ' && stty -a | tr '\\n' ' '",
+                     ToolPath("DrawDemo")},
+                    WithTerm("xterm-256color"));
+  ASSERT_EQ(PtyWaitExit(*p), 0);
+  const std::string& out = PtyOutput(*p);
+  const size_t modes = out.rfind("MODES ");
+  ASSERT_NE(modes, std::string::npos);
+  const std::string stty = " " + out.substr(modes);
+  for (const char* mode : {" icanon", " echo", " ixon", " isig", " icrnl"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_NE(stty.find(std::string(mode) + " "), std::string::npos) << stty;
+  }
+}
+
 TEST(TerminalOutput, UnknownTerminalRefused) {
   for (const char* term : {"quor-no-such-terminal", ""}) {
     SCOPED_TRACE(std::string("TERM=") + term);
