@@ -87,6 +87,8 @@ bool EntryExists(const std::string& path) {
 // The spelling of `name` in `dir`: the exact one when it exists, else the
 // first (in byte order) that differs only in case.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
+  // No host name holds a NUL; the system would see only the part before it.
+  if (name.find('\0') != std::string::npos) return std::nullopt;
   if (EntryExists(Join(dir, name))) return name;
   DIR* listing = opendir(dir.c_str());
   if (listing == nullptr) return std::nullopt;

@@ -129,6 +129,10 @@ TEST_F(DrivesFixture, MissingPartsAndUnmappedDrives) {
     if (r.hostPath != nullptr) EXPECT_EQ(resolved.HostPath, At(r.hostPath));
     EXPECT_EQ(Files.UnmappedDrive, r.ioResult == IoInvalidDrive ? 'D' : 0);
   }
+  // A stored name with a NUL in it names nothing, not the part before the NUL.
+  using namespace std::string_literals;
+  EXPECT_FALSE(ResolvePath("C:\\RG\\RENEGADE.DAT\0.BAK"s).Exists);
+  EXPECT_EQ(ResolvePath("C:\\RG\0X\\RENEGADE.DAT"s).IoResult, IoPathNotFound);
 }
 
 TEST_F(DrivesFixture, InfersTheDriveFromTheBoardDirectory) {
