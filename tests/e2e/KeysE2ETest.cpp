@@ -1,0 +1,244 @@
+// The keyboard end to end: quor-KeyEcho on a pseudo-terminal, keys typed as
+// terminals send them, the break keys and signals, the terminal closing, the
+// idle wait's processor time, and the shell-out on Alt-J.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/PtyScreen.h"
+
+namespace quor::test {
+namespace {
+
+PtyHandle StartEcho(std::vector<std::string> args, const PtyOptions& options = {}) {
+  args.insert(args.begin(), ToolPath("KeyEcho"));
+  auto p = PtyStart(args, options);
+  EXPECT_TRUE(PtyWaitForText(*p, "KeyEcho ready"));
+  EXPECT_TRUE(PtyWaitQuiet(*p, 100));
+  return p;
+}
+
+// The processor time the process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields after the command name, which is in parentheses: state is the
+  // third field, utime the 14th and stime the 15th.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long utime = -1, stime = -1;
+  for (int n = 3; fields >> field; ++n) {
+    if (n == 14) utime = std::stol(field);
+    if (n == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
+struct Typed {
+  const char* name;
+  std::string bytes;
+  int want;
+};
+
+TEST(KeysE2E, KeysArriveAsTheirCodes) {
+  struct Terminal {
+    const char* term;
+    std::vector<Typed> keys;
+  };
+  // What each terminal sends in the keypad mode that ncurses switches on.
+  const std::vector<Terminal> terminals = {
+      {"xterm-256color",
+       {{"F1", "\x1bOP", 359},
+        {"Up", "\x1bOA", 372},
+        {"Up in the other cursor mode", "\x1b[A", 372},
+        {"F12", "\x1b[24~", 434},
+        {"Ctrl-Left", "\x1b[1;5D", 415},
+        {"Alt-J as ESC j", "\x1bj", 336},
+        {"Alt-J as 8-bit meta", "\xea", 336},
+        {"Enter", "\r", 13},
+        {"Ctrl-S with flow control off", "\x13", 19},
+        {"e acute", "\xc3\xa9", 130},
+        {"an unknown sequence", "\x1b[1;9D", 555},
+        {"the key after it", "v", 118}}},
+      {"linux", {{"F1", "\x1b[[A", 359}, {"Up", "\x1b[A", 372}, {"Home", "\x1b[1~", 371}}},
+      {"tmux-256color", {{"F1", "\x1bOP", 359}, {"PgDn", "\x1b[6~", 381}, {"Alt-J", "\x1bj", 336}}},
+  };
+  for (const auto& t : terminals) {
+    SCOPED_TRACE(t.term);
+    PtyOptions options;
+    options.Term = t.term;
+    options.Env = {"COMSPEC=/bin/true"};
+    auto p = StartEcho({}, options);
+    int count = 0;
+    for (const auto& k : t.keys) {
+      SCOPED_TRACE(k.name);
+      PtySend(*p, k.bytes);
+      ++count;
+      const std::string shown = "last=" + std::to_string(k.want) + " count=" + std::to_string(count);
+      EXPECT_TRUE(PtyWaitForText(*p, shown)) << PtyRowText(*p, 2);
+    }
+    PtySend(*p, "\x03");
+    EXPECT_EQ(PtyWaitExit(*p), 255);
+  }
+}
+
+TEST(KeysE2E, ALoneEscStandsWithoutAnotherKey) {
+  auto p = StartEcho({});
+  const auto sent = std::chrono::steady_clock::now();
+  PtySend(*p, "\x1b");
+  EXPECT_TRUE(PtyWaitForText(*p, "last=27 count=1")) << PtyRowText(*p, 2);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+  // Recorded, not asserted: how long the lone Esc took to stand.
+  RecordProperty("lone_esc_ms", static_cast<int>(ms));
+  std::printf("lone Esc shown after %lld ms\n", static_cast<long long>(ms));
+  PtySend(*p, "\x03");
+  EXPECT_EQ(PtyWaitExit(*p), 255);
+}
+
+TEST(KeysE2E, TheBreakKeysAndSignalsEndAKeyWait) {
+  struct Case {
+    const char* name;
+    const char* typed;  // nullptr: a signal
+    int signal;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", "\x03", 0},
+      {"Ctrl-backslash", "\x1c", 0},
+      {"SIGTERM", nullptr, SIGTERM},
+      {"SIGINT", nullptr, SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = StartEcho({"--hide"});
+    if (c.typed != nullptr) {
+      PtySend(*p, c.typed);
+    } else {
+      kill(PtyPid(*p), c.signal);
+    }
+    EXPECT_EQ(PtyWaitExit(*p), 255);
+    // "^C" where the cursor waited (column 5, row 22), then a new line.
+    EXPECT_EQ(PtyRowText(*p, 22).substr(0, 7), "    ^C ") << PtyRowText(*p, 22);
+    EXPECT_EQ(PtyCursorRow(*p), 23);
+    EXPECT_EQ(PtyCursorCol(*p), 1);
+  }
+}
+
+TEST(KeysE2E, ClosingTheTerminalEndsTheProgram) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"the hang-up signal", {}},
+      {"the terminal's own report alone", {"--ignore-hangup-signal"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = StartEcho(c.args);
+    PtyHangUp(*p);
+    EXPECT_EQ(PtyWaitExit(*p), 255);
+  }
+}
+
+TEST(KeysE2E, WaitingForAKeyUsesNoProcessorTime) {
+  auto p = StartEcho({});
+  const pid_t pid = PtyPid(*p);
+  const long before = CpuTicks(pid);
+  ASSERT_GE(before, 0);
+  // Two seconds with nothing typed and nothing drawn.
+  PtyWaitQuiet(*p, 2000, 10000);
+  const long after = CpuTicks(pid);
+  const long ticks = after - before;
+  std::printf("processor time while waiting 2 s: %ld ticks of %ld a second\n", ticks, sysconf(_SC_CLK_TCK));
+  // A loop that polls spends every tick of the two seconds.
+  EXPECT_LE(ticks, 5);
+  PtySend(*p, "\x03");
+  EXPECT_EQ(PtyWaitExit(*p), 255);
+}
+
+struct Cells {
+  std::vector<VtCell> All;
+};
+
+Cells Snapshot(PtyProcess& p) {
+  Cells cells;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) cells.All.push_back(PtyCell(p, col, row));
+  }
+  return cells;
+}
+
+bool SameCell(const VtCell& a, const VtCell& b) {
+  return a.Ch == b.Ch && a.Fg == b.Fg && a.Bg == b.Bg && a.Bold == b.Bold && a.Blink == b.Blink &&
+         a.Underline == b.Underline && a.Reverse == b.Reverse;
+}
+
+TEST(KeysE2E, AltJShellsOutAndComesBackToTheSameScreen) {
+  char pattern[] = "/tmp/quor-keys-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path script = dir / "interpreter.sh";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nprintf 'child-running'\nread line\nexit 0\n";
+  }
+  chmod(script.c_str(), 0755);
+
+  for (bool hidden : {true, false}) {
+    SCOPED_TRACE(hidden ? "cursor hidden" : "cursor shown");
+    PtyOptions options;
+    options.Env = {"COMSPEC=" + script.string()};
+    auto p = StartEcho(hidden ? std::vector<std::string>{"--hide"} : std::vector<std::string>{}, options);
+    const Cells before = Snapshot(*p);
+    ASSERT_EQ(PtyCursorVisible(*p), !hidden);
+    const int cursorCol = PtyCursorCol(*p), cursorRow = PtyCursorRow(*p);
+
+    PtySend(*p, "\x1bj");
+    ASSERT_TRUE(PtyWaitForText(*p, "child-running")) << PtyRowText(*p, 7);
+    EXPECT_EQ(PtyRowText(*p, 1), std::string(80, ' '));
+    EXPECT_EQ(PtyRowText(*p, 3), "Shelled to the operating system." + std::string(48, ' '));
+    EXPECT_EQ(PtyRowText(*p, 4), "Type in EXIT to return to the program." + std::string(42, ' '));
+    EXPECT_EQ(PtyRowText(*p, 7).substr(0, 13), "child-running");
+    EXPECT_EQ(PtyCell(*p, 1, 3).Fg, 15);  // attribute 15: bright white
+    EXPECT_EQ(PtyCell(*p, 1, 4).Fg, 14);  // attribute 11: bright cyan, in the terminal's order
+    EXPECT_EQ(PtyRowText(*p, 10), std::string(80, ' '));
+    EXPECT_TRUE(PtyCursorVisible(*p));
+
+    PtySend(*p, "\r");
+    ASSERT_TRUE(PtyWaitForText(*p, "last=336 count=1")) << PtyRowText(*p, 2);
+    ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+    const Cells after = Snapshot(*p);
+    int differing = 0;
+    for (size_t i = 0; i < before.All.size(); ++i) {
+      if (i / 80 == 1) continue;  // row 2 shows the key
+      if (!SameCell(before.All[i], after.All[i])) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(PtyCursorVisible(*p), !hidden);
+    EXPECT_EQ(PtyCursorCol(*p), cursorCol);
+    EXPECT_EQ(PtyCursorRow(*p), cursorRow);
+
+    PtySend(*p, "\x03");
+    EXPECT_EQ(PtyWaitExit(*p), 255);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quor::test
