@@ -233,6 +233,12 @@ int TerminalOpen() {
   }
   const char* termName = std::getenv("TERM");
   if (termName == nullptr || *termName == '\0') return Refuse("TERM is not set");
+  // Looked up on its own first: a newterm that fails leaks its set-up.
+  int lookup = 0;
+  if (setupterm(termName, Term.OutFd, &lookup) != OK) {
+    return Refuse(std::string("unknown terminal type ") + termName);
+  }
+  del_curterm(cur_term);
   Term.Xterm = std::strncmp(termName, "xterm", 5) == 0;
   Term.Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
