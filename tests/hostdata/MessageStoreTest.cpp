@@ -21,18 +21,18 @@ MessageHeader HeaderFrom(const std::array<uint8_t, HeaderSize>& bytes) {
 }
 
 TEST(MessageHeader, FieldsAtTheirOffsets) {
-  test::HeaderSpec spec;
-  spec.FromName = "FIRST LAST";
-  spec.ToName = "RENEGADE SYSOP";
-  spec.TextPosition = 1;
-  spec.TextSize = 3;
-  spec.PDate = -2;
-  spec.Day = 12;
-  spec.StatusFlags = 0x11;
-  spec.NumReplies = 65535;
-  spec.Subject = "Re: |04hello^5";
-  spec.ODate = "12/24/26  10:00";
-  const MessageHeader header = HeaderFrom(test::MakeHeader(spec));
+  test::HeaderSpec fields;
+  fields.FromName = "FIRST LAST";
+  fields.ToName = "RENEGADE SYSOP";
+  fields.TextPosition = 1;
+  fields.TextSize = 3;
+  fields.PDate = -2;
+  fields.Day = 12;
+  fields.StatusFlags = 0x11;
+  fields.NumReplies = 65535;
+  fields.Subject = "Re: |04hello^5";
+  fields.ODate = "12/24/26  10:00";
+  const MessageHeader header = HeaderFrom(test::MakeHeader(fields));
 
   EXPECT_EQ(FromName(header), "FIRST LAST");
   EXPECT_EQ(ToName(header), "RENEGADE SYSOP");
@@ -64,10 +64,10 @@ TEST(MessageHeader, NumbersAreLittleEndian) {
 }
 
 TEST(MessageHeader, SettingTheStatusChangesOnlyItsByte) {
-  test::HeaderSpec spec;
-  spec.FromName = "A";
-  spec.StatusFlags = StatusUnv;
-  const auto before = test::MakeHeader(spec);
+  test::HeaderSpec fields;
+  fields.FromName = "A";
+  fields.StatusFlags = StatusUnv;
+  const auto before = test::MakeHeader(fields);
   MessageHeader header = HeaderFrom(before);
   SetStatusFlags(header, StatusDel | StatusFwd);
   for (size_t i = 0; i < HeaderSize; ++i) {

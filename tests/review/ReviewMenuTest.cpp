@@ -52,14 +52,14 @@ struct MenuScene {
     Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
 
     const std::string run = test::MakeTextRun({"First line", "Second line"});
-    test::HeaderSpec spec;
-    spec.FromName = "FIRST LAST";
-    spec.ToName = "RENEGADE SYSOP";
-    spec.Subject = "Hello";
-    spec.TextPosition = 1;
-    spec.TextSize = static_cast<uint16_t>(run.size());
-    spec.StatusFlags = flags;
-    Header.Bytes = test::MakeHeader(spec);
+    test::HeaderSpec fields;
+    fields.FromName = "FIRST LAST";
+    fields.ToName = "RENEGADE SYSOP";
+    fields.Subject = "Hello";
+    fields.TextPosition = 1;
+    fields.TextSize = static_cast<uint16_t>(run.size());
+    fields.StatusFlags = flags;
+    Header.Bytes = test::MakeHeader(fields);
     Base = {test::MakeBaseRecord(BoardGeneration::Classic, "General", "BASE")};
 
     std::string headers;

@@ -28,9 +28,9 @@ void SetUpPanel() {
   Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
 }
 
-MessageHeader Header(const test::HeaderSpec& spec) {
+MessageHeader Header(const test::HeaderSpec& fields) {
   MessageHeader header;
-  header.Bytes = test::MakeHeader(spec);
+  header.Bytes = test::MakeHeader(fields);
   return header;
 }
 
@@ -59,18 +59,18 @@ TEST(HeaderPanel, FrameHasEveryLabelSlotAndTheTemplate) {
 TEST(HeaderPanel, ValuesStandInTheirSlotsAndColours) {
   SetUpPanel();
   ShowHeaderFrame();
-  test::HeaderSpec spec;
-  spec.FromName = "FIRST LAST";
-  spec.ToName = "RENEGADE SYSOP";
-  spec.TextPosition = -7;
-  spec.TextSize = 65535;
-  spec.PDate = 1234567;
-  spec.Day = 5;
-  spec.StatusFlags = StatusUnv;
-  spec.NumReplies = 65535;
-  spec.Subject = "Hello";
-  spec.ODate = "12/24/26";
-  ShowHeaderFields(Header(spec), Base("General"), 2, 3);
+  test::HeaderSpec fields;
+  fields.FromName = "FIRST LAST";
+  fields.ToName = "RENEGADE SYSOP";
+  fields.TextPosition = -7;
+  fields.TextSize = 65535;
+  fields.PDate = 1234567;
+  fields.Day = 5;
+  fields.StatusFlags = StatusUnv;
+  fields.NumReplies = 65535;
+  fields.Subject = "Hello";
+  fields.ODate = "12/24/26";
+  ShowHeaderFields(Header(fields), Base("General"), 2, 3);
 
   EXPECT_EQ(Runs(1), "{15:From}{9: [}{15:FIRST LAST}{7:" + Times(Dot, 26) + "}{9:]  }{15:PDate}{9: [}{15:1234567}{7:" +
                          Times(Dot, 3) + "}{9:]         }{15:Day}{9: [}{15:5}{9:] }");
@@ -107,11 +107,11 @@ TEST(HeaderPanel, SetFlagsLightTheirWords) {
     SCOPED_TRACE(c.name);
     SetUpPanel();
     ShowHeaderFrame();
-    test::HeaderSpec spec;
-    spec.StatusFlags = 0xFF;
-    ShowHeaderFields(Header(spec), Base("B"), 1, 1);
-    spec.StatusFlags = c.flags;
-    ShowHeaderFields(Header(spec), Base("B"), 1, 1);
+    test::HeaderSpec fields;
+    fields.StatusFlags = 0xFF;
+    ShowHeaderFields(Header(fields), Base("B"), 1, 1);
+    fields.StatusFlags = c.flags;
+    ShowHeaderFields(Header(fields), Base("B"), 1, 1);
     EXPECT_EQ(Runs(5, 6, 49), c.row5);
   }
 }
@@ -120,11 +120,11 @@ TEST(HeaderPanel, SetFlagsLightTheirWords) {
 TEST(HeaderPanel, ValuesRunOverTheirSlots) {
   SetUpPanel();
   ShowHeaderFrame();
-  test::HeaderSpec spec;
-  spec.Day = 12;
-  spec.FromName = std::string(38, 'F');
-  spec.PDate = -2147483647 - 1;
-  ShowHeaderFields(Header(spec), Base("B"), 123456, 2147483647);
+  test::HeaderSpec fields;
+  fields.Day = 12;
+  fields.FromName = std::string(38, 'F');
+  fields.PDate = -2147483647 - 1;
+  ShowHeaderFields(Header(fields), Base("B"), 123456, 2147483647);
   EXPECT_EQ(Runs(1, 77, 80), "{9:[}{15:12}{9: }");
   EXPECT_EQ(Runs(1, 6, 45), "{9:[}{15:" + std::string(38, 'F') + "}{9: }");
   // IntToStr keeps the first 10 characters of "-2147483648".
@@ -160,9 +160,9 @@ TEST(HeaderPanel, ColourCodesShowInSubjectButTakeEffectInBaseName) {
   SetUpPanel();
   Toolkit.CaretPalette[3] = 0x1E;
   ShowHeaderFrame();
-  test::HeaderSpec spec;
-  spec.Subject = "A|04Red^3Cy";
-  ShowHeaderFields(Header(spec), Base("A|04Red^3Cy"), 1, 1);
+  test::HeaderSpec fields;
+  fields.Subject = "A|04Red^3Cy";
+  ShowHeaderFields(Header(fields), Base("A|04Red^3Cy"), 1, 1);
   EXPECT_EQ(Runs(3, 6, 47), "{9:[}{11:A|04Red^3Cy}{7:" + Times(Dot, 29) + "}{9:]}");
   EXPECT_EQ(Runs(4, 11, 52), "{9:[}{15:A}{4:Red}{30:Cy}{7:" + Times(Dot, 34) + "}{9:]}");
 }

@@ -99,11 +99,11 @@ MessageBaseRecord Base(std::string_view stem = "BASE") {
 }
 
 MessageHeader Header(int32_t position, uint16_t size) {
-  test::HeaderSpec spec;
-  spec.TextPosition = position;
-  spec.TextSize = size;
+  test::HeaderSpec fields;
+  fields.TextPosition = position;
+  fields.TextSize = size;
   MessageHeader header;
-  header.Bytes = test::MakeHeader(spec);
+  header.Bytes = test::MakeHeader(fields);
   return header;
 }
 
