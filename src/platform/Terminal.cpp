@@ -95,11 +95,9 @@ void WriteCursorPos(int col, int row) {
   SendCapability(tiparm(cup, row - 1, col - 1));
 }
 
-// Blanks a terminfo string where ncurses reads it; true when it is empty now.
-bool Blank(char* s) {
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return true;
-  s[0] = '\0';
-  return true;
+// Blanks a terminfo string in place, where ncurses reads it.
+void Blank(char* s) {
+  if (s != nullptr && s != reinterpret_cast<char*>(-1)) s[0] = '\0';
 }
 
 // ncurses has no switch for the alternate screen; blanking the two strings
@@ -111,8 +109,9 @@ void KeepNormalScreen() {
   Blank(tigetstr("rmcup"));
   Blank(enter_ca_mode);
   Blank(exit_ca_mode);
-  // Should the blanking not have taken, ncurses goes on using the
-  // alternate screen and the last screen is repainted after leaving it.
+  // Should the blanking not have taken (a library that hands out copies),
+  // ncurses goes on using the alternate screen and the last screen is
+  // repainted on the normal one after leaving it.
   Term.AltScreenKept = *Capability("smcup") != '\0';
 }
 
