@@ -159,14 +159,23 @@ TEST_F(ShellOutTest, RunsTheInterpreterAndPutsTheScreenBack) {
 }
 
 TEST_F(ShellOutTest, TheInterpreterHasTheSystemsSignalsAndTheProgramIgnoresItsKeys) {
-  // The interpreter's Ctrl-C and Ctrl-\ reach the whole foreground group,
-  // the program included: sent here to the program itself.
+  // An interpreter that reads its own signal state (awk, which leaves its
+  // mask alone, unlike a shell), then sends the program Ctrl-C's and
+  // Ctrl-\\'s signals, as the terminal sends them to the whole foreground group.
   const std::filesystem::path signals = Dir / "signals";
-  setenv("COMSPEC",
-         Interpreter("sig", "grep -E '^Sig(Ign|Blk)' /proc/$$/status > '" + signals.string() +
-                                "'\nkill -INT $PPID\nkill -QUIT $PPID\n")
-             .c_str(),
-         1);
+  const std::filesystem::path path = Dir / "sig.awk";
+  {
+    std::ofstream script(path);
+    script << "#!/usr/bin/awk -f\n"
+           << "BEGIN {\n"
+           << "  while ((getline line < \"/proc/self/status\") > 0)\n"
+           << "    if (line ~ /^Sig(Ign|Blk)/) print line > \"" << signals.string() << "\"\n"
+           << "  system(\"kill -INT " << getpid() << "; kill -QUIT " << getpid() << "\")\n"
+           << "  print \"\" > \"" << (Dir / "sig.ran").string() << "\"\n"
+           << "}\n";
+  }
+  chmod(path.c_str(), 0755);
+  setenv("COMSPEC", path.c_str(), 1);
   StartRun(25);
   sigset_t usr1, previous;
   sigemptyset(&usr1);
