@@ -74,19 +74,28 @@ bool WaitForOffer(PtyProcess& p, const std::string& subject) {
          PtyWaitQuiet(p, 100, 5000);
 }
 
-// Runs a board peer to its end.
-int RunPeer(const std::vector<std::string>& args) {
-  std::string tool = ToolPath("BoardPeer");
+// Runs one of the test tools to its end.
+int RunPeerTool(const std::string& name, const std::vector<std::string>& args) {
+  std::string tool = ToolPath(name);
   std::vector<std::string> all = {tool};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunPeer(const std::vector<std::string>& args) {
+  return RunPeerTool("BoardPeer", args);
 }
 
 // A board peer in the background; closing its input lets go of a lock held
@@ -360,6 +369,24 @@ TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 5);
   ExpectStopLines(*p, "update", paths.StoredMsgDir + "ONE.HDR", 5);
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+}
+
+// The demo board as `make demo` makes it: stored DOS paths whose drive is
+// inferred from the board directory, colour codes in the base names.
+TEST(ReviewE2ETest, DemoBoardIsReviewed) {
+  TempDir dir;
+  std::string root = dir.Path + "/demo";
+  ASSERT_EQ(RunPeerTool("MakeDemoBoard", {root}), 0);
+
+  auto p = PtyStart({QuorBinary(), root + "/RG"});
+  ASSERT_TRUE(WaitForOffer(*p, "First post!"));
+  EXPECT_EQ(Columns(*p, 4, 12, 23), "General Chat");
+  EXPECT_EQ(PtyCell(*p, 12, 4).Fg, 14);  // |11: light cyan
+  EXPECT_EQ(PtyCell(*p, 20, 4).Fg, 15);  // |15: white
+  PtySend(*p, "C");
+  ASSERT_TRUE(WaitForOffer(*p, "Door games?"));
+  PtySend(*p, "Q");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
 }
 
 }  // namespace
