@@ -111,6 +111,22 @@ TEST(KeysE2E, ALoneEscStandsWithoutAnotherKey) {
   EXPECT_EQ(PtyWaitExit(*p), 255);
 }
 
+TEST(KeysE2E, AResizeIsNoKey) {
+  auto p = StartEcho({});
+  // The terminal shrinks (dropping its top lines, as the cursor waits on
+  // row 22) and grows again while a key is awaited: no key comes of it, and
+  // the screen is whole again.
+  PtyResize(*p, 20, 80);
+  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+  PtyResize(*p, 25, 80);
+  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+  EXPECT_NE(PtyRowText(*p, 1).find("KeyEcho ready"), std::string::npos) << PtyRowText(*p, 1);
+  PtySend(*p, "v");
+  EXPECT_TRUE(PtyWaitForText(*p, "last=118 count=1")) << PtyRowText(*p, 2);
+  PtySend(*p, "\x03");
+  EXPECT_EQ(PtyWaitExit(*p), 255);
+}
+
 TEST(KeysE2E, TheBreakKeysAndSignalsEndAKeyWait) {
   struct Case {
     const char* name;
