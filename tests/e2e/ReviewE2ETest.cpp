@@ -320,6 +320,29 @@ TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
 }
 
+// A break while the write waits for the lock ends the run at once, with
+// nothing written; well before the retries would have run out.
+TEST(ReviewE2ETest, BreakWhileTheWriteWaitsEndsTheRun) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "-1"}));
+  ASSERT_EQ(peer.Line(), "locked");
+  PtySend(*p, "VC");
+  ASSERT_TRUE(PtyWaitQuiet(*p, 300, 5000));
+  PtySend(*p, "\x03");
+  EXPECT_EQ(PtyWaitExit(*p, 8000), 255);
+  peer.LetGo();
+  EXPECT_EQ(peer.Line(), "held 4");
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+}
+
 bool Succeeds(const std::vector<std::string>& args) {
   std::vector<std::string> all = args;
   std::vector<char*> argv;
