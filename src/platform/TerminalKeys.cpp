@@ -452,10 +452,6 @@ void InstallBreakSignals() {
   for (int sig : BreakSignals) sigaction(sig, &action, nullptr);
 }
 
-bool BreakSignalled() {
-  return BreakSignal != 0;
-}
-
 bool TerminalPoll(int timeoutMs) {
   if (KeyOrBreak()) return true;
   if (!Term.Open || Term.KeyPad == nullptr) {

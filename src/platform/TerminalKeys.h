@@ -49,7 +49,4 @@ std::vector<KeyBinding> ExtendedKeyBindings();
 // before the terminal is set up (ncurses keeps handlers that are already set).
 void InstallBreakSignals();
 
-// True when a break signal arrived since InstallBreakSignals.
-bool BreakSignalled();
-
 }  // namespace quor
