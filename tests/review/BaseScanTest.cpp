@@ -261,7 +261,7 @@ TEST_F(BaseScanTest, BaseListWalk) {
 
 // Only a header file missing from an existing message directory makes an
 // empty base; without the directory the scan stops at the first base.
-TEST_F(BaseScanTest, MissingMessageDirectoryStopsTheReview) {
+TEST(BaseScanRunsTest, MissingMessageDirectoryStopsTheReview) {
   TempDir dir;
   BoardSpec spec;
   spec.StoredMsgDir = dir.Path + "/GONE/";
@@ -276,40 +276,47 @@ TEST_F(BaseScanTest, MissingMessageDirectoryStopsTheReview) {
 }
 
 // The base list's own ends: what is the end of the list and what a failure.
-TEST_F(BaseScanTest, BaseListEnds) {
+// No header is read here, so no key script is needed.
+TEST(BaseScanRunsTest, BaseListEnds) {
   struct Case {
     const char* Name;
     bool WriteList;
     size_t Bases;
     size_t TrailingBytes;
-    const char* Keys;
+    bool HeaderFileIsDirectory;  // else the base never had a message
     int Exit;
+    const char* FailedFile;  // under DataDir or MsgDir as stored
   };
   const Case cases[] = {
-      {"empty list", true, 0, 0, "", 0},
-      {"trailing bytes after the last record", true, 1, 100, "VC", 0},
-      {"trailing bytes only", true, 0, 100, "", 0},
-      {"missing list", false, 1, 0, "", 2},
+      {"empty list", true, 0, 0, false, 0, ""},
+      {"trailing bytes only", true, 0, 100, false, 0, ""},
+      {"trailing bytes after the last record", true, 1, 100, false, 0, ""},
+      // The record before the trailing bytes was read: its base was scanned.
+      {"trailing bytes after a base that fails", true, 1, 100, true, 5, "ONE.HDR"},
+      {"missing list", false, 1, 0, false, 2, "MBASES.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
     BoardSpec spec;
-    for (size_t i = 0; i < c.Bases; ++i) spec.Bases.push_back(Base("One", "ONE", {Header("a", 4)}));
+    for (size_t i = 0; i < c.Bases; ++i) spec.Bases.push_back(Base("One", "ONE", {}));
+    for (auto& base : spec.Bases) base.WriteHeaderFile = false;
     spec.BaseListTrailingBytes = c.TrailingBytes;
     spec.WriteBaseList = c.WriteList;
     BoardPaths paths = WriteBoard(dir.Path, spec);
+    if (c.HeaderFileIsDirectory) {
+      ASSERT_EQ(mkdir(paths.HeaderFiles[0].c_str(), 0755), 0);
+    }
     Snapshot before = Take(paths);
 
-    EXPECT_EQ(RunBoard(paths, c.Keys), c.Exit);
-    if (c.Bases > 0 && c.WriteList) {
-      ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
-    } else {
-      ExpectFiles(before);
-    }
+    EXPECT_EQ(RunBoard(paths, ""), c.Exit);
+    ExpectFiles(before);
     if (c.Exit != 0) {
-      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + paths.StoredDataDir + "MBASES.DAT");
-      EXPECT_EQ(Trimmed(RowText(6)), "Error number: 2");
+      std::string dirStored = c.WriteList ? paths.StoredMsgDir : paths.StoredDataDir;
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + dirStored + c.FailedFile);
+      EXPECT_EQ(Trimmed(RowText(6)), "Error number: " + std::to_string(c.Exit));
+    } else {
+      EXPECT_EQ(Trimmed(RowText(5)), "");
     }
   }
 }
@@ -438,6 +445,34 @@ TEST_F(BaseScanTest, SameRunTwiceGivesTheSameScreen) {
   EXPECT_EQ(Toolkit.CursorCol, col);
   EXPECT_EQ(Toolkit.CursorRow, row);
   ExpectFiles(before);
+}
+
+// Runs that read no header never ask the console for keys, so these need no
+// key script: what one run's failure leaves must not reach the next.
+TEST(BaseScanRunsTest, FailureOfOneRunIsNotCarriedIntoTheNext) {
+  TempDir failing;
+  BoardSpec failingSpec;
+  failingSpec.Bases = {Base("Never", "NEVER", {}), Base("Odd", "ODD", {})};
+  failingSpec.Bases[0].WriteHeaderFile = false;
+  failingSpec.Bases[1].WriteHeaderFile = false;
+  BoardPaths failingPaths = WriteBoard(failing.Path, failingSpec);
+  ASSERT_EQ(mkdir(failingPaths.HeaderFiles[1].c_str(), 0755), 0);
+  TempDir clean;
+  BoardSpec cleanSpec;
+  cleanSpec.Bases = {Base("Never", "NEVER", {})};
+  cleanSpec.Bases[0].WriteHeaderFile = false;
+  BoardPaths cleanPaths = WriteBoard(clean.Path, cleanSpec);
+
+  ASSERT_EQ(RunBoard(failingPaths, ""), 5);
+  EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(failingPaths, "ODD"));
+  std::vector<uint8_t> failedScreen = Toolkit.VideoMemory;
+
+  EXPECT_EQ(RunBoard(cleanPaths, ""), 0);
+  EXPECT_EQ(Trimmed(RowText(5)), "");
+  EXPECT_EQ(Trimmed(RowText(6)), "");
+
+  EXPECT_EQ(RunBoard(failingPaths, ""), 5);
+  EXPECT_EQ(Toolkit.VideoMemory, failedScreen);
 }
 
 }  // namespace
