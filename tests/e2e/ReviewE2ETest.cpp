@@ -255,20 +255,38 @@ TEST(ReviewE2ETest, HeaderAppendedWhileTheMenuWaitsIsOfferedInTheSameRun) {
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(appended, 326 + StatusAt, 0));
 }
 
+// What another node changes in the offered record while the menu waits
+// stays; only the bits the operator toggled take the values left.
 TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
-  TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Change;  // the peer's command after the file
+    const char* Keys;
+    uint8_t Status;  // byte 257 afterwards
+  };
+  const Case cases[] = {
+      {"a reply counted", {"replies", "0", "7"}, "VC", 0},
+      {"another bit set", {"flags", "0", "6"}, "VC", 2},
+      {"validated elsewhere, deleted here", {"flags", "0", "0"}, "DC", 1},
+      {"validated elsewhere, left here", {"flags", "0", "0"}, "C", 0},
+      {"validated elsewhere, toggled twice here", {"flags", "0", "0"}, "VVC", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec spec;
+    spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, spec);
 
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-  ASSERT_EQ(RunPeer({"replies", paths.HeaderFiles[0], "0", "7"}), 0);
-  auto replied = ReadFileBytes(paths.HeaderFiles[0]);
-  ASSERT_EQ(replied.at(258), 7);
-  PtySend(*p, "VC");
-  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(replied, StatusAt, 0));
+    auto p = StartQuor(paths);
+    ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+    std::vector<std::string> args = {c.Change[0], paths.HeaderFiles[0], c.Change[1], c.Change[2]};
+    ASSERT_EQ(RunPeer(args), 0);
+    auto changed = ReadFileBytes(paths.HeaderFiles[0]);
+    PtySend(*p, c.Keys);
+    EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+    EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(changed, StatusAt, c.Status));
+  }
 }
 
 TEST(ReviewE2ETest, WriteWaitsForAnotherProcessToLetGoOfTheRecord) {

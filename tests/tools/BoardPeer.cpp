@@ -2,6 +2,7 @@
 // the board while Quor runs:
 //   quor-BoardPeer append HDR STATUS SUBJECT   appends one header record
 //   quor-BoardPeer replies HDR K N             sets NumReplies of record K
+//   quor-BoardPeer flags HDR K S               sets StatusFlags of record K
 //   quor-BoardPeer lock HDR K MS [ofd|classic] locks record K's 326 bytes,
 //       says "locked", holds the lock for MS ms (-1: until its standard
 //       input closes), then says "held S" (S: record K's status byte at the end of
@@ -74,6 +75,15 @@ int Replies(const char* path, long k, long n) {
   return ok ? 0 : Fail("write");
 }
 
+int Flags(const char* path, long k, long flags) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Fail("open");
+  uint8_t byte = static_cast<uint8_t>(flags);
+  bool ok = WriteAll(fd, &byte, 1, k * HeaderBytes + StatusOffset);
+  close(fd);
+  return ok ? 0 : Fail("write");
+}
+
 int Lock(const char* path, long k, int ms, bool classic) {
   int fd = open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return Fail("open");
@@ -116,10 +126,11 @@ int main(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "append" && argc == 5) return Append(argv[2], std::atoi(argv[3]), argv[4]);
   if (command == "replies" && argc == 5) return Replies(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (command == "flags" && argc == 5) return Flags(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (command == "lock" && (argc == 5 || argc == 6)) {
     bool classic = argc == 6 && std::string(argv[5]) == "classic";
     return Lock(argv[2], std::atol(argv[3]), std::atoi(argv[4]), classic);
   }
-  std::fprintf(stderr, "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | lock HDR K MS [ofd|classic]\n");
+  std::fprintf(stderr, "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | flags HDR K S | lock HDR K MS [ofd|classic]\n");
   return 1;
 }
