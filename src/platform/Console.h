@@ -25,6 +25,7 @@ struct ConsoleState {
   bool Monochrome;    // no colours on the terminal, or NO_COLOR set
   uint8_t Rows;
   uint64_t LastPresentMs;
+  uint64_t LastKeyCheckMs;  // when the scan's key test last looked at the terminal
   uint32_t IdleWaits;  // blocking waits made so far
 };
 

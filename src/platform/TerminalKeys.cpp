@@ -405,6 +405,8 @@ bool KeyOrBreak() {
   return Console.BreakPending || !Console.Pending.empty();
 }
 
+constexpr uint64_t KeyCheckIntervalMs = 2;
+
 }  // namespace
 
 DecodedKeys DecodeKeys(const KeyDecoding& input, std::vector<uint8_t>& out) {
@@ -460,9 +462,11 @@ bool TerminalPoll(int timeoutMs) {
     return true;
   }
   if (timeoutMs == 0) {
-    // The scan's test. Gap: it looks at the terminal on every call (one
-    // poll(), about a microsecond); holding it to once every 2 ms needs a
-    // time field in TerminalState, which the output half owns.
+    // The scan's test runs once per header read: look at the terminal at
+    // most every 2 ms. A break signal is still seen at once (KeyOrBreak).
+    const uint64_t now = ConsoleClockMs();
+    if (now - Console.LastKeyCheckMs < KeyCheckIntervalMs) return false;
+    Console.LastKeyCheckMs = now;
     const Wait w = WaitForInput(0, nullptr);
     if (w == Wait::Gone) Console.BreakPending = true;
     if (w == Wait::Input) TakeInput(true);
