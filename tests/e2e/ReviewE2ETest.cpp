@@ -173,6 +173,62 @@ TEST(ReviewE2ETest, BaseWithoutHeaderFileIsPassedAndTheNextScanned) {
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[2]), WithByte(third, StatusAt, 0));
 }
 
+// The menu's decisions as they land on disk: record 1 already validated,
+// records 2 and 3 waiting (3 also SENT).
+TEST(ReviewE2ETest, MenuDecisionsChangeOnlyTheirBits) {
+  struct Case {
+    const char* Name;
+    const char* First;   // keys at the offer of record 2
+    const char* Second;  // keys at the offer of record 3; null: not offered
+    uint8_t Status2, Status3;
+  };
+  const Case cases[] = {
+      {"V then C", "VC", "C", 0, 6},
+      {"V V C", "VVC", "C", 4, 6},
+      {"D", "DC", "C", 5, 6},
+      {"Q after V", "VQ", nullptr, 0, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec spec;
+    spec.Bases = {Base("One", "ONE", {Header("Subject-Seen", 0), Header("Subject-Two", 4), Header("Subject-Three", 6)})};
+    BoardPaths paths = WriteBoard(dir.Path, spec);
+    auto before = ReadFileBytes(paths.HeaderFiles[0]);
+
+    auto p = StartQuor(paths);
+    ASSERT_TRUE(WaitForOffer(*p, "Subject-Two"));
+    PtySend(*p, c.First);
+    if (c.Second != nullptr) {
+      ASSERT_TRUE(WaitForOffer(*p, "Subject-Three"));
+      PtySend(*p, c.Second);
+    }
+    EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+    auto expected = WithByte(WithByte(before, 326 + StatusAt, c.Status2), 652 + StatusAt, c.Status3);
+    EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), expected);
+  }
+}
+
+TEST(ReviewE2ETest, HeaderValidatedInOneRunIsNotOfferedByTheNext) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+  {
+    auto p = StartQuor(paths);
+    ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+    PtySend(*p, "VC");
+    ASSERT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  }
+  auto validated = ReadFileBytes(paths.HeaderFiles[0]);
+  EXPECT_EQ(validated, WithByte(before, StatusAt, 0));
+  // No key is sent: an offer would wait for one.
+  auto p = StartQuor(paths);
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), validated);
+}
+
 TEST(ReviewE2ETest, PartialRecordIsNotAHeader) {
   TempDir dir;
   BoardSpec spec;
