@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <time.h>
 
+#include <cstdint>
 #include <string>
 
 #include "hostdata/HostConfig.h"
@@ -44,6 +45,7 @@ uint32_t RecordOffset(int64_t index) {
 // Blocks for one retry interval. False when a break came meanwhile: the run
 // ends, and the caller returns at once.
 bool PauseForRetry() {
+  ConsolePresentSoon();
   if (KeyPressed() && Console.BreakPending) {
     GetKey();
     return false;
@@ -106,16 +108,15 @@ uint16_t LockRecord(const DosFile& file, uint32_t offset) {
 }
 
 // The status byte as it is on disk now, read through a handle of its own so
-// that the write handle needs no read access.
-uint16_t ReadCurrentStatus(const std::string& path, int64_t index, uint8_t& status) {
-  DosFile reader;
+// that the write handle needs no read access. The whole record must still be
+// there: the write never extends the file.
+uint16_t ReadCurrentStatus(DosFile& reader, const std::string& path, int64_t index, uint8_t& status) {
   SetShareMode(ReadShareMode);
   uint16_t result = OpenFile(reader, path, HeaderSize);
   if (result != IoOk) return result;
   MessageHeader current{};
   result = SeekRecord(reader, index);
   if (result == IoOk) result = ReadRecord(reader, current.Bytes.data());
-  CloseFile(reader);
   if (result == IoOk) status = StatusFlags(current);
   return result;
 }
@@ -147,14 +148,19 @@ void WriteBack(DosFile& headerFile, const std::string& path, int64_t index, uint
     }
     CheckIo(result, path, true);
     if (result == IoOk) {
+      // The reader stays open until the lock is gone: where the platform
+      // offers only per-process locks, closing any handle of the file would
+      // drop the lock before the write.
+      DosFile reader;
       uint8_t status = 0;
-      result = ReadCurrentStatus(path, index, status);
+      result = ReadCurrentStatus(reader, path, index, status);
       CheckIo(result, path, true);
       if (result == IoOk) {
         const uint8_t byte = static_cast<uint8_t>((status & ~toggled) | (flagsLeft & toggled));
         CheckIo(WriteBlock(writer, &byte, 1), path, true);
       }
       LockRegion(writer, UnlockOp, offset, HeaderSize);
+      if (IsOpen(reader)) CloseFile(reader);
     }
   }
   if (IsOpen(writer)) CloseFile(writer);
@@ -214,6 +220,9 @@ void ScanBase() {
         continue;
       }
       if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0 || Review.StopFlag) continue;
+      // A record whose bytes lie past what a lock can name is never offered:
+      // it could not be written under its own lock.
+      if ((index + 1) * static_cast<int64_t>(HeaderSize) > static_cast<int64_t>(UINT32_MAX)) continue;
       if (!AwaitRecordSettled(headerFile, index)) {
         if (BreakTaken()) break;
         continue;
