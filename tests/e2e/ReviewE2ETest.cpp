@@ -468,14 +468,16 @@ TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
 }
 
-// The demo board as `make demo` makes it: stored DOS paths whose drive is
-// inferred from the board directory, colour codes in the base names.
+// The demo board as `make demo` makes and runs it, by relative paths: stored
+// DOS paths whose drive is inferred from the board directory, colour codes
+// in the base names.
 TEST(ReviewE2ETest, DemoBoardIsReviewed) {
   TempDir dir;
-  std::string root = dir.Path + "/demo";
-  ASSERT_EQ(RunPeerTool("MakeDemoBoard", {root}), 0);
+  ASSERT_EQ(RunPeerTool("MakeDemoBoard", {dir.Path + "/demo"}), 0);
 
-  auto p = PtyStart({QuorBinary(), root + "/RG"});
+  PtyOptions options;
+  options.Cwd = dir.Path;
+  auto p = PtyStart({QuorBinary(), "demo/RG"}, options);
   ASSERT_TRUE(WaitForOffer(*p, "First post!"));
   EXPECT_EQ(Columns(*p, 4, 12, 23), "General Chat");
   EXPECT_EQ(PtyCell(*p, 12, 4).Fg, 14);  // |11: light cyan
