@@ -19,11 +19,20 @@ bool Terminal() {
   return Console.Kind == ConsoleKind::Terminal;
 }
 
-bool HeadlessKeyWaiting() {
-  if (!Console.Pending.empty()) return true;
-  if (Console.ScriptPos < Console.Script.size()) return true;
-  Console.BreakPending = true;
-  return true;
+// Headless, the script is what the operator types when asked: a key moves
+// from it only when the program waits for one, so the scan's key test sees
+// just what was put in Pending beforehand (typed ahead).
+void HeadlessTakeScriptKey() {
+  if (Console.ScriptPos >= Console.Script.size()) {
+    // A wait that would never end: the run ends as Ctrl-Break would.
+    Console.BreakPending = true;
+    return;
+  }
+  const uint8_t code = Console.Script[Console.ScriptPos++];
+  Console.Pending.push_back(code);
+  if (code == 0 && Console.ScriptPos < Console.Script.size()) {
+    Console.Pending.push_back(Console.Script[Console.ScriptPos++]);
+  }
 }
 
 }  // namespace
@@ -43,8 +52,8 @@ int ConsoleSetupTerminal() {
 
 bool ConsoleKeyWaiting() {
   if (Console.BreakPending) return true;
-  if (!Terminal()) return HeadlessKeyWaiting();
   if (!Console.Pending.empty()) return true;
+  if (!Terminal()) return false;
   return TerminalPoll(0);
 }
 
@@ -52,7 +61,11 @@ void ConsoleIdle() {
   if (ConsoleKeyWaiting()) return;
   ++Console.IdleWaits;
   ConsolePresent();
-  if (Terminal()) TerminalPoll(-1);
+  if (Terminal()) {
+    TerminalPoll(-1);
+  } else {
+    HeadlessTakeScriptKey();
+  }
 }
 
 uint8_t ConsoleReadKey() {
@@ -61,7 +74,6 @@ uint8_t ConsoleReadKey() {
     Console.Pending.pop_front();
     return key;
   }
-  if (!Terminal() && Console.ScriptPos < Console.Script.size()) return Console.Script[Console.ScriptPos++];
   return 0;
 }
 

@@ -14,8 +14,10 @@ enum class ConsoleKind : uint8_t { Headless, Terminal };
 struct ConsoleState {
   ConsoleKind Kind;
   // Headless: the key script, in the console's form: an ordinary key is its
-  // character code, an extended key a 0 followed by its PC scan code. Running
-  // out of script acts as Ctrl-Break, so a test never hangs.
+  // character code, an extended key a 0 followed by its PC scan code. A key
+  // leaves the script only when the program waits for one; keys typed ahead
+  // (seen by the scan's key test) go into Pending. Running out of script
+  // acts as Ctrl-Break, so a test never hangs.
   std::vector<uint8_t> Script;
   size_t ScriptPos;
   // Keys read from the terminal and not yet taken, in the same form.

@@ -155,8 +155,10 @@ TEST_F(KeyboardTest, RunningOutOfKeysEndsAsCtrlBreak) {
   }
 }
 
+// Keys typed ahead are what the scan's key test sees; it takes none of them.
 TEST_F(KeyboardTest, TheKeyTestTakesNoKey) {
-  StartRun({'a', 0, 59});
+  StartRun({});
+  Console.Pending = {'a', 0, 59};
   EXPECT_TRUE(KeyPressed());
   EXPECT_TRUE(KeyPressed());
   GetKey();
@@ -164,6 +166,7 @@ TEST_F(KeyboardTest, TheKeyTestTakesNoKey) {
   EXPECT_TRUE(KeyPressed());
   GetKey();
   EXPECT_EQ(Toolkit.LastKey, 359);
+  EXPECT_FALSE(KeyPressed());
   EXPECT_FALSE(BreakTaken());
 }
 
