@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 export LANG := C.UTF-8
 
-.PHONY: all build test demo deps clean
+.PHONY: all build test demo bench deps clean
 
 all: build
 
@@ -24,6 +24,9 @@ demo: build
 	rm -rf build/demo
 	build/tests/quor-MakeDemoBoard build/demo
 	build/quor build/demo/RG
+
+bench: build
+	build/quor-bench
 
 clean:
 	rm -rf build build-asan
