@@ -203,13 +203,16 @@ void ScanBase() {
   ShowHeaderFrame();
 
   if (!Review.StopFlag) {
-    while (IsOpen(headerFile) && FileSizeRecords(headerFile) > FilePosRecords(headerFile)) {
+    // The size is taken afresh at every turn: headers that the board appends
+    // meanwhile are read in the same pass.
+    while (IsOpen(headerFile)) {
+      const int64_t index = FilePosRecords(headerFile);
+      if (FileSizeRecords(headerFile) <= index) break;
       if (KeyPressed()) {
         GetKey();
         if (BreakTaken()) break;
         if (Toolkit.LastKey == EscKey) Review.StopFlag = true;
       }
-      const int64_t index = FilePosRecords(headerFile);
       const uint16_t read = ReadRecord(headerFile, Review.CurrentHeader.Bytes.data());
       DrawProgressLine();
       ConsolePresentSoon();
