@@ -40,6 +40,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
 
   if (options.Headless) {
     ConsoleSetupHeadless(options.Rows, options.Keys);
+    Console.Pending.assign(options.TypedAhead.begin(), options.TypedAhead.end());
   } else {
     std::setlocale(LC_ALL, "");
     if (int refused = ConsoleSetupTerminal(); refused != 0) return refused;

@@ -13,6 +13,7 @@ struct RunOptions {
   bool Headless = false;
   uint8_t Rows = 25;               // headless screen rows
   std::vector<uint8_t> Keys;       // headless key script, console form
+  std::vector<uint8_t> TypedAhead; // headless: keys already typed at the start
   // How long to wait for another process to let go of a header record, and
   // how often to look again (tests shorten them).
   uint32_t LockWaitMs = DefaultLockWaitMs;

@@ -14,12 +14,10 @@
 #include <vector>
 
 #include "Quor.h"
-#include "platform/Console.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "support/PtyScreen.h"
 #include "support/ScreenText.h"
-#include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 
 extern char** environ;
@@ -163,27 +161,14 @@ struct Peer {
   }
 };
 
-// The scan asks "is a key waiting?" before every header it reads. A key
-// script can drive the menu only when that test sees no scripted key and
-// takes the script's end for "no key", leaving the break to a blocking read.
-class BaseScanTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ConsoleSetupHeadless(25, {});
-    bool endIsAKey = KeyPressed();
-    ConsoleSetupHeadless(25, {'x'});
-    bool scriptIsTypedAhead = KeyPressed();
-    Console = ConsoleState{};
-    if (endIsAKey || scriptIsTypedAhead) {
-      GTEST_SKIP() << "the headless console's key test reports the key script (or its end) to the "
-                      "scan's poll, so a scripted run cannot reach the menu";
-    }
-  }
-};
+// The key scripts below reach the menu because the headless console hands a
+// scripted key out only when the program waits for one: the scan's "is a key
+// waiting?" before each header sees none, and the script's end breaks only a
+// waiting read.
 
 // How the operator's keys in the menu come out in the status bytes of a
 // three-header base (record 1 already validated, 2 and 3 waiting).
-TEST_F(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
+TEST(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
   struct Case {
     const char* Name;
     const char* Keys;
@@ -215,7 +200,7 @@ TEST_F(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
   }
 }
 
-TEST_F(BaseScanTest, BaseListWalk) {
+TEST(BaseScanTest, BaseListWalk) {
   struct Case {
     const char* Name;
     bool SecondHasHeaderFile;
@@ -261,7 +246,7 @@ TEST_F(BaseScanTest, BaseListWalk) {
 
 // Only a header file missing from an existing message directory makes an
 // empty base; without the directory the scan stops at the first base.
-TEST(BaseScanRunsTest, MissingMessageDirectoryStopsTheReview) {
+TEST(BaseScanTest, MissingMessageDirectoryStopsTheReview) {
   TempDir dir;
   BoardSpec spec;
   spec.StoredMsgDir = dir.Path + "/GONE/";
@@ -276,8 +261,7 @@ TEST(BaseScanRunsTest, MissingMessageDirectoryStopsTheReview) {
 }
 
 // The base list's own ends: what is the end of the list and what a failure.
-// No header is read here, so no key script is needed.
-TEST(BaseScanRunsTest, BaseListEnds) {
+TEST(BaseScanTest, BaseListEnds) {
   struct Case {
     const char* Name;
     bool WriteList;
@@ -321,7 +305,24 @@ TEST(BaseScanRunsTest, BaseListEnds) {
   }
 }
 
-TEST_F(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {
+// Esc typed before the scan reads a header: nothing is offered, from this
+// base or any later one; with no key script, an offer would end in 255.
+TEST(BaseScanTest, EscDuringTheScanStopsTheOffers) {
+  TempDir dir;
+  BoardSpec spec;
+  spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)}),
+                Base("Two", "TWO", {Header("d", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, spec);
+  Snapshot before = Take(paths);
+
+  RunOptions options;
+  options.Headless = true;
+  options.TypedAhead = {27};
+  EXPECT_EQ(RunQuor({paths.BoardDir}, options), 0);
+  ExpectFiles(before);
+}
+
+TEST(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {
   TempDir dir;
   BoardSpec spec;
   spec.Bases = {Base("Three", "THREE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
@@ -335,7 +336,7 @@ TEST_F(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {
   ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{652 + StatusAt, 0}})}});
 }
 
-TEST_F(BaseScanTest, ValidatedHeaderIsNotOfferedByTheNextRun) {
+TEST(BaseScanTest, ValidatedHeaderIsNotOfferedByTheNextRun) {
   TempDir dir;
   BoardSpec spec;
   spec.Bases = {Base("One", "ONE", {Header("a", 4)})};
@@ -352,7 +353,7 @@ TEST_F(BaseScanTest, ValidatedHeaderIsNotOfferedByTheNextRun) {
 
 // A stem that would leave the message directory names no file of the board:
 // the base counts as empty and the next one is scanned.
-TEST_F(BaseScanTest, StemThatLeavesTheMessageDirectoryIsAnEmptyBase) {
+TEST(BaseScanTest, StemThatLeavesTheMessageDirectoryIsAnEmptyBase) {
   const char* stems[] = {"../OUTSIDE", "..\\OUTSIDE", "/tmp/OUTSIDE", "C:OUTSIDE", ".."};
   for (const char* stem : stems) {
     SCOPED_TRACE(stem);
@@ -376,7 +377,7 @@ TEST_F(BaseScanTest, StemThatLeavesTheMessageDirectoryIsAnEmptyBase) {
 
 // A record that another process holds locked is not offered while the lock
 // lasts; once it goes, the record is read again and offered.
-TEST_F(BaseScanTest, LockedRecordIsOfferedOnlyOnceReleased) {
+TEST(BaseScanTest, LockedRecordIsOfferedOnlyOnceReleased) {
   TempDir dir;
   BoardSpec spec;
   spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
@@ -392,7 +393,7 @@ TEST_F(BaseScanTest, LockedRecordIsOfferedOnlyOnceReleased) {
   ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
 }
 
-TEST_F(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
+TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
   const char* kinds[] = {"ofd", "classic"};
   for (const char* kind : kinds) {
     SCOPED_TRACE(kind);
@@ -413,7 +414,7 @@ TEST_F(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
   }
 }
 
-TEST_F(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
+TEST(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the end-to-end test covers it";
   TempDir dir;
   BoardSpec spec;
@@ -430,7 +431,7 @@ TEST_F(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   EXPECT_TRUE(RowAttrIs(6, 1, 10, 11));
 }
 
-TEST_F(BaseScanTest, SameRunTwiceGivesTheSameScreen) {
+TEST(BaseScanTest, SameRunTwiceGivesTheSameScreen) {
   TempDir dir;
   BoardSpec spec;
   spec.Bases = {ThreeHeaders(), Base("Empty", "EMPTY", {})};
@@ -447,9 +448,8 @@ TEST_F(BaseScanTest, SameRunTwiceGivesTheSameScreen) {
   ExpectFiles(before);
 }
 
-// Runs that read no header never ask the console for keys, so these need no
-// key script: what one run's failure leaves must not reach the next.
-TEST(BaseScanRunsTest, FailureOfOneRunIsNotCarriedIntoTheNext) {
+// What one run's failure leaves must not reach the next.
+TEST(BaseScanTest, FailureOfOneRunIsNotCarriedIntoTheNext) {
   TempDir failing;
   BoardSpec failingSpec;
   failingSpec.Bases = {Base("Never", "NEVER", {}), Base("Odd", "ODD", {})};
