@@ -284,6 +284,13 @@ TEST(ReviewE2ETest, EscWhileALongBaseIsReadEndsTheScan) {
   // Esc comes while the rest of the base is being read: neither the final
   // header nor the later base is offered, so the program ends by itself.
   PtySend(*p, "C\x1b");
+  // The progress line while the rest is read: brackets in the frame's light
+  // colour, the word blinking light cyan.
+  ASSERT_TRUE(PtyWaitForText(*p, "[SEARCHING]", 20000));
+  EXPECT_EQ(Columns(*p, 4, 12, 15), "Long");
+  EXPECT_EQ(PtyCell(*p, 2, 6).Fg, 12);
+  EXPECT_EQ(PtyCell(*p, 3, 6).Fg, 14);
+  EXPECT_TRUE(PtyCell(*p, 3, 6).Blink);
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
   EXPECT_EQ(FileDigest(paths.HeaderFiles[0]), longBefore);
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[1]), later);
