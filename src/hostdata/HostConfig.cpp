@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "hostdata/Fields.h"
 #include "platform/SharedFiles.h"
 
 namespace quor {
@@ -15,20 +16,12 @@ constexpr size_t ClassicMsgDirOffset = 164;
 constexpr size_t ModernDataDirOffset = 275;
 constexpr size_t ModernMsgDirOffset = 398;
 constexpr size_t ModernDirCapacity = 40;  // string[40]
-constexpr size_t NoCapacity = 255;        // only the record bounds it
-
-std::string ReadString(const std::vector<uint8_t>& bytes, size_t offset, size_t capacity) {
-  if (offset >= bytes.size()) return {};
-  size_t length = std::min<size_t>(bytes[offset], capacity);
-  length = std::min(length, bytes.size() - offset - 1);
-  return std::string(reinterpret_cast<const char*>(bytes.data() + offset + 1), length);
-}
 
 std::string DirField(const HostConfigRecord& config, size_t classicOffset, size_t modernOffset) {
   if (config.Generation == BoardGeneration::Modern) {
-    return ReadString(config.Bytes, modernOffset, ModernDirCapacity);
+    return ReadStringField(config.Bytes.data(), config.Bytes.size(), modernOffset, ModernDirCapacity);
   }
-  return ReadString(config.Bytes, classicOffset, NoCapacity);
+  return ReadStringField(config.Bytes.data(), config.Bytes.size(), classicOffset, UnboundedString);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // from the bytes the board wrote; nothing here reads past a record.
 #include "hostdata/MessageStore.h"
 
+#include "hostdata/Fields.h"
+
 #include <algorithm>
 
 namespace quor {
@@ -20,16 +22,6 @@ constexpr size_t NumRepliesOffset = 258;
 constexpr size_t SubjectOffset = 260;
 constexpr size_t ODateOffset = 301;
 constexpr size_t ShortStringCapacity = 40;  // string[40]
-constexpr size_t NoCapacity = 255;          // a plain string: only the record bounds it
-
-// A length-prefixed string at `offset` of `bytes`: a length byte that claims
-// more than the field holds, or than the record has left, is cut.
-std::string ReadString(const uint8_t* bytes, size_t size, size_t offset, size_t capacity) {
-  if (offset >= size) return {};
-  size_t length = std::min<size_t>(bytes[offset], capacity);
-  length = std::min(length, size - offset - 1);
-  return std::string(reinterpret_cast<const char*>(bytes + offset + 1), length);
-}
 
 uint16_t ReadU16(const MessageHeader& header, size_t offset) {
   return static_cast<uint16_t>(header.Bytes[offset] | (header.Bytes[offset + 1] << 8));
@@ -42,7 +34,7 @@ int32_t ReadI32(const MessageHeader& header, size_t offset) {
 }
 
 std::string HeaderString(const MessageHeader& header, size_t offset, size_t capacity) {
-  return ReadString(header.Bytes.data(), header.Bytes.size(), offset, capacity);
+  return ReadStringField(header.Bytes.data(), header.Bytes.size(), offset, capacity);
 }
 
 }  // namespace
@@ -52,11 +44,11 @@ size_t BaseRecordSize(BoardGeneration generation) {
 }
 
 std::string BaseName(const MessageBaseRecord& base) {
-  return ReadString(base.Bytes.data(), base.Bytes.size(), BaseNameOffset, ShortStringCapacity);
+  return ReadStringField(base.Bytes.data(), base.Bytes.size(), BaseNameOffset, ShortStringCapacity);
 }
 
 std::string BaseFile(const MessageBaseRecord& base) {
-  return ReadString(base.Bytes.data(), base.Bytes.size(), BaseFileOffset, NoCapacity);
+  return ReadStringField(base.Bytes.data(), base.Bytes.size(), BaseFileOffset, UnboundedString);
 }
 
 bool IsPlainStem(const std::string& baseFile) {
@@ -69,11 +61,11 @@ bool IsPlainStem(const std::string& baseFile) {
 }
 
 std::string FromName(const MessageHeader& header) {
-  return HeaderString(header, NameInBlock, NoCapacity);
+  return HeaderString(header, NameInBlock, UnboundedString);
 }
 
 std::string ToName(const MessageHeader& header) {
-  return HeaderString(header, NameBlockSize + NameInBlock, NoCapacity);
+  return HeaderString(header, NameBlockSize + NameInBlock, UnboundedString);
 }
 
 int32_t TextPosition(const MessageHeader& header) {
@@ -109,7 +101,7 @@ std::string Subject(const MessageHeader& header) {
 }
 
 std::string ODate(const MessageHeader& header) {
-  return HeaderString(header, ODateOffset, NoCapacity);
+  return HeaderString(header, ODateOffset, UnboundedString);
 }
 
 }  // namespace quor
