@@ -17,7 +17,7 @@ namespace {
 // A board with one base of `count` validated headers: the scan reads every
 // header and offers none.
 BoardPaths LargeBoard(const std::string& root, int count) {
-  BoardSpec spec;
+  BoardSpec layout;
   BaseSpec base;
   base.Name = "|11Large";
   base.File = "LARGE";
@@ -27,8 +27,8 @@ BoardPaths LargeBoard(const std::string& root, int count) {
   header.Subject = "Seen";
   header.Lines = {"hello"};
   base.Headers.assign(count, header);
-  spec.Bases.push_back(base);
-  return WriteBoard(root, spec);
+  layout.Bases.push_back(base);
+  return WriteBoard(root, layout);
 }
 
 void BM_ScanValidatedBase(benchmark::State& state) {

@@ -154,11 +154,11 @@ struct Peer {
 
 TEST(ReviewE2ETest, BaseWithoutHeaderFileIsPassedAndTheNextScanned) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("|11First", "FIRST", {Header("Subject-One", 4)}), Base("Second", "SECOND", {}),
+  BoardSpec layout;
+  layout.Bases = {Base("|11First", "FIRST", {Header("Subject-One", 4)}), Base("Second", "SECOND", {}),
                 Base("|14Third", "THIRD", {Header("Subject-Three", 4)})};
-  spec.Bases[1].WriteHeaderFile = false;
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  layout.Bases[1].WriteHeaderFile = false;
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   auto first = ReadFileBytes(paths.HeaderFiles[0]);
   auto third = ReadFileBytes(paths.HeaderFiles[2]);
 
@@ -191,9 +191,9 @@ TEST(ReviewE2ETest, MenuDecisionsChangeOnlyTheirBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
-    BoardSpec spec;
-    spec.Bases = {Base("One", "ONE", {Header("Subject-Seen", 0), Header("Subject-Two", 4), Header("Subject-Three", 6)})};
-    BoardPaths paths = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("Subject-Seen", 0), Header("Subject-Two", 4), Header("Subject-Three", 6)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
     auto before = ReadFileBytes(paths.HeaderFiles[0]);
 
     auto p = StartQuor(paths);
@@ -211,9 +211,9 @@ TEST(ReviewE2ETest, MenuDecisionsChangeOnlyTheirBits) {
 
 TEST(ReviewE2ETest, HeaderValidatedInOneRunIsNotOfferedByTheNext) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
   {
     auto p = StartQuor(paths);
@@ -231,10 +231,10 @@ TEST(ReviewE2ETest, HeaderValidatedInOneRunIsNotOfferedByTheNext) {
 
 TEST(ReviewE2ETest, PartialRecordIsNotAHeader) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("Three", "THREE", {Header("a", 0), Header("b", 0), Header("Subject-Last", 4)})};
-  spec.Bases[0].HeaderTrailingBytes = 100;
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("Three", "THREE", {Header("a", 0), Header("b", 0), Header("Subject-Last", 4)})};
+  layout.Bases[0].HeaderTrailingBytes = 100;
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
   ASSERT_EQ(before.size(), 3 * 326 + 100u);
 
@@ -264,10 +264,10 @@ uint64_t FileDigest(const std::string& path) {
 TEST(ReviewE2ETest, EscWhileALongBaseIsReadEndsTheScan) {
   constexpr long Headers = 300000;
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("Long", "LONG", {Header("Subject-First", 4)}),
+  BoardSpec layout;
+  layout.Bases = {Base("Long", "LONG", {Header("Subject-First", 4)}),
                 Base("Later", "LATER", {Header("Subject-Later", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   // Records 2 to 299,999 are all zero bytes (a sparse file: no UNV there);
   // the last one waits for validation, like the later base's.
   auto last = MakeHeader(Header("Subject-Final", 4));
@@ -298,9 +298,9 @@ TEST(ReviewE2ETest, EscWhileALongBaseIsReadEndsTheScan) {
 
 TEST(ReviewE2ETest, HeaderAppendedWhileTheMenuWaitsIsOfferedInTheSameRun) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
 
   auto p = StartQuor(paths);
@@ -337,9 +337,9 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
-    BoardSpec spec;
-    spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
 
     auto p = StartQuor(paths);
     ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
@@ -354,9 +354,9 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
 
 TEST(ReviewE2ETest, WriteWaitsForAnotherProcessToLetGoOfTheRecord) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
 
   auto p = StartQuor(paths);
@@ -381,9 +381,9 @@ void ExpectStopLines(PtyProcess& p, const std::string& verb, const std::string& 
 
 TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
 
   auto p = StartQuor(paths);
@@ -405,9 +405,9 @@ TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
 // nothing written; well before the retries would have run out.
 TEST(ReviewE2ETest, BreakWhileTheWriteWaitsEndsTheRun) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
 
   auto p = StartQuor(paths);
@@ -460,9 +460,9 @@ std::vector<std::string> ReadOnlyMessagesCommand(const BoardPaths& paths) {
 
 TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
   std::vector<std::string> command = ReadOnlyMessagesCommand(paths);
   if (command.empty()) GTEST_SKIP() << "no way to make a file read-only for root here";

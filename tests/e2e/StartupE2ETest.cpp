@@ -171,9 +171,9 @@ TEST(StartupE2E, StartUpFailuresAndBoardsThatStart) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
-    BoardSpec spec;
-    r.shape(spec);
-    BoardPaths board = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    r.shape(layout);
+    BoardPaths board = WriteBoard(dir.Path, layout);
     std::vector<std::string> env;
     if (r.mapDriveC) env.push_back("QUOR_DRIVE_C=" + dir.Path);
     RunAndExpect({board.BoardDir}, Options(env), r.exitCode, r.rows, r.exitCode == 0);

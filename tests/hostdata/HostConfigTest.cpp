@@ -49,11 +49,11 @@ TEST(ReadHostConfig, BothGenerationsAndTheirLengths) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
-    BoardSpec spec;
-    spec.Generation = r.written;
-    spec.ConfigFileBytes = r.fileBytes;
-    spec.ConfigPatches = r.patches;
-    test::BoardPaths paths = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    layout.Generation = r.written;
+    layout.ConfigFileBytes = r.fileBytes;
+    layout.ConfigPatches = r.patches;
+    test::BoardPaths paths = WriteBoard(dir.Path, layout);
     ResetFiles();
     HostConfigRecord config;
     EXPECT_EQ(ReadHostConfig(paths.ConfigFile, config), r.result);
@@ -123,10 +123,10 @@ TEST(ReadColourScheme, TakesWhatThereIsOfTheFirstRecord) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     TempDir dir;
-    BoardSpec spec;
-    spec.Colours = {7, 0x8C, 0, 3, 4, 5, 6, 15, 0x1E, 9};
-    spec.SchemeFileBytes = r.fileBytes;
-    test::BoardPaths paths = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    layout.Colours = {7, 0x8C, 0, 3, 4, 5, 6, 15, 0x1E, 9};
+    layout.SchemeFileBytes = r.fileBytes;
+    test::BoardPaths paths = WriteBoard(dir.Path, layout);
     ResetFiles();
     ColourSchemeRecord scheme;
     scheme.fill(0xEE);

@@ -187,9 +187,9 @@ TEST(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
-    BoardSpec spec;
-    spec.Bases = {ThreeHeaders()};
-    BoardPaths paths = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    layout.Bases = {ThreeHeaders()};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
     Snapshot before = Take(paths);
 
     // Running out of keys at a key wait ends the run as Ctrl-Break would, so
@@ -219,11 +219,11 @@ TEST(BaseScanTest, BaseListWalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
-    BoardSpec spec;
-    spec.Bases = {Base("One", "ONE", {Header("a", 4)}), Base("Two", "TWO", {Header("b", 4)}),
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4)}), Base("Two", "TWO", {Header("b", 4)}),
                   Base("Three", "THREE", {Header("c", 4)})};
-    spec.Bases[1].WriteHeaderFile = c.SecondHasHeaderFile && !c.SecondHeaderFileIsDirectory;
-    BoardPaths paths = WriteBoard(dir.Path, spec);
+    layout.Bases[1].WriteHeaderFile = c.SecondHasHeaderFile && !c.SecondHeaderFileIsDirectory;
+    BoardPaths paths = WriteBoard(dir.Path, layout);
     if (c.SecondHeaderFileIsDirectory) {
       ASSERT_EQ(mkdir(paths.HeaderFiles[1].c_str(), 0755), 0);
     }
@@ -248,10 +248,10 @@ TEST(BaseScanTest, BaseListWalk) {
 // empty base; without the directory the scan stops at the first base.
 TEST(BaseScanTest, MissingMessageDirectoryStopsTheReview) {
   TempDir dir;
-  BoardSpec spec;
-  spec.StoredMsgDir = dir.Path + "/GONE/";
-  spec.Bases = {Base("One", "ONE", {Header("a", 4)}), Base("Two", "TWO", {Header("b", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.StoredMsgDir = dir.Path + "/GONE/";
+  layout.Bases = {Base("One", "ONE", {Header("a", 4)}), Base("Two", "TWO", {Header("b", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   Snapshot before = Take(paths);
 
   EXPECT_EQ(RunBoard(paths, ""), 3);
@@ -282,12 +282,12 @@ TEST(BaseScanTest, BaseListEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
-    BoardSpec spec;
-    for (size_t i = 0; i < c.Bases; ++i) spec.Bases.push_back(Base("One", "ONE", {}));
-    for (auto& base : spec.Bases) base.WriteHeaderFile = false;
-    spec.BaseListTrailingBytes = c.TrailingBytes;
-    spec.WriteBaseList = c.WriteList;
-    BoardPaths paths = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    for (size_t i = 0; i < c.Bases; ++i) layout.Bases.push_back(Base("One", "ONE", {}));
+    for (auto& base : layout.Bases) base.WriteHeaderFile = false;
+    layout.BaseListTrailingBytes = c.TrailingBytes;
+    layout.WriteBaseList = c.WriteList;
+    BoardPaths paths = WriteBoard(dir.Path, layout);
     if (c.HeaderFileIsDirectory) {
       ASSERT_EQ(mkdir(paths.HeaderFiles[0].c_str(), 0755), 0);
     }
@@ -309,10 +309,10 @@ TEST(BaseScanTest, BaseListEnds) {
 // base or any later one; with no key script, an offer would end in 255.
 TEST(BaseScanTest, EscDuringTheScanStopsTheOffers) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)}),
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)}),
                 Base("Two", "TWO", {Header("d", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   Snapshot before = Take(paths);
 
   RunOptions options;
@@ -324,10 +324,10 @@ TEST(BaseScanTest, EscDuringTheScanStopsTheOffers) {
 
 TEST(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("Three", "THREE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
-  spec.Bases[0].HeaderTrailingBytes = 100;
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("Three", "THREE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
+  layout.Bases[0].HeaderTrailingBytes = 100;
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   Snapshot before = Take(paths);
   ASSERT_EQ(before.Bytes[3].size(), 3 * 326 + 100u);
 
@@ -338,9 +338,9 @@ TEST(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {
 
 TEST(BaseScanTest, ValidatedHeaderIsNotOfferedByTheNextRun) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("a", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   Snapshot before = Take(paths);
 
   ASSERT_EQ(RunBoard(paths, "VC"), 0);
@@ -358,11 +358,11 @@ TEST(BaseScanTest, StemThatLeavesTheMessageDirectoryIsAnEmptyBase) {
   for (const char* stem : stems) {
     SCOPED_TRACE(stem);
     TempDir dir;
-    BoardSpec spec;
-    spec.Bases = {Base("Odd", stem, {}), Base("Next", "NEXT", {Header("a", 4)})};
-    spec.Bases[0].WriteHeaderFile = false;
-    spec.Bases[0].WriteTextFile = false;
-    BoardPaths paths = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    layout.Bases = {Base("Odd", stem, {}), Base("Next", "NEXT", {Header("a", 4)})};
+    layout.Bases[0].WriteHeaderFile = false;
+    layout.Bases[0].WriteTextFile = false;
+    BoardPaths paths = WriteBoard(dir.Path, layout);
     // A header file waiting one level up, where "../OUTSIDE" would lead.
     std::array<uint8_t, HeaderBytes> outside = MakeHeader(Header("outside", 4));
     std::string outsideFile = dir.Path + "/OUTSIDE.HDR";
@@ -379,9 +379,9 @@ TEST(BaseScanTest, StemThatLeavesTheMessageDirectoryIsAnEmptyBase) {
 // lasts; once it goes, the record is read again and offered.
 TEST(BaseScanTest, LockedRecordIsOfferedOnlyOnceReleased) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   Snapshot before = Take(paths);
 
   Peer peer;
@@ -398,9 +398,9 @@ TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
   for (const char* kind : kinds) {
     SCOPED_TRACE(kind);
     TempDir dir;
-    BoardSpec spec;
-    spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
     Snapshot before = Take(paths);
 
     Peer peer;
@@ -417,9 +417,9 @@ TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
 TEST(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the end-to-end test covers it";
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   ASSERT_EQ(chmod(paths.HeaderFiles[0].c_str(), 0444), 0);
   Snapshot before = Take(paths);
 
@@ -433,9 +433,9 @@ TEST(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
 
 TEST(BaseScanTest, SameRunTwiceGivesTheSameScreen) {
   TempDir dir;
-  BoardSpec spec;
-  spec.Bases = {ThreeHeaders(), Base("Empty", "EMPTY", {})};
-  BoardPaths paths = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.Bases = {ThreeHeaders(), Base("Empty", "EMPTY", {})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
   Snapshot before = Take(paths);
 
   ASSERT_EQ(RunBoard(paths, "S\x1b" "CC"), 0);

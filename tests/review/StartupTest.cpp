@@ -149,9 +149,9 @@ TEST_F(StartupFixture, StartUpFailures) {
   };
   for (const Row& r : rows) {
     TempDir dir;
-    BoardSpec spec;
-    r.shape(spec);
-    BoardPaths board = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    r.shape(layout);
+    BoardPaths board = WriteBoard(dir.Path, layout);
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
       EXPECT_EQ(RunHeadless({board.BoardDir}), r.exitCode);
@@ -204,10 +204,10 @@ TEST_F(StartupFixture, BoardsThatStart) {
   };
   for (const Row& r : rows) {
     TempDir dir;
-    BoardSpec spec;
-    spec.Colours = {0x1F, 2, 3, 4, 5, 6, 7, 8, 9, 0x8E};
-    r.shape(spec);
-    BoardPaths board = WriteBoard(dir.Path, spec);
+    BoardSpec layout;
+    layout.Colours = {0x1F, 2, 3, 4, 5, 6, 7, 8, 9, 0x8E};
+    r.shape(layout);
+    BoardPaths board = WriteBoard(dir.Path, layout);
     std::string argument = r.argument.empty() ? board.BoardDir : r.argument;
     if (r.mapDriveC) setenv("QUOR_DRIVE_C", dir.Path.c_str(), 1);
     for (int run = 1; run <= 2; ++run) {
@@ -218,7 +218,7 @@ TEST_F(StartupFixture, BoardsThatStart) {
       ExpectCursorAtEnd(false);
       EXPECT_EQ(Toolkit.CaretPalette[0], 0x1F);
       EXPECT_EQ(Toolkit.CaretPalette[9], 0x8E);
-      EXPECT_EQ(Review.HostConfig.Generation, spec.Generation);
+      EXPECT_EQ(Review.HostConfig.Generation, layout.Generation);
       EXPECT_EQ(Review.UiPalette.FrameLightColour, 9);
       EXPECT_EQ(Review.UiPalette.FieldFillChar, 249);
       EXPECT_EQ(Review.TextBuffer, nullptr);
@@ -229,17 +229,17 @@ TEST_F(StartupFixture, BoardsThatStart) {
 
 TEST_F(StartupFixture, WithoutTheVariableOnlyTheBoardsPathTellsTheDrive) {
   TempDir dir, elsewhere;
-  BoardSpec spec;
-  spec.PathForm = StoredPathForm::Dos;
-  BoardPaths board = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.PathForm = StoredPathForm::Dos;
+  BoardPaths board = WriteBoard(dir.Path, layout);
   // A link is followed to the board's real directory, .../RG: inferred.
   std::string link = elsewhere.Path + "/node";
   ASSERT_EQ(symlink(board.BoardDir.c_str(), link.c_str()), 0);
   EXPECT_EQ(RunHeadless({link}), 0);
 
-  BoardSpec renamed = spec;
+  BoardSpec renamed = layout;
   renamed.HostBoardSubdir = "node1";
-  BoardSpec atRoot = spec;
+  BoardSpec atRoot = layout;
   atRoot.DosBoardDir = "C:\\";
   for (const BoardSpec& other : {renamed, atRoot}) {
     SCOPED_TRACE(other.DosBoardDir);
@@ -254,9 +254,9 @@ TEST_F(StartupFixture, WithoutTheVariableOnlyTheBoardsPathTellsTheDrive) {
 
 TEST_F(StartupFixture, TheBoardDirectoryArgument) {
   TempDir dir;
-  BoardSpec spec;
-  spec.PathForm = StoredPathForm::Dos;
-  BoardPaths board = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.PathForm = StoredPathForm::Dos;
+  BoardPaths board = WriteBoard(dir.Path, layout);
   setenv("QUOR_DRIVE_C", dir.Path.c_str(), 1);
   // Only the first 80 characters are taken; the check for RENEGADE.DAT then
   // looks at no more than 79 characters of the name, so so long a directory
@@ -287,9 +287,9 @@ TEST_F(StartupFixture, TheBoardDirectoryArgument) {
 
 TEST_F(StartupFixture, AnEmptySchemeGivesAPaletteOfZeros) {
   TempDir dir;
-  BoardSpec spec;
-  spec.SchemeFileBytes = 0;
-  BoardPaths board = WriteBoard(dir.Path, spec);
+  BoardSpec layout;
+  layout.SchemeFileBytes = 0;
+  BoardPaths board = WriteBoard(dir.Path, layout);
   EXPECT_EQ(RunHeadless({board.BoardDir}), 0);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(Toolkit.CaretPalette[k], 0) << "entry " << k;
   ExpectRows({});

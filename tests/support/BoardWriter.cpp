@@ -63,8 +63,8 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string HostName(const BoardSpec& spec, std::string name) {
-  return spec.LowerCaseNames ? Lower(std::move(name)) : name;
+std::string HostName(const BoardSpec& layout, std::string name) {
+  return layout.LowerCaseNames ? Lower(std::move(name)) : name;
 }
 
 void MakeDirs(const std::string& path) {
@@ -158,52 +158,52 @@ std::string MakeTextRun(const std::vector<std::string>& lines) {
   return run;
 }
 
-BoardPaths WriteBoard(const std::string& root, const BoardSpec& spec) {
+BoardPaths WriteBoard(const std::string& root, const BoardSpec& layout) {
   BoardPaths paths;
-  std::string hostData = spec.HostDataSubdir.value_or(HostName(spec, spec.DataSubdir));
-  std::string hostMsg = spec.HostMsgSubdir.value_or(HostName(spec, spec.MsgSubdir));
+  std::string hostData = layout.HostDataSubdir.value_or(HostName(layout, layout.DataSubdir));
+  std::string hostMsg = layout.HostMsgSubdir.value_or(HostName(layout, layout.MsgSubdir));
 
-  if (spec.PathForm == StoredPathForm::Dos) {
+  if (layout.PathForm == StoredPathForm::Dos) {
     paths.DriveRoot = root + "/";
     // The board directory's host spelling: the DOS path after "C:\".
-    std::string tail = spec.DosBoardDir.size() > 3 ? spec.DosBoardDir.substr(3) : "";
+    std::string tail = layout.DosBoardDir.size() > 3 ? layout.DosBoardDir.substr(3) : "";
     std::replace(tail.begin(), tail.end(), '\\', '/');
-    tail = spec.HostBoardSubdir.value_or(HostName(spec, tail));
+    tail = layout.HostBoardSubdir.value_or(HostName(layout, tail));
     if (!tail.empty() && tail.back() != '/') tail.push_back('/');
     paths.BoardDir = paths.DriveRoot + tail;
-    paths.StoredDataDir = spec.DosBoardDir + spec.DataSubdir + "\\";
-    paths.StoredMsgDir = spec.DosBoardDir + spec.MsgSubdir + "\\";
+    paths.StoredDataDir = layout.DosBoardDir + layout.DataSubdir + "\\";
+    paths.StoredMsgDir = layout.DosBoardDir + layout.MsgSubdir + "\\";
   } else {
     paths.BoardDir = root + "/";
-    paths.StoredDataDir = root + "/" + spec.DataSubdir + "/";
-    paths.StoredMsgDir = root + "/" + spec.MsgSubdir + "/";
+    paths.StoredDataDir = root + "/" + layout.DataSubdir + "/";
+    paths.StoredMsgDir = root + "/" + layout.MsgSubdir + "/";
   }
   paths.DataDir = paths.BoardDir + hostData + "/";
   paths.MsgDir = paths.BoardDir + hostMsg + "/";
-  if (spec.StoredDataDir) paths.StoredDataDir = *spec.StoredDataDir;
-  if (spec.StoredMsgDir) paths.StoredMsgDir = *spec.StoredMsgDir;
+  if (layout.StoredDataDir) paths.StoredDataDir = *layout.StoredDataDir;
+  if (layout.StoredMsgDir) paths.StoredMsgDir = *layout.StoredMsgDir;
   MakeDirs(paths.DataDir);
   MakeDirs(paths.MsgDir);
 
-  paths.ConfigFile = paths.BoardDir + HostName(spec, "RENEGADE.DAT");
-  if (spec.WriteConfig) {
+  paths.ConfigFile = paths.BoardDir + HostName(layout, "RENEGADE.DAT");
+  if (layout.WriteConfig) {
     std::vector<uint8_t> config =
-        MakeHostConfig(spec.Generation, paths.StoredDataDir, paths.StoredMsgDir);
-    ApplyPatches(config.data(), config.size(), spec.ConfigPatches);
-    if (spec.ConfigFileBytes) Resize(config, *spec.ConfigFileBytes);
+        MakeHostConfig(layout.Generation, paths.StoredDataDir, paths.StoredMsgDir);
+    ApplyPatches(config.data(), config.size(), layout.ConfigPatches);
+    if (layout.ConfigFileBytes) Resize(config, *layout.ConfigFileBytes);
     WriteFileBytes(paths.ConfigFile, config.data(), config.size());
   }
 
-  paths.SchemeFile = paths.DataDir + HostName(spec, "SCHEME.DAT");
-  if (spec.WriteScheme) {
-    std::vector<uint8_t> scheme = MakeScheme(spec.Colours);
-    if (spec.SchemeFileBytes) Resize(scheme, *spec.SchemeFileBytes);
+  paths.SchemeFile = paths.DataDir + HostName(layout, "SCHEME.DAT");
+  if (layout.WriteScheme) {
+    std::vector<uint8_t> scheme = MakeScheme(layout.Colours);
+    if (layout.SchemeFileBytes) Resize(scheme, *layout.SchemeFileBytes);
     WriteFileBytes(paths.SchemeFile, scheme.data(), scheme.size());
   }
 
   std::vector<uint8_t> baseList;
-  for (const BaseSpec& base : spec.Bases) {
-    std::vector<uint8_t> record = MakeBaseRecord(spec.Generation, base.Name, base.File);
+  for (const BaseSpec& base : layout.Bases) {
+    std::vector<uint8_t> record = MakeBaseRecord(layout.Generation, base.Name, base.File);
     ApplyPatches(record.data(), record.size(), base.RecordPatches);
     baseList.insert(baseList.end(), record.begin(), record.end());
 
@@ -221,16 +221,16 @@ BoardPaths WriteBoard(const std::string& root, const BoardSpec& spec) {
     for (size_t i = 0; i < base.HeaderTrailingBytes; ++i) {
       headers.push_back(static_cast<char>(FillByte(i)));
     }
-    std::string headerFile = paths.MsgDir + HostName(spec, base.File + ".HDR");
-    std::string textFile = paths.MsgDir + (spec.LowerCaseNames ? Lower(base.File) : base.File) + ".dat";
+    std::string headerFile = paths.MsgDir + HostName(layout, base.File + ".HDR");
+    std::string textFile = paths.MsgDir + (layout.LowerCaseNames ? Lower(base.File) : base.File) + ".dat";
     if (base.WriteHeaderFile) WriteFileBytes(headerFile, headers);
     if (base.WriteTextFile) WriteFileBytes(textFile, text);
     paths.HeaderFiles.push_back(headerFile);
     paths.TextFiles.push_back(textFile);
   }
-  paths.BaseListFile = paths.DataDir + HostName(spec, "MBASES.DAT");
-  if (spec.WriteBaseList) {
-    for (size_t i = 0; i < spec.BaseListTrailingBytes; ++i) baseList.push_back(FillByte(i));
+  paths.BaseListFile = paths.DataDir + HostName(layout, "MBASES.DAT");
+  if (layout.WriteBaseList) {
+    for (size_t i = 0; i < layout.BaseListTrailingBytes; ++i) baseList.push_back(FillByte(i));
     WriteFileBytes(paths.BaseListFile, baseList.data(), baseList.size());
   }
   return paths;

@@ -131,12 +131,12 @@ std::vector<uint8_t> MakeHostConfig(BoardGeneration generation, std::string_view
 std::vector<uint8_t> MakeScheme(const std::array<uint8_t, 10>& colours);
 std::vector<uint8_t> MakeBaseRecord(BoardGeneration generation, std::string_view name,
                                     std::string_view file);
-// TextPosition and TextSize as the spec gives them (0 when unset).
+// TextPosition and TextSize as the layout gives them (0 when unset).
 std::array<uint8_t, HeaderBytes> MakeHeader(const HeaderSpec& header);
 // Length-prefixed lines, no terminator.
 std::string MakeTextRun(const std::vector<std::string>& lines);
 
-BoardPaths WriteBoard(const std::string& root, const BoardSpec& spec);
+BoardPaths WriteBoard(const std::string& root, const BoardSpec& layout);
 
 // Small file helpers for tests.
 bool WriteFileBytes(const std::string& path, const void* data, size_t size);

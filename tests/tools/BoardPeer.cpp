@@ -44,14 +44,14 @@ bool WriteAll(int fd, const void* data, size_t size, off_t offset) {
 }
 
 int Append(const char* path, int status, const char* subject) {
-  quor::test::HeaderSpec spec;
-  spec.FromName = "Peer Node";
-  spec.ToName = "All";
-  spec.Subject = subject;
-  spec.StatusFlags = static_cast<uint8_t>(status);
-  spec.TextPosition = 1;
-  spec.TextSize = 0;
-  auto record = quor::test::MakeHeader(spec);
+  quor::test::HeaderSpec layout;
+  layout.FromName = "Peer Node";
+  layout.ToName = "All";
+  layout.Subject = subject;
+  layout.StatusFlags = static_cast<uint8_t>(status);
+  layout.TextPosition = 1;
+  layout.TextSize = 0;
+  auto record = quor::test::MakeHeader(layout);
   int fd = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return Fail("open");
   bool ok = true;

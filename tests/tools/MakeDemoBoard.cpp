@@ -115,12 +115,12 @@ int main(int argc, char** argv) {
   std::string root = argv[1];
   mkdir(root.c_str(), 0755);
 
-  BoardSpec spec;
-  spec.PathForm = quor::test::StoredPathForm::Dos;
-  spec.DosBoardDir = "C:\\RG\\";
-  spec.Colours = {7, 15, 11, 14, 10, 12, 13, 9, 3, 143};
-  spec.Bases = {General(), News(), Long(), Files()};
-  quor::test::BoardPaths paths = quor::test::WriteBoard(root, spec);
+  BoardSpec layout;
+  layout.PathForm = quor::test::StoredPathForm::Dos;
+  layout.DosBoardDir = "C:\\RG\\";
+  layout.Colours = {7, 15, 11, 14, 10, 12, 13, 9, 3, 143};
+  layout.Bases = {General(), News(), Long(), Files()};
+  quor::test::BoardPaths paths = quor::test::WriteBoard(root, layout);
   std::printf("demo board: quor %s\n", paths.BoardDir.c_str());
   return 0;
 }
