@@ -78,8 +78,13 @@ uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize) {
   // DOS gives "path not found" for a drive it does not know.
   if (resolved.IoResult != IoOk) return IoPathNotFound;
   if (!resolved.Exists) return IoFileNotFound;
-  // Deny none is a plain open: nothing created, truncated or appended.
-  int flags = O_CLOEXEC | O_NOCTTY;
+  // Only a regular file is a board file: a named pipe or a device would have
+  // the open wait for a partner, or do something of its own.
+  struct stat info {};
+  if (stat(file.HostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return IoAccessDenied;
+  // Deny none is a plain open: nothing created, truncated or appended. Not
+  // blocking, should the entry have been replaced since the test.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (Files.OpenMode & 7) {
     case 0: flags |= O_RDONLY; break;
     case 1: flags |= O_WRONLY; break;
@@ -90,11 +95,11 @@ uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize) {
     handle = open(file.HostPath.c_str(), flags);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) return IoFromErrno(errno, IoStep::Open);
-  struct stat info {};
   if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(handle);
     return IoAccessDenied;
   }
+  fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
   file.Handle = handle;
   return IoOk;
 }

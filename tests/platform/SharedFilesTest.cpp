@@ -115,6 +115,38 @@ TEST_F(FilesFixture, ShortReadIs100AndMovesNothing) {
   CloseFile(file);
 }
 
+// Opens in a child process, so that an open that never returns fails the
+// test after five seconds instead of hanging it. The child's exit code is
+// the I/O result; -1 when it had to be stopped.
+int OpenResultWithin5s(const std::string& path, uint8_t shareMode) {
+  const pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) {
+    SetShareMode(shareMode);
+    DosFile file;
+    _exit(OpenFile(file, path, 1));
+  }
+  int status = 0;
+  for (int waited = 0; waited < 5000; waited += 10) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    poll(nullptr, 0, 10);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return -1;
+}
+
+TEST_F(FilesFixture, ANamedPipeIsNoFileAndTheOpenReturnsAtOnce) {
+  // Nobody writes into the pipe or reads from it: a plain open would wait
+  // for a partner for ever, and a break would only restart it.
+  const std::string pipePath = dir.Path + "/MBASES.DAT";
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0644), 0);
+  for (uint8_t mode : {ReadShareMode, WriteShareMode}) {
+    SCOPED_TRACE(mode == ReadShareMode ? "read" : "write");
+    EXPECT_EQ(OpenResultWithin5s(pipePath, mode), IoAccessDenied);
+  }
+}
+
 // The helper process of tools/HoldLock.cpp.
 struct Holder {
   pid_t Pid = -1;
