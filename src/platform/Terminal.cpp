@@ -4,6 +4,7 @@
 #include "platform/Terminal.h"
 
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -215,6 +216,21 @@ int Clip(int value, int low, int high) {
   return std::max(low, std::min(value, high));
 }
 
+// An interpreter with job control puts its own process group in the
+// terminal's foreground; one that ends without handing it back (killed, or
+// exec'd into a program that then ended) would leave keys and the break key
+// going to nobody. SIGTTOU is held off, as the call comes from the background.
+void TakeForegroundBack() {
+  const pid_t before = Term.ForegroundBeforeShell;
+  if (before <= 0 || tcgetpgrp(Term.InFd) == before) return;
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  tcsetpgrp(Term.InFd, before);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 }  // namespace
 
 int TerminalOpen() {
@@ -318,6 +334,7 @@ void TerminalRepaintAll() {
 
 void TerminalShellBegin() {
   if (!Term.Open) return;
+  Term.ForegroundBeforeShell = tcgetpgrp(Term.InFd);
   def_prog_mode();
   endwin();
   // endwin leaves the cursor on the last line: the child starts where the
@@ -329,6 +346,7 @@ void TerminalShellBegin() {
 
 void TerminalShellEnd() {
   if (!Term.Open) return;
+  TakeForegroundBack();
   reset_prog_mode();
   if (Term.Xterm) WriteOut(MetaSendsEscapeOn);
   // The child may have drawn anything and left the cursor in any state.

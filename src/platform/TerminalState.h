@@ -26,6 +26,7 @@ struct TerminalState {
   int CursorShown;             // the curs_set value last sent; -1 unknown
   bool AltScreenKept;          // the alternate screen could not be switched off
   std::string SavedRmcup;      // leaves the alternate screen
+  int ForegroundBeforeShell;   // the terminal's foreground process group when a child started
 };
 
 extern TerminalState Term;

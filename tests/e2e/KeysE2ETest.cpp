@@ -256,5 +256,33 @@ TEST(KeysE2E, AltJShellsOutAndComesBackToTheSameScreen) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(KeysE2E, AnInterpreterThatKeepsTheTerminalLeavesItToTheProgram) {
+  // An interactive shell with job control makes its own process group the
+  // terminal's foreground; killed (or exec'd into a program that ends), it
+  // never hands the terminal back. Keys and the break key would then reach
+  // nobody.
+  char pattern[] = "/tmp/quor-keys-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path script = dir / "interpreter.sh";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nexec bash --norc --noprofile -i -c 'printf child-running; kill -9 $$'\n";
+  }
+  chmod(script.c_str(), 0755);
+
+  PtyOptions options;
+  options.Env = {"COMSPEC=" + script.string()};
+  auto p = StartEcho({}, options);
+  PtySend(*p, "\x1bj");
+  ASSERT_TRUE(PtyWaitForText(*p, "child-running"));
+  ASSERT_TRUE(PtyWaitForText(*p, "last=336 count=1")) << PtyRowText(*p, 2);
+  PtySend(*p, "a");
+  EXPECT_TRUE(PtyWaitForText(*p, "last=97 count=2")) << PtyRowText(*p, 2);
+  PtySend(*p, "\x03");
+  EXPECT_EQ(PtyWaitExit(*p), 255);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace quor::test
