@@ -138,6 +138,10 @@ int Finish() {
                                              : "Review stopped: unable to read ";
     WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
+    // Nothing else would tell the operator why a stored directory could not be reached.
+    if (Files.UnmappedDrive != 0 && DriveOf(Review.Failure.Path) == Files.UnmappedDrive) {
+      ShowUnmappedDrive(Files.UnmappedDrive);
+    }
     exitCode = Review.Failure.IoResult;
   }
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);

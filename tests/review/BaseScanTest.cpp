@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,25 @@ TEST(BaseScanTest, MissingMessageDirectoryStopsTheReview) {
   ExpectFiles(before);
   EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + dir.Path + "/GONE/ONE.HDR");
   EXPECT_EQ(Trimmed(RowText(6)), "Error number: 3");
+}
+
+// A message directory stored on a drive that nothing maps: the closing
+// screen names the drive and the variable to set, as start-up does.
+TEST(BaseScanTest, MessageDirectoryOnAnUnmappedDriveIsNamed) {
+  unsetenv("QUOR_DRIVE_D");
+  TempDir dir;
+  BoardSpec layout;
+  layout.StoredMsgDir = "D:\\MSGS\\";
+  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  Snapshot before = Take(paths);
+
+  EXPECT_EQ(RunBoard(paths, ""), 3);
+  ExpectFiles(before);
+  EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read D:\\MSGS\\ONE.HDR");
+  EXPECT_EQ(Trimmed(RowText(6)), "Error number: 3");
+  EXPECT_EQ(Trimmed(RowText(8)), "Drive D: is not mapped: set QUOR_DRIVE_D to its Linux directory");
+  EXPECT_TRUE(RowAttrIs(8, 1, 63, 7));
 }
 
 // The base list's own ends: what is the end of the list and what a failure.
