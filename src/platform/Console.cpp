@@ -107,6 +107,10 @@ void ConsolePresentSoon() {
 }
 
 void ConsoleShellBegin() {
+  // Keys that came in with the hot key were typed for the interpreter; they
+  // cannot be handed to it, and after it ends they must not act on the
+  // program's screen (a "d" meant for the prompt would toggle Deleted).
+  Console.Pending.clear();
   ConsolePresent();
   if (Terminal()) TerminalShellBegin();
 }

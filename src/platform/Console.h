@@ -53,8 +53,8 @@ void ConsoleTakeBreak();
 void ConsolePresent();
 void ConsolePresentSoon();
 
-// Around a child program: the terminal handed over in its normal modes, and
-// taken back with a full repaint.
+// Around a child program: the terminal handed over in its normal modes (keys
+// read but not yet taken are dropped), and taken back with a full repaint.
 void ConsoleShellBegin();
 void ConsoleShellEnd();
 

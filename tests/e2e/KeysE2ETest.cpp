@@ -267,7 +267,7 @@ TEST(KeysE2E, AnInterpreterThatKeepsTheTerminalLeavesItToTheProgram) {
   const std::filesystem::path script = dir / "interpreter.sh";
   {
     std::ofstream out(script);
-    out << "#!/bin/sh\nexec bash --norc --noprofile -i -c 'printf child-running; kill -9 $$'\n";
+    out << "#!/bin/sh\nexec bash --norc --noprofile -i -c 'printf child-running; read line; kill -9 $$'\n";
   }
   chmod(script.c_str(), 0755);
 
@@ -276,9 +276,39 @@ TEST(KeysE2E, AnInterpreterThatKeepsTheTerminalLeavesItToTheProgram) {
   auto p = StartEcho({}, options);
   PtySend(*p, "\x1bj");
   ASSERT_TRUE(PtyWaitForText(*p, "child-running"));
+  PtySend(*p, "\r");
   ASSERT_TRUE(PtyWaitForText(*p, "last=336 count=1")) << PtyRowText(*p, 2);
   PtySend(*p, "a");
   EXPECT_TRUE(PtyWaitForText(*p, "last=97 count=2")) << PtyRowText(*p, 2);
+  PtySend(*p, "\x03");
+  EXPECT_EQ(PtyWaitExit(*p), 255);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(KeysE2E, KeysThatCameWithAltJAreNotTheProgramsAfterTheShell) {
+  // Typed quickly, or over a slow link, "v" and Enter arrive in one read
+  // with Alt-J. They were typed for the interpreter: after it ends, the
+  // menu must not toggle a flag with them.
+  char pattern[] = "/tmp/quor-keys-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path script = dir / "interpreter.sh";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nprintf 'child-running'\nread line\nexit 0\n";
+  }
+  chmod(script.c_str(), 0755);
+
+  PtyOptions options;
+  options.Env = {"COMSPEC=" + script.string()};
+  auto p = StartEcho({}, options);
+  PtySend(*p, "\x1bjv\r");
+  ASSERT_TRUE(PtyWaitForText(*p, "child-running"));
+  PtySend(*p, "\r");
+  ASSERT_TRUE(PtyWaitForText(*p, "last=336 count=1")) << PtyRowText(*p, 2);
+  PtySend(*p, "a");
+  EXPECT_TRUE(PtyWaitForText(*p, "count=2")) << PtyRowText(*p, 2);
+  EXPECT_NE(PtyRowText(*p, 2).find("last=97 count=2"), std::string::npos) << PtyRowText(*p, 2);
   PtySend(*p, "\x03");
   EXPECT_EQ(PtyWaitExit(*p), 255);
   std::filesystem::remove_all(dir);
