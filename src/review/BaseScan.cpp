@@ -195,10 +195,17 @@ void ScanBase() {
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
   if (IsPlainStem(stem)) {
-    path = CutPath(MsgDir(Review.HostConfig) + stem + ".HDR");
-    SetShareMode(ReadShareMode);
-    uint16_t result = OpenFile(headerFile, path, HeaderSize);
-    if (result != IoFileNotFound) CheckIo(result, path);
+    const std::string whole = MsgDir(Review.HostConfig) + stem + ".HDR";
+    path = CutPath(whole);
+    if (whole.size() > MaxPathLength) {
+      // Cut to a path string's length it would name another file, which
+      // the write-back would then change: never opened.
+      CheckIo(IoPathNotFound, path);
+    } else {
+      SetShareMode(ReadShareMode);
+      uint16_t result = OpenFile(headerFile, path, HeaderSize);
+      if (result != IoFileNotFound) CheckIo(result, path);
+    }
   }
   ShowHeaderFrame();
 

@@ -497,3 +497,32 @@ TEST(BaseScanTest, FailureOfOneRunIsNotCarriedIntoTheNext) {
 
 }  // namespace
 }  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+// A header path longer than a path string holds would be cut into the name
+// of another file: it is never opened, so that file is never offered or written.
+TEST(BaseScanTest, HeaderPathTooLongToHoldIsNeverOpened) {
+  TempDir dir;
+  // "ONE.HDR" after this directory would be cut to "ONE.H".
+  const std::string msgDir = dir.Path + "/" + std::string(250 - dir.Path.size() - 2, 'm') + "/";
+  ASSERT_EQ(msgDir.size(), 250u);
+  ASSERT_EQ(mkdir(msgDir.c_str(), 0755), 0);
+  const auto decoy = MakeHeader(Header("decoy", 4));
+  ASSERT_TRUE(WriteFileBytes(msgDir + "ONE.H", decoy.data(), decoy.size()));
+  BoardSpec layout;
+  layout.StoredMsgDir = msgDir;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  layout.Bases[0].WriteHeaderFile = false;
+  layout.Bases[0].WriteTextFile = false;
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+
+  EXPECT_EQ(RunBoard(paths, "VC"), 3);
+  const std::string message = "Review stopped: unable to read " + (msgDir + "ONE.HDR").substr(0, 255);
+  EXPECT_EQ(RowText(5), message.substr(0, 80));
+  EXPECT_EQ(ReadFileBytes(msgDir + "ONE.H"), std::vector<uint8_t>(decoy.begin(), decoy.end()));
+}
+
+}  // namespace
+}  // namespace quor::test
