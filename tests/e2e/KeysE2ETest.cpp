@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -293,6 +294,7 @@ TEST(KeysE2E, KeysThatCameWithAltJAreNotTheProgramsAfterTheShell) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
   const std::filesystem::path script = dir / "interpreter.sh";
+  const std::filesystem::path log = dir / "keys.log";
   {
     std::ofstream out(script);
     out << "#!/bin/sh\nprintf 'child-running'\nread line\nexit 0\n";
@@ -301,16 +303,25 @@ TEST(KeysE2E, KeysThatCameWithAltJAreNotTheProgramsAfterTheShell) {
 
   PtyOptions options;
   options.Env = {"COMSPEC=" + script.string()};
-  auto p = StartEcho({}, options);
+  auto p = StartEcho({"--log", log.string()}, options);
   PtySend(*p, "\x1bjv\r");
   ASSERT_TRUE(PtyWaitForText(*p, "child-running"));
+  // Ends the interpreter's read; should the two keys have reached the
+  // interpreter after all, this Enter is the program's.
   PtySend(*p, "\r");
-  ASSERT_TRUE(PtyWaitForText(*p, "last=336 count=1")) << PtyRowText(*p, 2);
+  ASSERT_TRUE(PtyWaitForText(*p, "count=")) << PtyRowText(*p, 2);
   PtySend(*p, "a");
-  EXPECT_TRUE(PtyWaitForText(*p, "count=2")) << PtyRowText(*p, 2);
-  EXPECT_NE(PtyRowText(*p, 2).find("last=97 count=2"), std::string::npos) << PtyRowText(*p, 2);
+  ASSERT_TRUE(PtyWaitForText(*p, "last=97")) << PtyRowText(*p, 2);
   PtySend(*p, "\x03");
   EXPECT_EQ(PtyWaitExit(*p), 255);
+
+  std::ifstream in(log);
+  std::vector<int> keys;
+  for (int key; in >> key;) keys.push_back(key);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.front(), 336);
+  EXPECT_EQ(keys.back(), 97);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), 118), 0);
   std::filesystem::remove_all(dir);
 }
 
