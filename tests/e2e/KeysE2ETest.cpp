@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BoardWriter.h"
 #include "support/PtyScreen.h"
 
 namespace quor::test {
@@ -262,9 +263,8 @@ TEST(KeysE2E, AnInterpreterThatKeepsTheTerminalLeavesItToTheProgram) {
   // terminal's foreground; killed (or exec'd into a program that ends), it
   // never hands the terminal back. Keys and the break key would then reach
   // nobody.
-  char pattern[] = "/tmp/quor-keys-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  TempDir temp;  // removed however the test ends
+  const std::filesystem::path dir = temp.Path;
   const std::filesystem::path script = dir / "interpreter.sh";
   {
     std::ofstream out(script);
@@ -283,16 +283,14 @@ TEST(KeysE2E, AnInterpreterThatKeepsTheTerminalLeavesItToTheProgram) {
   EXPECT_TRUE(PtyWaitForText(*p, "last=97 count=2")) << PtyRowText(*p, 2);
   PtySend(*p, "\x03");
   EXPECT_EQ(PtyWaitExit(*p), 255);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(KeysE2E, KeysThatCameWithAltJAreNotTheProgramsAfterTheShell) {
   // Typed quickly, or over a slow link, "v" and Enter arrive in one read
   // with Alt-J. They were typed for the interpreter: after it ends, the
   // menu must not toggle a flag with them.
-  char pattern[] = "/tmp/quor-keys-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  TempDir temp;  // removed however the test ends
+  const std::filesystem::path dir = temp.Path;
   const std::filesystem::path script = dir / "interpreter.sh";
   const std::filesystem::path log = dir / "keys.log";
   {
@@ -322,7 +320,6 @@ TEST(KeysE2E, KeysThatCameWithAltJAreNotTheProgramsAfterTheShell) {
   EXPECT_EQ(keys.front(), 336);
   EXPECT_EQ(keys.back(), 97);
   EXPECT_EQ(std::count(keys.begin(), keys.end(), 118), 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
