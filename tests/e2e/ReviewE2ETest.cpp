@@ -15,6 +15,7 @@
 
 #include "support/BoardWriter.h"
 #include "support/PtyScreen.h"
+#include "support/ReviewFixtures.h"
 
 extern char** environ;
 
@@ -24,33 +25,9 @@ namespace {
 constexpr size_t StatusAt = 257;
 constexpr int ExitWaitMs = 60000;
 
-HeaderSpec Header(const std::string& subject, uint8_t flags) {
-  HeaderSpec header;
-  header.FromName = "Mara Quill";
-  header.ToName = "All";
-  header.Subject = subject;
-  header.StatusFlags = flags;
-  header.NumReplies = 2;
-  header.Lines = {"|12Hello|07 there"};
-  return header;
-}
-
-BaseSpec Base(const std::string& name, const std::string& file, std::vector<HeaderSpec> headers) {
-  BaseSpec base;
-  base.Name = name;
-  base.File = file;
-  base.Headers = std::move(headers);
-  return base;
-}
-
 std::vector<uint8_t> WithByte(std::vector<uint8_t> bytes, size_t at, uint8_t value) {
   bytes.at(at) = value;
   return bytes;
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 // Columns from..to of a row as ASCII, a space for an erased cell and "?"
@@ -74,83 +51,9 @@ bool WaitForOffer(PtyProcess& p, const std::string& subject) {
          PtyWaitQuiet(p, 100, 5000);
 }
 
-// Runs one of the test tools to its end.
-int RunPeerTool(const std::string& name, const std::vector<std::string>& args) {
-  std::string tool = ToolPath(name);
-  std::vector<std::string> all = {tool};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 int RunPeer(const std::vector<std::string>& args) {
-  return RunPeerTool("BoardPeer", args);
+  return RunTool("BoardPeer", args);
 }
-
-// A board peer in the background; closing its input lets go of a lock held
-// "until told".
-struct Peer {
-  pid_t Pid = -1;
-  int Output = -1;
-  int Input = -1;
-
-  bool Start(const std::vector<std::string>& args) {
-    int out[2];
-    int in[2];
-    if (pipe(out) != 0 || pipe(in) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    std::string tool = ToolPath("BoardPeer");
-    std::vector<std::string> all = {tool};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int spawned = posix_spawn(&Pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(in[0]);
-    Output = out[0];
-    Input = in[1];
-    return spawned == 0;
-  }
-  std::string Line() {
-    std::string line;
-    char ch;
-    while (read(Output, &ch, 1) == 1 && ch != '\n') line.push_back(ch);
-    return line;
-  }
-  void LetGo() {
-    if (Input >= 0) close(Input);
-    Input = -1;
-  }
-  int Wait() {
-    LetGo();
-    int status = 0;
-    if (Pid > 0) waitpid(Pid, &status, 0);
-    Pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  ~Peer() {
-    Wait();
-    if (Output >= 0) close(Output);
-  }
-};
 
 TEST(ReviewE2ETest, BaseWithoutHeaderFileIsPassedAndTheNextScanned) {
   TempDir dir;
@@ -480,7 +383,7 @@ TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
 // in the base names.
 TEST(ReviewE2ETest, DemoBoardIsReviewed) {
   TempDir dir;
-  ASSERT_EQ(RunPeerTool("MakeDemoBoard", {dir.Path + "/demo"}), 0);
+  ASSERT_EQ(RunTool("MakeDemoBoard", {dir.Path + "/demo"}), 0);
 
   PtyOptions options;
   options.Cwd = dir.Path;

@@ -18,6 +18,7 @@
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "support/PtyScreen.h"
+#include "support/ReviewFixtures.h"
 #include "support/ScreenText.h"
 #include "tui/Toolkit.h"
 
@@ -27,25 +28,6 @@ namespace quor::test {
 namespace {
 
 constexpr size_t StatusAt = 257;
-
-HeaderSpec Header(const std::string& subject, uint8_t flags) {
-  HeaderSpec header;
-  header.FromName = "Mara Quill";
-  header.ToName = "All";
-  header.Subject = subject;
-  header.StatusFlags = flags;
-  header.NumReplies = 2;
-  header.Lines = {"|12Hello|07 there"};
-  return header;
-}
-
-BaseSpec Base(const std::string& name, const std::string& file, std::vector<HeaderSpec> headers) {
-  BaseSpec base;
-  base.Name = name;
-  base.File = file;
-  base.Headers = std::move(headers);
-  return base;
-}
 
 // Three headers: one already validated, two waiting.
 BaseSpec ThreeHeaders(const std::string& file = "GENERAL") {
@@ -101,66 +83,6 @@ void ExpectFiles(const Snapshot& before, const std::vector<std::pair<std::string
     EXPECT_EQ(ReadFileBytes(before.Files[i]), expected) << before.Files[i];
   }
 }
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// A board peer started in the background, with its output read line by
-// line; closing its input lets go of a lock held "until told".
-struct Peer {
-  pid_t Pid = -1;
-  int Output = -1;
-  int Input = -1;
-
-  bool Start(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    int inputFds[2];
-    if (pipe(pipeFds) != 0) return false;
-    if (pipe(inputFds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, inputFds[1]);
-    std::string tool = ToolPath("BoardPeer");
-    std::vector<std::string> all = {tool};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int spawned = posix_spawn(&Pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    close(inputFds[0]);
-    Output = pipeFds[0];
-    Input = inputFds[1];
-    return spawned == 0;
-  }
-  std::string Line() {
-    std::string line;
-    char ch;
-    while (read(Output, &ch, 1) == 1 && ch != '\n') line.push_back(ch);
-    return line;
-  }
-  void LetGo() {
-    if (Input >= 0) close(Input);
-    Input = -1;
-  }
-  int Wait() {
-    LetGo();
-    int status = 0;
-    if (Pid > 0) waitpid(Pid, &status, 0);
-    Pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  ~Peer() {
-    Wait();
-    if (Output >= 0) close(Output);
-  }
-};
 
 // The key scripts below reach the menu because the headless console hands a
 // scripted key out only when the program waits for one: the scan's "is a key
