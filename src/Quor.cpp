@@ -15,26 +15,13 @@
 namespace quor {
 
 namespace {
-
 constexpr int BreakExitCode = 255;
-
-// Leaves the console and releases the run's blocks, so that nothing of this
-// run is left over for the next.
-int EndRun(int exitCode) {
-  ConsoleClose();
-  if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
-  Review.TextBuffer = nullptr;
-  ToolkitRelease();
-  return exitCode;
-}
-
 }  // namespace
 
-int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
+int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
   ResetReview();
-  Review.Args = args;
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;
 
@@ -48,6 +35,20 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
   ResetToolkit(Console.Rows);
   DetectEnvironment();
   ToolkitSetup();
+  return 0;
+}
+
+int EndRun(int exitCode) {
+  ConsoleClose();
+  if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
+  Review.TextBuffer = nullptr;
+  ToolkitRelease();
+  return exitCode;
+}
+
+int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
+  if (int refused = BeginRun(options); refused != 0) return refused;
+  Review.Args = args;
 
   if (int failed = Startup(); failed != 0) return EndRun(failed);
   ScanAllBases();

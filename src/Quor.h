@@ -23,4 +23,12 @@ struct RunOptions {
 // Runs the program with `args` (the program name excluded); returns its exit code.
 int RunQuor(const std::vector<std::string>& args, const RunOptions& options);
 
+// The entry's first two steps, for programs that draw through the toolkit
+// themselves: every aggregate reset, the console set up, the environment
+// detected and the toolkit set up. 0, or the console's refusal.
+int BeginRun(const RunOptions& options);
+// Leaves the console and releases the run's blocks, so that nothing of this
+// run is left over for the next; returns exitCode.
+int EndRun(int exitCode);
+
 }  // namespace quor

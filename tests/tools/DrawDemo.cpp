@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "Quor.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "tui/Boxes.h"
@@ -104,12 +105,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: quor-DrawDemo [--hide] [--at COL ROW] [--exit]\n", stderr);
     return 2;
   }
-  std::setlocale(LC_ALL, "");
-  ResetPlatform();
-  if (int refused = ConsoleSetupTerminal(); refused != 0) return refused;
-  ResetToolkit(Console.Rows);
-  DetectEnvironment();
-  ToolkitSetup();
+  if (int refused = BeginRun(RunOptions{}); refused != 0) return refused;
 
   DrawScreen();
   if (options.Hide) CursorOff();
@@ -134,7 +130,5 @@ int main(int argc, char** argv) {
     ConsolePresent();
   }
 
-  ConsoleClose();
-  ToolkitRelease();
-  return 0;
+  return EndRun(0);
 }

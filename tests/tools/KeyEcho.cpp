@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "Quor.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "tui/Keyboard.h"
@@ -71,12 +72,6 @@ void ShowKey(int count) {
   SetCursorPos(5, 22);
 }
 
-int EndRun(int code) {
-  quor::ConsoleClose();
-  quor::ToolkitRelease();
-  return code;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,12 +81,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: quor-KeyEcho [--hide] [--end CODE] [--log FILE] [--ignore-hangup-signal]\n", stderr);
     return 2;
   }
-  std::setlocale(LC_ALL, "");
-  ResetPlatform();
-  if (int refused = ConsoleSetupTerminal(); refused != 0) return refused;
-  ResetToolkit(Console.Rows);
-  DetectEnvironment();
-  ToolkitSetup();
+  if (int refused = BeginRun(RunOptions{}); refused != 0) return refused;
   if (options.IgnoreHangUpSignal) signal(SIGHUP, SIG_IGN);
 
   DrawScreen();

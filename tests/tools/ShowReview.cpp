@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hostdata/MessageStore.h"
+#include "Quor.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
@@ -59,14 +60,7 @@ int main() {
   }
   const MessageBaseRecord base{test::MakeBaseRecord(BoardGeneration::Classic, "|10Gen|12eral", "BASE")};
 
-  std::setlocale(LC_ALL, "");
-  ResetPlatform();
-  ResetFiles();
-  ResetReview();
-  if (int refused = ConsoleSetupTerminal(); refused != 0) return refused;
-  ResetToolkit(Console.Rows);
-  DetectEnvironment();
-  ToolkitSetup();
+  if (int refused = BeginRun(RunOptions{}); refused != 0) return refused;
   // The colour roles and the text buffer, as start-up leaves them.
   Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
   Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", dir.Path + "/"), BoardGeneration::Classic};
@@ -88,9 +82,5 @@ int main() {
   }
   if (IsOpen(headerFile)) CloseFile(headerFile);
 
-  ConsoleClose();
-  Release(Review.TextBuffer);
-  Review.TextBuffer = nullptr;
-  ToolkitRelease();
-  return exitCode;
+  return EndRun(exitCode);
 }
