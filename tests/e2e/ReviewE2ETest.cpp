@@ -41,6 +41,13 @@ std::string Columns(PtyProcess& p, int row, int from, int to) {
   return text;
 }
 
+// One base with one unvalidated header, "Subject-One".
+BoardPaths OneWaitingHeader(const TempDir& dir) {
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+  return WriteBoard(dir.Path, layout);
+}
+
 PtyHandle StartQuor(const BoardPaths& paths) {
   return PtyStart({QuorBinary(), paths.BoardDir});
 }
@@ -114,9 +121,7 @@ TEST(ReviewE2ETest, MenuDecisionsChangeOnlyTheirBits) {
 
 TEST(ReviewE2ETest, HeaderValidatedInOneRunIsNotOfferedByTheNext) {
   TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
+  BoardPaths paths = OneWaitingHeader(dir);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
   {
     auto p = StartQuor(paths);
@@ -201,9 +206,7 @@ TEST(ReviewE2ETest, EscWhileALongBaseIsReadEndsTheScan) {
 
 TEST(ReviewE2ETest, HeaderAppendedWhileTheMenuWaitsIsOfferedInTheSameRun) {
   TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
+  BoardPaths paths = OneWaitingHeader(dir);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
 
   auto p = StartQuor(paths);
@@ -240,9 +243,7 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
+    BoardPaths paths = OneWaitingHeader(dir);
 
     auto p = StartQuor(paths);
     ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
@@ -257,9 +258,7 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
 
 TEST(ReviewE2ETest, WriteWaitsForAnotherProcessToLetGoOfTheRecord) {
   TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
+  BoardPaths paths = OneWaitingHeader(dir);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
 
   auto p = StartQuor(paths);
@@ -308,9 +307,7 @@ TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
 // nothing written; well before the retries would have run out.
 TEST(ReviewE2ETest, BreakWhileTheWriteWaitsEndsTheRun) {
   TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
+  BoardPaths paths = OneWaitingHeader(dir);
   auto before = ReadFileBytes(paths.HeaderFiles[0]);
 
   auto p = StartQuor(paths);
