@@ -79,4 +79,11 @@ std::string MsgDir(const HostConfigRecord& config) {
   return DirField(config, ClassicMsgDirOffset, ModernMsgDirOffset);
 }
 
+std::string BoardPath(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  path.append(name);
+  if (path.size() > MaxPathLength) path.resize(MaxPathLength);
+  return path;
+}
+
 }  // namespace quor

@@ -45,4 +45,9 @@ uint16_t ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme);
 std::string DataDir(const HostConfigRecord& config);
 std::string MsgDir(const HostConfigRecord& config);
 
+// A board file's path as the program builds it: a directory string with the
+// name appended as it stands, cut to a path string's 255 characters.
+constexpr size_t MaxPathLength = 255;
+std::string BoardPath(std::string_view dir, std::string_view name);
+
 }  // namespace quor

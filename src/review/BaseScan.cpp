@@ -24,18 +24,12 @@ namespace quor {
 
 namespace {
 
-constexpr size_t MaxPathLength = 255;
 constexpr uint8_t SearchingAttr = 139;
 // The bits the review menu may toggle; every other bit is the board's.
 constexpr uint8_t OperatorBits = StatusDel | StatusUnv;
 
-std::string CutPath(std::string path) {
-  if (path.size() > MaxPathLength) path.resize(MaxPathLength);
-  return path;
-}
-
 std::string BaseListPath() {
-  return CutPath(DataDir(Review.HostConfig) + "MBASES.DAT");
+  return BoardPath(DataDir(Review.HostConfig), "MBASES.DAT");
 }
 
 uint32_t RecordOffset(int64_t index) {
@@ -195,9 +189,9 @@ void ScanBase() {
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
   if (IsPlainStem(stem)) {
-    const std::string whole = MsgDir(Review.HostConfig) + stem + ".HDR";
-    path = CutPath(whole);
-    if (whole.size() > MaxPathLength) {
+    const std::string stemPath = MsgDir(Review.HostConfig) + stem;
+    path = BoardPath(stemPath, ".HDR");
+    if (path.size() < stemPath.size() + 4) {
       // Cut to a path string's length it would name another file, which
       // the write-back would then change: never opened.
       CheckIo(IoPathNotFound, path);

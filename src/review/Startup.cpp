@@ -23,7 +23,6 @@ namespace {
 constexpr int UsageExitCode = 255;
 constexpr int NoMemoryExitCode = 255;
 constexpr size_t BbsDirKept = 80;
-constexpr size_t PathKept = 255;
 constexpr uint8_t MessageCol = 1;
 constexpr uint8_t CursorRowAtEnd = 20;
 constexpr uint8_t ErrorColour = 12;
@@ -48,11 +47,6 @@ int UsageExit() {
   WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. C:\\RG\\).  For example");
   WriteAt(MessageCol, 8, ExampleColour, "QUOR C:\\RG\\");
   return EndWith(UsageExitCode);
-}
-
-std::string CutPath(std::string path) {
-  if (path.size() > PathKept) path.resize(PathKept);
-  return path;
 }
 
 // A stored DOS path whose drive has no mapping gets one from the board
@@ -101,7 +95,7 @@ int Startup() {
   if (!CheckDirectory(Review.BbsDir)) return UsageExit();
   if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageExit();
 
-  uint16_t result = ReadHostConfig(CutPath(Review.BbsDir + "RENEGADE.DAT"), Review.HostConfig);
+  uint16_t result = ReadHostConfig(BoardPath(Review.BbsDir, "RENEGADE.DAT"), Review.HostConfig);
   if (result != IoOk) {
     WriteAt(MessageCol, 5, ErrorColour, "Unable to read RENEGADE.DAT");
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(result));
@@ -110,7 +104,7 @@ int Startup() {
 
   InferDrives();
   Files.UnmappedDrive = 0;
-  result = ReadColourScheme(CutPath(DataDir(Review.HostConfig) + "SCHEME.DAT"), Review.ColourScheme);
+  result = ReadColourScheme(BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT"), Review.ColourScheme);
   if (result != IoOk) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
     if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);

@@ -21,7 +21,6 @@ namespace {
 constexpr uint8_t LineColour = 15;
 constexpr uint8_t TextTop = 7;
 constexpr uint8_t IndicatorCol = 50;
-constexpr size_t MaxPathLength = 255;  // a longer path string is cut
 
 constexpr char Down = 25;
 constexpr char MoreText[] = {'[', ' ', ' ', ' ', Down, ' ', 'M', 'o', 'r', 'e',
@@ -69,8 +68,7 @@ void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
   if (Review.TextBuffer == nullptr) return;
   Review.TextLength = 0;
   const std::string stem = BaseFile(base);
-  std::string path = MsgDir(Review.HostConfig) + stem + ".dat";
-  if (path.size() > MaxPathLength) path.resize(MaxPathLength);
+  const std::string path = BoardPath(MsgDir(Review.HostConfig) + stem, ".dat");
   if (!IsPlainStem(stem)) {
     // Never joined to the message directory: such a base has no files.
     CheckIo(IoFileNotFound, path);
