@@ -95,7 +95,9 @@ void RunAndExpect(const std::vector<std::string>& args, const PtyOptions& option
   }
   EXPECT_EQ(PtyCursorCol(*p), 1);
   EXPECT_EQ(PtyCursorRow(*p), 20);
-  if (closing) EXPECT_TRUE(PtyCursorVisible(*p));
+  if (closing) {
+    EXPECT_TRUE(PtyCursorVisible(*p));
+  }
 }
 
 const std::vector<ShownRow> Usage = {

@@ -126,7 +126,9 @@ TEST_F(DrivesFixture, MissingPartsAndUnmappedDrives) {
     ResolvedPath resolved = ResolvePath(r.path);
     EXPECT_EQ(resolved.IoResult, r.ioResult);
     EXPECT_EQ(resolved.Exists, r.exists);
-    if (r.hostPath != nullptr) EXPECT_EQ(resolved.HostPath, At(r.hostPath));
+    if (r.hostPath != nullptr) {
+      EXPECT_EQ(resolved.HostPath, At(r.hostPath));
+    }
     EXPECT_EQ(Files.UnmappedDrive, r.ioResult == IoInvalidDrive ? 'D' : 0);
   }
   // A stored name with a NUL in it names nothing, not the part before the NUL.
@@ -157,7 +159,9 @@ TEST_F(DrivesFixture, InfersTheDriveFromTheBoardDirectory) {
     ResetFiles();
     EXPECT_EQ(InferDrive(r.boardDir, r.stored), r.inferred);
     char drive = DriveOf(r.stored);
-    if (drive != 0) EXPECT_EQ(Files.DriveRoots[drive - 'A'], r.root);
+    if (drive != 0) {
+      EXPECT_EQ(Files.DriveRoots[drive - 'A'], r.root);
+    }
   }
 }
 

@@ -134,7 +134,9 @@ TEST(ReviewMenu, KeyTable) {
     EXPECT_EQ(Review.StopFlag, c.stop);
     EXPECT_EQ(Console.ScriptPos, c.keys.size());
     for (size_t i = 0; i < HeaderSize; ++i) {
-      if (i != StatusFlagsOffset) EXPECT_EQ(scene.Header.Bytes[i], before.Bytes[i]) << "byte " << i;
+      if (i != StatusFlagsOffset) {
+        EXPECT_EQ(scene.Header.Bytes[i], before.Bytes[i]) << "byte " << i;
+      }
     }
   }
 }
@@ -203,7 +205,7 @@ TEST(ReviewMenu, ClosingGivesBackTheScreenFromBeforeIt) {
     std::vector<uint8_t> after = Toolkit.VideoMemory;
     // Apart from the flag word, every cell of the screen is as before.
     const size_t unv = (4 * 80 + 14) * 2;
-    std::copy(before.begin() + unv, before.begin() + unv + 6, after.begin() + unv);
+    for (size_t i = unv; i < unv + 6; ++i) after.at(i) = before.at(i);
     EXPECT_TRUE(after == before);
   }
 }

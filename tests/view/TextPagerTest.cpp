@@ -184,7 +184,9 @@ TEST(TextPager, PageBreaksFollowTheScreensRows) {
     for (int row = 8; row < c.rows - 1; ++row) {
       // Rows between hold the lines in order, or are cleared.
       const std::string t = text(row);
-      if (!t.empty()) EXPECT_EQ(t.substr(0, 5), "Line ") << "row " << row;
+      if (!t.empty()) {
+        EXPECT_EQ(t.substr(0, 5), "Line ") << "row " << row;
+      }
     }
     EXPECT_EQ(test::Cells(50, c.rows, 16), "{31:" + c.indicator + "}");
     EXPECT_EQ(text(c.rows).substr(0, 3), "Esc");
