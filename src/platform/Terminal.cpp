@@ -37,7 +37,6 @@ namespace {
 
 constexpr int MinColumns = 80;
 constexpr int MinRows = 24;
-constexpr int MaxRows = 255;
 constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036h";
 constexpr std::string_view MetaSendsEscapeOff = "\x1b[?1036l";
 
@@ -283,7 +282,7 @@ int TerminalOpen() {
   }
   if (Term.Xterm) WriteOut(MetaSendsEscapeOn);
 
-  Console.Rows = static_cast<uint8_t>(std::min(LINES, MaxRows));
+  Console.Rows = static_cast<uint8_t>(std::min(LINES, MaxScreenRows));
   Term.Shown.assign(static_cast<size_t>(Console.Rows) * ScreenColumns * 2, 0);
   Term.RepaintAll = true;
   Term.Open = true;

@@ -10,7 +10,11 @@
 namespace quor {
 
 constexpr int ScreenColumns = 80;
-constexpr int ImageBytes = 4001;  // rows 1..25 of cells plus one byte never used
+// Positions are 8-bit: the tallest screen kept is 255 rows. An image holds
+// every row of it, so that nothing drawn over a tall screen is left behind,
+// plus one byte never used.
+constexpr int MaxScreenRows = 255;
+constexpr int ImageBytes = MaxScreenRows * ScreenColumns * 2 + 1;
 
 using ScreenImage = std::array<uint8_t, ImageBytes>;
 

@@ -29,7 +29,6 @@ void WriteVideo(const uint8_t* source, uint8_t* destination, size_t count) {
   std::memcpy(destination, source, count);
 }
 
-constexpr size_t ImageCellBytes = 4000;
 constexpr size_t RowBytes = ScreenColumns * 2;
 
 // The rows the cell array really holds: every read and clear is bounded by
@@ -46,6 +45,12 @@ size_t CellOffset(int col, int row) {
   return (static_cast<size_t>(row - 1) * ScreenColumns + static_cast<size_t>(col - 1)) * 2;
 }
 
+// Every row of the screen, whatever its height: a menu or a shell laid over
+// a tall screen leaves none of its rows behind.
+size_t ImageCellBytes() {
+  return std::min<size_t>(ImageBytes - 1, Toolkit.VideoMemory.size());
+}
+
 }  // namespace
 
 void WriteAt(uint8_t col, uint8_t row, uint8_t attr, std::string_view text) {
@@ -55,15 +60,13 @@ void WriteAt(uint8_t col, uint8_t row, uint8_t attr, std::string_view text) {
 }
 
 void SaveScreen(ScreenImage& image) {
-  // A screen of fewer than 25 rows saves what it has; the rest reads as 0.
-  size_t count = std::min(ImageCellBytes, Toolkit.VideoMemory.size());
-  std::fill(image.begin(), image.begin() + ImageCellBytes, 0);
+  const size_t count = ImageCellBytes();
+  std::fill(image.begin() + static_cast<std::ptrdiff_t>(count), image.end() - 1, 0);
   ReadVideo(Toolkit.VideoMemory.data(), image.data(), count);
 }
 
 void RestoreScreen(const ScreenImage& image) {
-  size_t count = std::min(ImageCellBytes, Toolkit.VideoMemory.size());
-  WriteVideo(image.data(), Toolkit.VideoMemory.data(), count);
+  WriteVideo(image.data(), Toolkit.VideoMemory.data(), ImageCellBytes());
 }
 
 void SetCursorShape(uint8_t start, uint8_t end) {

@@ -150,11 +150,8 @@ TEST_F(ShellOutTest, RunsTheInterpreterAndPutsTheScreenBack) {
       EXPECT_EQ(Runs(25), "{30:" + Times(" ", 80) + "}");
       continue;
     }
-    const size_t imageCells = 25 * 80 * 2;
-    EXPECT_TRUE(std::equal(before.begin(), before.begin() + imageCells, Toolkit.VideoMemory.begin()));
-    for (int row = 26; row <= c.rows; ++row) {
-      EXPECT_EQ(Runs(row), "{30:" + Times(" ", 80) + "}") << "row " << row;
-    }
+    // Every row comes back, past the 25th too.
+    EXPECT_EQ(Toolkit.VideoMemory, before);
   }
 }
 

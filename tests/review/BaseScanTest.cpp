@@ -373,6 +373,33 @@ TEST(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   EXPECT_TRUE(RowAttrIs(6, 1, 10, 11));
 }
 
+TEST(BaseScanTest, TallScreenKeepsNoRowOfTheEarlierText) {
+  // S, Esc and C on the first message, then the second one is offered: no
+  // row may still show the first message's text or the pager's bar.
+  for (uint8_t rows : {25, 43, 50}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    TempDir dir;
+    HeaderSpec first = Header("first", 4);
+    first.Lines.clear();
+    for (int n = 1; n <= 60; ++n) first.Lines.push_back("Earlier text " + std::to_string(n));
+    BoardSpec layout;
+    layout.Bases = {Base("Tall", "TALL", {first, Header("second", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+
+    RunOptions options;
+    options.Headless = true;
+    options.Rows = rows;
+    options.Keys = Keys("S\x1b" "C");
+    ASSERT_EQ(RunQuor({paths.BoardDir}, options), 255);  // the script ends in the second menu
+    EXPECT_EQ(Trimmed(RowText(3, 7, 12)), "second");
+    for (int row = 7; row <= rows; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      EXPECT_EQ(RowText(row).find("Earlier"), std::string::npos);
+      EXPECT_EQ(RowText(row).find("Return to menu"), std::string::npos);
+    }
+  }
+}
+
 TEST(BaseScanTest, SameRunTwiceGivesTheSameScreen) {
   TempDir dir;
   BoardSpec layout;

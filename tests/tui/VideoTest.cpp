@@ -107,42 +107,27 @@ void PaintPattern() {
   for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<uint8_t>(i * 7 + i / 251);
 }
 
-TEST(SaveScreen, RestoreGivesBackRowsOneToTwentyFive) {
-  ResetToolkit(25);
-  PaintPattern();
-  const std::vector<uint8_t> drawn = Toolkit.VideoMemory;
-  ScreenImage image;
-  image.fill(0xAA);
-  SaveScreen(image);
-  EXPECT_EQ(image[0], drawn[0]);
-  EXPECT_EQ(image[3999], drawn[3999]);
-  EXPECT_EQ(image[4000], 0xAA) << "the last byte of the image is never written";
+TEST(SaveScreen, RestoreGivesBackEveryRow) {
+  // A menu or a shell laid over a tall screen must leave no row of what was
+  // drawn in between: the earlier message's text under the next header.
+  for (uint8_t rows : {25, 43, 50, 255}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    ResetToolkit(rows);
+    PaintPattern();
+    const std::vector<uint8_t> drawn = Toolkit.VideoMemory;
+    ScreenImage image;
+    image.fill(0xAA);
+    SaveScreen(image);
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), image.begin()));
+    EXPECT_EQ(image.back(), 0xAA) << "the last byte of the image is never written";
 
-  Toolkit.CurrentAttr = 0x4E;
-  ClearScreen();
-  WriteAt(1, 25, 0x1F, std::string(80, 'z'));
-  RestoreScreen(image);
-  EXPECT_EQ(Toolkit.VideoMemory, drawn);
-}
-
-TEST(SaveScreen, FiftyRowScreenKeepsRowsPastTwentyFive) {
-  ResetToolkit(50);
-  PaintPattern();
-  const std::vector<uint8_t> drawn = Toolkit.VideoMemory;
-  ScreenImage image{};
-  SaveScreen(image);
-
-  Toolkit.CurrentAttr = 0x4E;
-  ClearScreen();
-  WriteAt(1, 30, 0x1F, "between");
-  const std::vector<uint8_t> between = Toolkit.VideoMemory;
-  RestoreScreen(image);
-
-  const size_t split = 25 * 160;
-  EXPECT_TRUE(std::equal(drawn.begin(), drawn.begin() + split, Toolkit.VideoMemory.begin()));
-  EXPECT_TRUE(std::equal(between.begin() + split, between.end(),
-                         Toolkit.VideoMemory.begin() + split));
-  EXPECT_EQ(Runs(30, 1, 8), "{31:between}{78: }");
+    Toolkit.CurrentAttr = 0x4E;
+    ClearScreen();
+    WriteAt(1, rows, 0x1F, std::string(80, 'z'));
+    WriteAt(1, 30, 0x1F, "between");
+    RestoreScreen(image);
+    EXPECT_EQ(Toolkit.VideoMemory, drawn);
+  }
 }
 
 TEST(SaveScreen, TwentyFourRowScreenStaysInsideTheArray) {
