@@ -121,6 +121,10 @@ constexpr uint8_t PcToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int PairsFor16 = 129;  // 128 pairs of our own plus the fixed pair 0
 constexpr int PairsFor8 = 64;
 
+bool IsBlank(uint8_t ch) {
+  return ch == 0 || ch == ' ' || ch == 255;
+}
+
 }  // namespace
 
 char32_t Cp437Glyph(uint8_t byte) {
@@ -142,7 +146,7 @@ uint8_t CursesColour(uint8_t pcColour) {
   return static_cast<uint8_t>((pcColour & 8) | PcToCurses[pcColour & 7]);
 }
 
-CellStyle AttributeStyle(uint8_t attr, ColourMode mode) {
+CellStyle AttributeStyle(uint8_t attr, ColourMode mode, uint8_t ch) {
   const uint8_t fg = attr & 0x0F;
   const uint8_t bg = (attr >> 4) & 0x07;
   CellStyle style{-1, -1, false, (attr & 0x80) != 0, false, false};
@@ -157,11 +161,12 @@ CellStyle AttributeStyle(uint8_t attr, ColourMode mode) {
       style.Bold = (fg & 8) != 0;
       break;
     case ColourMode::Monochrome:
-      // The monochrome adapter: intensity, underline for foreground 1,
-      // reverse video for background 7.
+      // The monochrome adapter's intensity and underline for foreground 1,
+      // but an underlined blank rules the text area like a ledger; any
+      // background but black (the menu box, the bar) stands out in reverse.
       style.Bold = (fg & 8) != 0;
-      style.Underline = (fg & 7) == 1;
-      style.Reverse = bg == 7;
+      style.Underline = (fg & 7) == 1 && !IsBlank(ch);
+      style.Reverse = bg != 0;
       break;
   }
   return style;

@@ -37,7 +37,9 @@ struct CellStyle {
   int Fg, Bg;  // curses colour numbers; -1 in monochrome
   bool Bold, Blink, Underline, Reverse;
 };
-CellStyle AttributeStyle(uint8_t attr, ColourMode mode);
+// The rendering of a cell's attribute; the character matters in monochrome,
+// where a blank is never underlined.
+CellStyle AttributeStyle(uint8_t attr, ColourMode mode, uint8_t ch);
 
 // The colour pair of a curses foreground and background; 0 in monochrome.
 // With 8 colours pair 0 is fixed as white on black, so black on black takes

@@ -68,6 +68,18 @@ const char* Capability(const char* name) {
   return s;
 }
 
+// The capabilities the screen cannot do without that the terminal's
+// description lacks, as "cup and clear"; empty when it has them all.
+std::string LackingCapabilities() {
+  std::string lacking;
+  for (const char* name : {"cup", "clear"}) {
+    if (*Capability(name) != '\0') continue;
+    if (!lacking.empty()) lacking += " and ";
+    lacking += name;
+  }
+  return lacking;
+}
+
 // Straight to the terminal, behind whatever ncurses has already flushed.
 void WriteOut(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -155,7 +167,7 @@ void SetUpModes() {
 }
 
 void MakeCell(cchar_t& cell, uint8_t ch, uint8_t attr) {
-  CellStyle style = AttributeStyle(attr, Term.Mode);
+  CellStyle style = AttributeStyle(attr, Term.Mode, ch);
   attr_t attrs = A_NORMAL;
   if (style.Bold) attrs |= A_BOLD;
   if (style.Blink) attrs |= A_BLINK;
@@ -252,7 +264,13 @@ int TerminalOpen() {
   if (setupterm(termName, Term.OutFd, &lookup) != OK) {
     return Refuse(std::string("unknown terminal type ") + termName);
   }
+  // Without cursor addressing or clearing nothing of the screen can be
+  // shown, yet keys would still act on it.
+  const std::string lacking = LackingCapabilities();
   del_curterm(cur_term);
+  if (!lacking.empty()) {
+    return Refuse(std::string("terminal type ") + termName + " cannot show the screen: it has no " + lacking);
+  }
   Term.Xterm = std::strncmp(termName, "xterm", 5) == 0;
   Term.Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 

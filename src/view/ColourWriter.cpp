@@ -9,19 +9,42 @@
 
 namespace quor {
 
-void WriteColoured(uint8_t col, uint8_t row, uint8_t colour, std::string_view text) {
-  text = text.substr(0, std::min<size_t>(text.size(), 255));
-  Toolkit.CurrentAttr = colour;
+namespace {
+
+constexpr size_t MaxTextLength = 255;
+
+std::string_view Cut(std::string_view text) {
+  return text.substr(0, std::min(text.size(), MaxTextLength));
+}
+
+// The length of the colour code that starts at text[i]; 0 when none does.
+// Each test only when the ones before it hold: nothing past the end is read.
+size_t CodeAt(std::string_view text, size_t i) {
   const size_t length = text.size();
+  if (i + 2 < length && text[i] == '|' && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) return 3;
+  if (text[i] == '^' && i + 1 < length && IsDigit(text[i + 1])) return 2;
+  return 0;
+}
+
+void ApplyCode(std::string_view code) {
+  if (code.size() == 3) {
+    PipeColour(code);
+  } else {
+    CaretColour(code);
+  }
+}
+
+}  // namespace
+
+void WriteColoured(uint8_t col, uint8_t row, uint8_t colour, std::string_view text) {
+  text = Cut(text);
+  Toolkit.CurrentAttr = colour;
   size_t i = 0;  // 0-based position in text
   int k = 1;
-  while (i < length) {
-    if (i + 2 < length && text[i] == '|' && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) {
-      PipeColour(text.substr(i, 3));
-      i += 3;
-    } else if (text[i] == '^' && i + 1 < length && IsDigit(text[i + 1])) {
-      CaretColour(text.substr(i, 2));
-      i += 2;
+  while (i < text.size()) {
+    if (const size_t code = CodeAt(text, i); code != 0) {
+      ApplyCode(text.substr(i, code));
+      i += code;
     } else {
       WriteAt(static_cast<uint8_t>(col + k - 1), row, Toolkit.CurrentAttr, text.substr(i, 1));
       ++i;
@@ -45,6 +68,38 @@ void PipeColour(std::string_view code) {
 void CaretColour(std::string_view code) {
   if (code.size() < 2 || !IsDigit(code[1])) return;
   Toolkit.CurrentAttr = Toolkit.CaretPalette[code[1] - '0'];
+}
+
+size_t ColouredCells(std::string_view text, size_t from) {
+  text = Cut(text);
+  size_t cells = 0;
+  for (size_t i = from; i < text.size();) {
+    const size_t code = CodeAt(text, i);
+    i += code != 0 ? code : 1;
+    if (code == 0) ++cells;
+  }
+  return cells;
+}
+
+ColouredPlace WriteColouredRows(uint8_t row, uint8_t rows, std::string_view text, ColouredPlace from) {
+  text = Cut(text);
+  Toolkit.CurrentAttr = from.Attr;
+  const size_t room = static_cast<size_t>(rows) * ScreenColumns;
+  size_t cell = 0;
+  size_t i = from.Next;
+  while (i < text.size()) {
+    if (const size_t code = CodeAt(text, i); code != 0) {
+      ApplyCode(text.substr(i, code));
+      i += code;
+      continue;
+    }
+    if (cell == room) break;
+    WriteAt(static_cast<uint8_t>(1 + cell % ScreenColumns), static_cast<uint8_t>(row + cell / ScreenColumns),
+            Toolkit.CurrentAttr, text.substr(i, 1));
+    ++cell;
+    ++i;
+  }
+  return {i, Toolkit.CurrentAttr};
 }
 
 }  // namespace quor

@@ -42,21 +42,40 @@ void DrawBottomBar() {
                "Next page");
 }
 
+// The line on show: a line longer than a row takes as many rows as it
+// needs, and one that does not fit on the page's rows left goes on at the
+// top of the next page, in the colour it had reached.
+struct OpenLine {
+  std::string Text;
+  ColouredPlace Place;
+  bool Open;
+};
+
+uint8_t RowsFor(size_t cells) {
+  return static_cast<uint8_t>(std::max<size_t>(1, (cells + ScreenColumns - 1) / ScreenColumns));
+}
+
 // Draws the next page from readPos on; true while more text follows it.
-bool ShowPage(uint16_t& readPos) {
+bool ShowPage(uint16_t& readPos, OpenLine& line) {
   const UiPaletteRecord& ui = Review.UiPalette;
   const uint8_t pageRows = PageRows();
   const uint16_t textLength = Review.TextLength;
   DrawBox(1, TextTop, 80, pageRows, ui.FrameLightColour, ui.FrameDarkColour, 0, false, 0, 0, "",
           ui.TitleColour);
   uint8_t rowsUsed = 0;
-  while (readPos <= textLength && rowsUsed < pageRows) {
-    WriteColoured(1, static_cast<uint8_t>(TextTop + rowsUsed), LineColour,
-                  NextTextLine(Review.TextBuffer, textLength, readPos));
-    ++rowsUsed;
+  while (rowsUsed < pageRows) {
+    if (!line.Open) {
+      if (readPos > textLength) break;
+      line = {NextTextLine(Review.TextBuffer, textLength, readPos), {0, LineColour}, true};
+    }
+    const uint8_t rows = std::min<uint8_t>(RowsFor(ColouredCells(line.Text, line.Place.Next)),
+                                           static_cast<uint8_t>(pageRows - rowsUsed));
+    line.Place = WriteColouredRows(static_cast<uint8_t>(TextTop + rowsUsed), rows, line.Text, line.Place);
+    rowsUsed = static_cast<uint8_t>(rowsUsed + rows);
+    line.Open = ColouredCells(line.Text, line.Place.Next) > 0;
   }
   // A single byte left over can only be a length byte with nothing behind it.
-  const bool more = readPos < textLength;
+  const bool more = line.Open || readPos < textLength;
   WriteAt(IndicatorCol, Toolkit.ScreenRows, static_cast<uint8_t>(ui.BarBackground + ui.LabelColour),
           more ? MoreIndicator : EndIndicator);
   return more;
@@ -96,8 +115,9 @@ void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
 void PageText() {
   if (Review.TextBuffer == nullptr) return;
   uint16_t readPos = 1;
+  OpenLine line{};
   DrawBottomBar();
-  bool more = ShowPage(readPos);
+  bool more = ShowPage(readPos, line);
   for (;;) {
     GetKey();
     if (BreakTaken()) return;
@@ -105,7 +125,7 @@ void PageText() {
     if (key == EscKey) return;
     if (key == EnterKey) {
       if (!more) return;
-      more = ShowPage(readPos);
+      more = ShowPage(readPos, line);
     }
   }
 }

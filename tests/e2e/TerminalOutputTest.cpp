@@ -172,7 +172,11 @@ TEST(TerminalOutput, MonochromeWithoutColours) {
     // The monochrome adapter's attribute 07h clears the screen: not bold.
     ExpectLooks(*p, {
                         {"04h plain", 1, 1, -1, -1, false, false, false, false},
-                        {"19h bright underlined", 10, 1, -1, -1, true, false, true, false},
+                        {"19h bright underlined, blue background reversed", 10, 1, -1, -1, true, false, true, true},
+                        {"19h blank in the menu box: reversed, never underlined", 40, 12, -1, -1, true, false,
+                         false, true},
+                        {"09h text underlined", 40, 18, -1, -1, true, false, true, false},
+                        {"09h blank not underlined", 48, 18, -1, -1, true, false, false, false},
                         {"8Bh bright blinking", 20, 1, -1, -1, true, true, false, false},
                         {"01h underlined", 64, 2, -1, -1, false, false, true, false},
                         {"0Fh bright", 78, 2, -1, -1, true, false, false, false},

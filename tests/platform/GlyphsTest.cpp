@@ -98,6 +98,7 @@ TEST(Glyphs, AttributesByColourMode) {
     ColourMode mode;
     int attr;
     CellStyle style;
+    uint8_t ch = 'x';
   };
   const auto C16 = ColourMode::Colours16, C8 = ColourMode::Colours8, M = ColourMode::Monochrome;
   const Row rows[] = {
@@ -119,11 +120,22 @@ TEST(Glyphs, AttributesByColourMode) {
       {M, 0x09, {-1, -1, true, false, true, false}},
       {M, 0x70, {-1, -1, false, false, false, true}},
       {M, 0x87, {-1, -1, false, true, false, false}},
-      {M, 0x19, {-1, -1, true, false, true, false}},
+      // Any background but black is reversed: the menu box, the bar.
+      {M, 0x19, {-1, -1, true, false, true, true}},
+      {M, 0x1F, {-1, -1, true, false, false, true}},
+      {M, 0x10, {-1, -1, false, false, false, true}, ' '},
+      // Blanks are never underlined, in whatever attribute.
+      {M, 0x09, {-1, -1, true, false, false, false}, ' '},
+      {M, 0x01, {-1, -1, false, false, false, false}, 0},
+      {M, 0x01, {-1, -1, false, false, false, false}, 255},
+      {M, 0x11, {-1, -1, false, false, false, true}, ' '},
+      {M, 0x11, {-1, -1, false, false, true, true}, '-'},
+      {C16, 0x09, {12, 0, false, false, false, false}, ' '},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(r.mode)) + " attribute " + Hex(r.attr));
-    CellStyle s = AttributeStyle(static_cast<uint8_t>(r.attr), r.mode);
+    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(r.mode)) + " attribute " + Hex(r.attr) +
+                 " character " + std::to_string(r.ch));
+    CellStyle s = AttributeStyle(static_cast<uint8_t>(r.attr), r.mode, r.ch);
     EXPECT_EQ(s.Fg, r.style.Fg);
     EXPECT_EQ(s.Bg, r.style.Bg);
     EXPECT_EQ(s.Bold, r.style.Bold);

@@ -68,6 +68,9 @@ void DrawScreen() {
     }
   }
 
+  // Light blue text and blanks on black, as in the pager's text area.
+  WriteAt(40, 18, 0x09, "Text 09   ");
+
   // The review menu's box.
   DrawBox(20, 10, 40, 7, 9, 0, 16, true, 1, static_cast<char>(178), "Select your choice", 11);
 

@@ -202,6 +202,76 @@ TEST(TextPager, LinesStartInWhiteWithTheirColourCodesApplied) {
   EXPECT_EQ(Runs(9, 1, 4), "{15:ABC}{9: }");
 }
 
+// count letters running through the alphabet from `first`, so that a
+// character shown twice or dropped shifts everything after it.
+std::string Letters(int count, char first) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text.push_back(static_cast<char>('a' + (first - 'a' + i) % 26));
+  return text;
+}
+
+TEST(TextPager, LongLinesWrapWholeAcrossRowsAndPages) {
+  // On 25 rows a page has 18 rows: 14 short lines, a line of 100 (two rows),
+  // one of 200 (two rows left: 160 characters, the other 40 on the next
+  // page), one of 150 (two rows) and a last short line.
+  std::vector<std::string> lines = NumberedLines(14);
+  const std::string hundred = Letters(90, 'a') + "|17" + Letters(10, 'a' + 90 % 26);
+  const std::string twoHundred = "|04" + Letters(160, 'b') + "|02" + Letters(40, 'b' + 160 % 26);
+  const std::string hundredFifty = Letters(150, 'c');
+  lines.insert(lines.end(), {hundred, twoHundred, hundredFifty, "Last line"});
+
+  // The cells expected: every line from column 1 of a fresh row, taking
+  // whole rows; 18 rows to a page.
+  const std::string shown[] = {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5", "Line 6", "Line 7",
+                               "Line 8", "Line 9", "Line 10", "Line 11", "Line 12", "Line 13", "Line 14",
+                               Letters(100, 'a'), Letters(200, 'b'), hundredFifty, "Last line"};
+  std::string stream;
+  for (const std::string& line : shown) {
+    stream += line + std::string((80 - line.size() % 80) % 80, ' ');
+    if (line.empty()) stream += std::string(80, ' ');
+  }
+  stream.resize(2 * 18 * 80, ' ');
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> keys;
+    int page;
+    std::string indicator;
+  };
+  const Case cases[] = {{"first page", {}, 0, MoreIndicator}, {"second page", {13}, 1, EndIndicator}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagerScene scene(25, c.keys);
+    const PagedResult result = Page(scene, test::MakeTextRun(lines));
+    EXPECT_FALSE(result.ReturnedByItself);
+    for (int row = 7; row <= 24; ++row) {
+      const size_t from = static_cast<size_t>(c.page * 18 + row - 7) * 80;
+      EXPECT_EQ(RowText(row), stream.substr(from, 80)) << "row " << row;
+    }
+    EXPECT_EQ(test::Cells(50, 25, 16), "{31:" + c.indicator + "}") << "the bar stays whole";
+    EXPECT_EQ(RowText(25, 1, 3), "Esc");
+  }
+
+  // Colour codes keep their effect across a wrap and across the page break.
+  {
+    PagerScene scene(25, {});
+    Page(scene, test::MakeTextRun(lines));
+    EXPECT_EQ(Runs(21), "{15:" + Letters(80, 'a') + "}");
+    EXPECT_EQ(Runs(22), "{15:" + Letters(10, 'a' + 80 % 26) + "}{31:" + Letters(10, 'a' + 90 % 26) + "}{9:" +
+                            Times(" ", 60) + "}");
+    EXPECT_EQ(Runs(23), "{4:" + Letters(80, 'b') + "}");
+    EXPECT_EQ(Runs(24), "{4:" + Letters(80, 'b' + 80 % 26) + "}");
+  }
+  {
+    PagerScene scene(25, {13});
+    Page(scene, test::MakeTextRun(lines));
+    EXPECT_EQ(Runs(7), "{2:" + Letters(40, 'b' + 160 % 26) + "}{9:" + Times(" ", 40) + "}");
+    EXPECT_EQ(Runs(8), "{15:" + Letters(80, 'c') + "}");
+    EXPECT_EQ(Runs(9, 1, 71), "{15:" + Letters(70, 'c' + 80 % 26) + "}{9: }");
+    EXPECT_EQ(Runs(10, 1, 10), "{15:Last line}{9: }");
+  }
+}
+
 TEST(ShowMessage, ReadsTheRunAtItsPosition) {
   struct Case {
     const char* name;
