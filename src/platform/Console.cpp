@@ -79,22 +79,6 @@ uint8_t ConsoleReadKey() {
 
 void ConsoleTakeBreak() {
   Console.BreakTaken = true;
-  WriteAt(Toolkit.CursorCol, Toolkit.CursorRow, Toolkit.CurrentAttr, "^C");
-  // The carriage return and line feed: column 1 of the next row, scrolling
-  // at the bottom as a console does.
-  uint8_t row = Toolkit.CursorRow;
-  if (row < Toolkit.ScreenRows) {
-    ++row;
-  } else {
-    auto& memory = Toolkit.VideoMemory;
-    const size_t rowBytes = ScreenColumns * 2;
-    memory.erase(memory.begin(), memory.begin() + rowBytes);
-    for (size_t i = 0; i < rowBytes; i += 2) {
-      memory.push_back(' ');
-      memory.push_back(Toolkit.CurrentAttr);
-    }
-  }
-  SetCursorPos(1, row);
 }
 
 void ConsolePresent() {

@@ -24,6 +24,7 @@ struct ConsoleState {
   std::deque<uint8_t> Pending;
   bool BreakPending;  // Ctrl-Break, a break signal, or the terminal gone
   bool BreakTaken;    // the break ended the run: the program exits with 255
+  bool LineFeedAtClose;  // the cursor belongs below the last row: a line feed after the last screen
   bool Monochrome;    // no colours on the terminal, or NO_COLOR set
   uint8_t Rows;
   uint64_t LastPresentMs;
@@ -45,7 +46,7 @@ bool ConsoleKeyWaiting();
 void ConsoleIdle();
 // Takes the next console byte; 0 when none is there.
 uint8_t ConsoleReadKey();
-// Ends the run as Ctrl-Break does: "^C" and a line feed at the cursor.
+// The break ends the run: the program exits with 255.
 void ConsoleTakeBreak();
 
 // The terminal catches up with the cells: now, or at most every few tens of

@@ -387,6 +387,7 @@ void TerminalClose() {
   SendCapability(Capability("cnorm"));
   WriteCursorPos(Clip(Toolkit.CursorCol, 1, std::min(ScreenColumns, COLS)),
                  Clip(Toolkit.CursorRow, 1, std::max(std::min<int>(Toolkit.ScreenRows, LINES), 1)));
+  if (Console.LineFeedAtClose) WriteOut("\r\n");
   if (Term.Xterm) WriteOut(MetaSendsEscapeOff);
   reset_shell_mode();
   if (Term.KeyPad != nullptr) delwin(Term.KeyPad);

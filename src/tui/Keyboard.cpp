@@ -6,8 +6,29 @@
 #include "platform/Console.h"
 #include "platform/ShellOut.h"
 #include "tui/Toolkit.h"
+#include "tui/Video.h"
 
 namespace quor {
+
+namespace {
+
+// The console's mark of a break where the cursor stands; then the cursor
+// goes below everything shown, so that the shell's prompt after the program
+// ends lands under the screen and not inside the header panel. Below the
+// last row the terminal's own line feed at the close makes the room, so the
+// screen's top row goes to the scrollback instead of being lost.
+void MarkBreak() {
+  WriteAt(Toolkit.CursorCol, Toolkit.CursorRow, Toolkit.CurrentAttr, "^C");
+  const int row = LowestShownRow() + 1;
+  if (row > Toolkit.ScreenRows) {
+    SetCursorPos(1, Toolkit.ScreenRows);
+    Console.LineFeedAtClose = true;
+  } else {
+    SetCursorPos(1, static_cast<uint8_t>(row));
+  }
+}
+
+}  // namespace
 
 void GetKey() {
   if (Console.BreakTaken) return;
@@ -18,6 +39,7 @@ void GetKey() {
   }
   if (Console.BreakPending) {
     Toolkit.LastKey = 0;
+    MarkBreak();
     ConsoleTakeBreak();
     return;
   }

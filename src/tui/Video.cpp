@@ -107,6 +107,17 @@ void ClearScreen() {
   ClearWindow(1, 1, ScreenColumns, Toolkit.ScreenRows);
 }
 
+int LowestShownRow() {
+  for (int row = RowsHeld(); row >= 1; --row) {
+    for (int col = 1; col <= ScreenColumns; ++col) {
+      const uint8_t ch = CellChar(col, row);
+      const bool blank = ch == 0 || ch == ' ' || ch == 255;
+      if (!blank || (CellAttr(col, row) & 0x70) != 0) return row;
+    }
+  }
+  return 0;
+}
+
 uint8_t CellChar(int col, int row) {
   return OnScreen(col, row) ? Toolkit.VideoMemory[CellOffset(col, row)] : 0;
 }

@@ -22,6 +22,9 @@ void SetCursorPos(uint8_t col, uint8_t row);
 // CurrentAttr and puts the cursor at its top-left corner.
 void ClearWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void ClearScreen();
+// The lowest row with a cell that shows something (a glyph, or a background
+// other than black); 0 on a blank screen.
+int LowestShownRow();
 
 // Reading cells back (front ends and tests); outside the screen gives 0.
 uint8_t CellChar(int col, int row);

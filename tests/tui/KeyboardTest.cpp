@@ -120,21 +120,34 @@ TEST_F(KeyboardTest, AltJWithTheHotKeyOffIsAKeyLikeAnyOther) {
 }
 
 TEST_F(KeyboardTest, RunningOutOfKeysEndsAsCtrlBreak) {
+  // "^C" stays where the cursor was; the cursor goes to column 1 below the
+  // lowest row that shows anything. When that is the last row, the cells stay
+  // and the terminal is owed a line feed after the last screen.
   struct Case {
     const char* name;
-    uint8_t col, row;
-    int caretRow;  // where "^C" shows after the scroll, if any
+    uint8_t col, row;    // the cursor when the break comes
+    int shownRow;        // a row with text on it (0: none), a blank one in blue for 1000 + row
     uint8_t cursorRow;
+    bool lineFeed;
   };
   const Case cases[] = {
-      {"mid-screen", 10, 5, 5, 6},
-      {"on the bottom row the screen scrolls", 1, 25, 24, 25},
+      {"mid-screen on a blank screen", 10, 5, 0, 6, false},
+      {"on the bottom row: a line feed", 1, 25, 0, 25, true},
+      {"text below the cursor: below the text", 1, 1, 17, 18, false},
+      {"text above the cursor: below the mark", 30, 12, 6, 13, false},
+      {"a blue bar on the last row: a line feed", 1, 1, 1025, 25, true},
+      {"a blue blank row counts as shown", 1, 1, 1020, 21, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartRun({'a'});
     FillCells(' ', 0x07);
     Toolkit.CurrentAttr = 0x07;
+    if (c.shownRow > 1000) {
+      WriteAt(1, static_cast<uint8_t>(c.shownRow - 1000), 0x1F, std::string(80, ' '));
+    } else if (c.shownRow > 0) {
+      WriteAt(1, static_cast<uint8_t>(c.shownRow), 0x07, "shown");
+    }
     SetCursorPos(c.col, c.row);
     GetKey();
     EXPECT_EQ(Toolkit.LastKey, 'a');
@@ -142,9 +155,13 @@ TEST_F(KeyboardTest, RunningOutOfKeysEndsAsCtrlBreak) {
 
     GetKey();
     EXPECT_TRUE(BreakTaken());
-    EXPECT_EQ(Runs(c.caretRow), "{7:" + Times(" ", c.col - 1) + "^C" + Times(" ", 80 - c.col - 1) + "}");
+    EXPECT_EQ(Runs(c.row, c.col, c.col + 1), "{7:^C}");
     EXPECT_EQ(Toolkit.CursorCol, 1);
     EXPECT_EQ(Toolkit.CursorRow, c.cursorRow);
+    EXPECT_EQ(Console.LineFeedAtClose, c.lineFeed);
+    if (!c.lineFeed) {
+      EXPECT_EQ(Runs(c.cursorRow), "{7:" + Times(" ", 80) + "}") << "the cursor's row is free";
+    }
 
     // Every later read returns at once and writes nothing.
     const std::vector<uint8_t> after = Toolkit.VideoMemory;
