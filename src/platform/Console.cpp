@@ -90,13 +90,13 @@ void ConsolePresentSoon() {
   if (ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs) ConsolePresent();
 }
 
-void ConsoleShellBegin() {
+void ConsoleShellBegin(std::span<const ConsoleText> prompt, uint8_t col, uint8_t row) {
   // Keys that came in with the hot key were typed for the interpreter; they
   // cannot be handed to it, and after it ends they must not act on the
   // program's screen (a "d" meant for the prompt would toggle Deleted).
   Console.Pending.clear();
-  ConsolePresent();
-  if (Terminal()) TerminalShellBegin();
+  Console.LastPresentMs = ConsoleClockMs();
+  if (Terminal()) TerminalShellBegin(prompt, col, row);
 }
 
 void ConsoleShellEnd() {

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quor {
@@ -54,9 +56,17 @@ void ConsoleTakeBreak();
 void ConsolePresent();
 void ConsolePresentSoon();
 
+// A line of the program's own text, placed on the terminal as it stands.
+struct ConsoleText {
+  uint8_t Col, Row, Attr;
+  std::string_view Text;
+};
+
 // Around a child program: the terminal handed over in its normal modes (keys
 // read but not yet taken are dropped), and taken back with a full repaint.
-void ConsoleShellBegin();
+// The child starts on the terminal's own screen: cleared in its default
+// colours, with the prompt's lines on it and the cursor at (col, row).
+void ConsoleShellBegin(std::span<const ConsoleText> prompt, uint8_t col, uint8_t row);
 void ConsoleShellEnd();
 
 // At the end of the run: the last screen stays, the terminal is left usable.

@@ -20,6 +20,12 @@ namespace quor {
 namespace {
 
 constexpr uint8_t HiddenCursor = 2;
+constexpr uint8_t PromptCol = 1, PromptRow = 7;
+// POSIX shells know "exit", not "EXIT".
+constexpr ConsoleText PromptLines[] = {
+    {1, 3, 15, "Shelled to the operating system."},
+    {1, 4, 11, "Type in exit to return to the program."},
+};
 constexpr int SpawnFailed = 255;
 constexpr int ExecFailed = 127;
 
@@ -69,11 +75,10 @@ void ShellOut() {
   ClearScreen();
   const uint8_t cursorState = Toolkit.CursorState;
   CursorOn();
-  WriteAt(1, 3, 15, "Shelled to the operating system.");
-  WriteAt(1, 4, 11, "Type in EXIT to return to the program.");
-  SetCursorPos(1, 7);
+  for (const ConsoleText& line : PromptLines) WriteAt(line.Col, line.Row, line.Attr, line.Text);
+  SetCursorPos(PromptCol, PromptRow);
 
-  ConsoleShellBegin();
+  ConsoleShellBegin(PromptLines, PromptCol, PromptRow);
   const HeldSignals held = HoldInterrupts();
   const std::string comspec = EnvironmentValue("COMSPEC");
   SwapSpawn(comspec, "", 0);

@@ -349,15 +349,31 @@ void TerminalRepaintAll() {
   TerminalPresent();
 }
 
-void TerminalShellBegin() {
+void TerminalShellBegin(std::span<const ConsoleText> prompt, uint8_t col, uint8_t row) {
   if (!Term.Open) return;
   Term.ForegroundBeforeShell = tcgetpgrp(Term.InFd);
   def_prog_mode();
   endwin();
+  // The child writes in the terminal's own colours: its screen is cleared in
+  // them too, not in whatever the program drew last.
+  SendCapability(Capability("sgr0"));
+  if (Term.Mode != ColourMode::Monochrome) SendCapability(Capability("op"));
+  SendCapability(Capability("clear"));
+  const int cols = std::min(ScreenColumns, COLS);
+  const int rows = std::max(std::min<int>(Toolkit.ScreenRows, LINES), 1);
+  for (const ConsoleText& line : prompt) {
+    WriteCursorPos(Clip(line.Col, 1, cols), Clip(line.Row, 1, rows));
+    if ((line.Attr & 0x08) != 0) SendCapability(Capability("bold"));
+    std::string text;
+    for (char c : line.Text.substr(0, static_cast<size_t>(std::max(cols - line.Col + 1, 0)))) {
+      text.push_back(c >= 0x20 && c < 0x7F ? c : ' ');
+    }
+    WriteOut(text);
+    SendCapability(Capability("sgr0"));
+  }
   // endwin leaves the cursor on the last line: the child starts where the
-  // program's cursor stands.
-  WriteCursorPos(Clip(Toolkit.CursorCol, 1, std::min(ScreenColumns, COLS)),
-                 Clip(Toolkit.CursorRow, 1, std::min<int>(Toolkit.ScreenRows, LINES)));
+  // prompt puts it.
+  WriteCursorPos(Clip(col, 1, cols), Clip(row, 1, rows));
   if (Term.Xterm) WriteOut(MetaSendsEscapeOff);
 }
 

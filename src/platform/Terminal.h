@@ -2,6 +2,9 @@
 // and the terminal's input half call these.
 #pragma once
 #include <cstdint>
+#include <span>
+
+#include "platform/Console.h"
 
 namespace quor {
 
@@ -18,7 +21,7 @@ void TerminalRepaintAll();
 // arrived into Console.Pending, and sets Console.BreakPending on a break
 // signal or a hang-up. Returns true when a key or a break is pending.
 bool TerminalPoll(int timeoutMs);
-void TerminalShellBegin();
+void TerminalShellBegin(std::span<const ConsoleText> prompt, uint8_t col, uint8_t row);
 void TerminalShellEnd();
 void TerminalClose();
 

@@ -231,10 +231,16 @@ TEST(KeysE2E, AltJShellsOutAndComesBackToTheSameScreen) {
     ASSERT_TRUE(PtyWaitForText(*p, "child-running")) << PtyRowText(*p, 7);
     EXPECT_EQ(PtyRowText(*p, 1), std::string(80, ' '));
     EXPECT_EQ(PtyRowText(*p, 3), "Shelled to the operating system." + std::string(48, ' '));
-    EXPECT_EQ(PtyRowText(*p, 4), "Type in EXIT to return to the program." + std::string(42, ' '));
+    EXPECT_EQ(PtyRowText(*p, 4), "Type in exit to return to the program." + std::string(42, ' '));
     EXPECT_EQ(PtyRowText(*p, 7).substr(0, 13), "child-running");
-    EXPECT_EQ(PtyCell(*p, 1, 3).Fg, 15);  // attribute 15: bright white
-    EXPECT_EQ(PtyCell(*p, 1, 4).Fg, 14);  // attribute 11: bright cyan, in the terminal's order
+    // The child's screen is the terminal's own: its default colours, the
+    // prompt's bright attributes as bold.
+    for (const auto& [col, row] : std::vector<std::pair<int, int>>{{1, 1}, {1, 3}, {1, 4}, {60, 4}, {40, 20}}) {
+      SCOPED_TRACE("column " + std::to_string(col) + " row " + std::to_string(row));
+      EXPECT_EQ(PtyCell(*p, col, row).Fg, -1);
+      EXPECT_EQ(PtyCell(*p, col, row).Bg, -1);
+    }
+    EXPECT_TRUE(PtyCell(*p, 1, 3).Bold);
     EXPECT_EQ(PtyRowText(*p, 10), std::string(80, ' '));
     EXPECT_TRUE(PtyCursorVisible(*p));
 

@@ -145,7 +145,7 @@ TEST_F(ShellOutTest, RunsTheInterpreterAndPutsTheScreenBack) {
       // What was there while the interpreter ran stays.
       EXPECT_EQ(Runs(1), "{30:" + Times(" ", 80) + "}");
       EXPECT_EQ(Runs(3), "{15:Shelled to the operating system.}{30:" + Times(" ", 48) + "}");
-      EXPECT_EQ(Runs(4), "{11:Type in EXIT to return to the program.}{30:" + Times(" ", 42) + "}");
+      EXPECT_EQ(Runs(4), "{11:Type in exit to return to the program.}{30:" + Times(" ", 42) + "}");
       EXPECT_EQ(Runs(7), "{30:" + Times(" ", 80) + "}");
       EXPECT_EQ(Runs(25), "{30:" + Times(" ", 80) + "}");
       continue;

@@ -86,7 +86,7 @@ void DrawScreen() {
 // normal modes.
 void RunChild() {
   using namespace quor;
-  ConsoleShellBegin();
+  ConsoleShellBegin({}, Toolkit.CursorCol, Toolkit.CursorRow);
   char sh[] = "/bin/sh", dashC[] = "-c";
   char script[] = "printf '\\033[H\\033[2JIn the child'";
   char* args[] = {sh, dashC, script, nullptr};
