@@ -42,6 +42,8 @@ void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script) {
   Console.Kind = ConsoleKind::Headless;
   Console.Script = std::move(script);
   Console.Rows = rows;
+  Console.Columns = ScreenColumns;
+  Console.Lines = rows;
 }
 
 int ConsoleSetupTerminal() {
@@ -79,6 +81,20 @@ uint8_t ConsoleReadKey() {
 
 void ConsoleTakeBreak() {
   Console.BreakTaken = true;
+}
+
+void ConsoleShowNotice(const ConsoleText& line) {
+  Console.NoticeShown = true;
+  if (Terminal()) TerminalShowNotice(line);
+}
+
+void ConsoleHideNotice() {
+  Console.NoticeShown = false;
+  if (Terminal()) TerminalRepaintAll();
+}
+
+void ConsoleDropKeys() {
+  Console.Pending.clear();
 }
 
 void ConsolePresent() {

@@ -13,6 +13,10 @@ namespace quor {
 
 enum class ConsoleKind : uint8_t { Headless, Terminal };
 
+// The smallest terminal that shows the whole screen.
+constexpr int MinTerminalColumns = 80;
+constexpr int MinTerminalLines = 24;
+
 struct ConsoleState {
   ConsoleKind Kind;
   // Headless: the key script, in the console's form: an ordinary key is its
@@ -29,12 +33,21 @@ struct ConsoleState {
   bool LineFeedAtClose;  // the cursor belongs below the last row: a line feed after the last screen
   bool Monochrome;    // no colours on the terminal, or NO_COLOR set
   uint8_t Rows;
+  int Columns, Lines;  // the terminal's size now; headless: 80 by Rows
+  bool SizeChanged;    // the terminal was resized since the key wait last looked
+  bool NoticeShown;    // a notice stands in for the cells on the terminal
   uint64_t LastPresentMs;
   uint64_t LastKeyCheckMs;  // when the scan's key test last looked at the terminal
   uint32_t IdleWaits;  // blocking waits made so far
 };
 
 extern ConsoleState Console;
+
+// A line of the program's own text, placed on the terminal as it stands.
+struct ConsoleText {
+  uint8_t Col, Row, Attr;
+  std::string_view Text;
+};
 
 // Headless set-up: a screen of `rows` rows and the key script.
 void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script);
@@ -51,16 +64,17 @@ uint8_t ConsoleReadKey();
 // The break ends the run: the program exits with 255.
 void ConsoleTakeBreak();
 
+// A notice in place of the cells, while the terminal cannot show them: no
+// cell reaches the terminal until ConsoleHideNotice, which shows them all.
+void ConsoleShowNotice(const ConsoleText& line);
+void ConsoleHideNotice();
+// Keys read but not yet taken are dropped.
+void ConsoleDropKeys();
+
 // The terminal catches up with the cells: now, or at most every few tens of
 // milliseconds (during the scan).
 void ConsolePresent();
 void ConsolePresentSoon();
-
-// A line of the program's own text, placed on the terminal as it stands.
-struct ConsoleText {
-  uint8_t Col, Row, Attr;
-  std::string_view Text;
-};
 
 // Around a child program: the terminal handed over in its normal modes (keys
 // read but not yet taken are dropped), and taken back with a full repaint.

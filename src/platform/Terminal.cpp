@@ -35,8 +35,8 @@ TerminalState Term;
 
 namespace {
 
-constexpr int MinColumns = 80;
-constexpr int MinRows = 24;
+constexpr int MinColumns = MinTerminalColumns;
+constexpr int MinRows = MinTerminalLines;
 constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036h";
 constexpr std::string_view MetaSendsEscapeOff = "\x1b[?1036l";
 
@@ -301,6 +301,8 @@ int TerminalOpen() {
   if (Term.Xterm) WriteOut(MetaSendsEscapeOn);
 
   Console.Rows = static_cast<uint8_t>(std::min(LINES, MaxScreenRows));
+  Console.Columns = COLS;
+  Console.Lines = LINES;
   Term.Shown.assign(static_cast<size_t>(Console.Rows) * ScreenColumns * 2, 0);
   Term.RepaintAll = true;
   Term.Open = true;
@@ -308,7 +310,7 @@ int TerminalOpen() {
 }
 
 void TerminalPresent() {
-  if (!Term.Open) return;
+  if (!Term.Open || Term.NoticeUp) return;
   const int rows = std::min<int>(Toolkit.ScreenRows, LINES);
   const int cols = std::min(ScreenColumns, COLS);
   const size_t rowBytes = ScreenColumns * 2;
@@ -343,8 +345,26 @@ void TerminalPresent() {
   }
 }
 
+void TerminalShowNotice(const ConsoleText& line) {
+  if (!Term.Open) return;
+  Term.NoticeUp = true;
+  werase(stdscr);
+  const int col = Clip(line.Col, 1, std::max(COLS, 1));
+  std::string text;
+  for (char c : line.Text.substr(0, static_cast<size_t>(std::max(COLS - col + 1, 0)))) {
+    text.push_back(c >= 0x20 && c < 0x7F ? c : ' ');
+  }
+  mvwaddnstr(stdscr, Clip(line.Row, 1, std::max(LINES, 1)) - 1, col - 1, text.c_str(),
+             static_cast<int>(text.size()));
+  curs_set(0);
+  Term.CursorShown = 0;
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
 void TerminalRepaintAll() {
   if (!Term.Open) return;
+  Term.NoticeUp = false;
   Term.RepaintAll = true;
   TerminalPresent();
 }
@@ -389,10 +409,9 @@ void TerminalShellEnd() {
 
 void TerminalClose() {
   if (!Term.Open) return;
-  if (Term.AltScreenKept) {
-    SendCapability(Term.SavedRmcup.c_str());
-    TerminalRepaintAll();
-  }
+  if (Term.AltScreenKept) SendCapability(Term.SavedRmcup.c_str());
+  // The last screen stays behind, clipped, even where a notice stood.
+  if (Term.AltScreenKept || Term.NoticeUp) TerminalRepaintAll();
   // No endwin here: it would clear the bottom line and move the cursor
   // there. The last screen stays; the terminal is left as the shell wants it.
   SendCapability(Capability("sgr0"));

@@ -12,10 +12,13 @@ namespace quor {
 // than 80x24; else sets the terminal up and sets Console.Rows and
 // Console.Monochrome.
 int TerminalOpen();
-// Sends the cells that changed since the last present, and the cursor.
+// Sends the cells that changed since the last present, and the cursor;
+// nothing while a notice stands in for them.
 void TerminalPresent();
+// Clears the terminal and shows the line alone, the cursor hidden.
+void TerminalShowNotice(const ConsoleText& line);
 // Sends every cell again, clipped to the terminal's present size (after a
-// resize, or whenever the terminal's content is unknown).
+// resize, or whenever the terminal's content is unknown); ends a notice.
 void TerminalRepaintAll();
 // Waits up to timeoutMs (-1: no limit) for input or a signal, decodes what
 // arrived into Console.Pending, and sets Console.BreakPending on a break

@@ -392,7 +392,15 @@ void TakeInput(bool afterInput) {
     if (codes.size() == before) moreMayCome = false;
   }
   Console.Pending.insert(Console.Pending.end(), bytes.begin(), bytes.end());
-  if (resized) TerminalRepaintAll();
+  if (resized) {
+    Console.Columns = COLS;
+    Console.Lines = LINES;
+    Console.SizeChanged = true;
+    // Too small, the key wait shows a notice instead; while one stands, it
+    // decides when the cells come back.
+    const bool tooSmall = COLS < MinTerminalColumns || LINES < MinTerminalLines;
+    if (!tooSmall && !Term.NoticeUp) TerminalRepaintAll();
+  }
 }
 
 bool TakeBreakSignal() {

@@ -23,6 +23,7 @@ struct TerminalState {
   ColourMode Mode;
   std::vector<uint8_t> Shown;  // the cells as last presented, rows of 80 cells
   bool RepaintAll;             // the terminal's content is unknown: send everything
+  bool NoticeUp;               // a notice stands in for the cells
   int CursorShown;             // the curs_set value last sent; -1 unknown
   bool AltScreenKept;          // the alternate screen could not be switched off
   std::string SavedRmcup;      // leaves the alternate screen

@@ -3,6 +3,9 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/Console.h"
 #include "platform/ShellOut.h"
 #include "tui/Toolkit.h"
@@ -28,13 +31,43 @@ void MarkBreak() {
   }
 }
 
+bool TerminalTooSmall() {
+  return Console.Columns < MinTerminalColumns || Console.Lines < MinTerminalLines;
+}
+
+// The notice while the terminal is too small, the screen again once it is not.
+void FollowTerminalSize() {
+  if (TerminalTooSmall()) {
+    if (!Console.NoticeShown || Console.SizeChanged) {
+      const SizeNoticeLine notice = SizeNotice(Console.Columns, Console.Lines);
+      ConsoleShowNotice({static_cast<uint8_t>(std::min(notice.Col, 255)),
+                         static_cast<uint8_t>(std::min(notice.Row, 255)), 0x07, notice.Text});
+    }
+  } else if (Console.NoticeShown) {
+    ConsoleHideNotice();
+  }
+  Console.SizeChanged = false;
+}
+
+// A key or a break is waiting. A key pressed while the screen cannot be seen
+// would act on what the operator does not see: it is dropped.
+bool KeyForTheScreen() {
+  const bool waiting = ConsoleKeyWaiting();
+  FollowTerminalSize();
+  if (waiting && !Console.BreakPending && TerminalTooSmall()) {
+    ConsoleDropKeys();
+    return false;
+  }
+  return waiting;
+}
+
 }  // namespace
 
 void GetKey() {
   if (Console.BreakTaken) return;
   for (;;) {
     GiveTimeSlice();
-    if (ConsoleKeyWaiting()) break;
+    if (KeyForTheScreen()) break;
     ConsoleIdle();
   }
   if (Console.BreakPending) {
@@ -56,11 +89,20 @@ void GiveTimeSlice() {
 }
 
 bool KeyPressed() {
-  return ConsoleKeyWaiting();
+  return KeyForTheScreen();
 }
 
 bool BreakTaken() {
   return Console.BreakTaken;
+}
+
+SizeNoticeLine SizeNotice(int cols, int rows) {
+  std::string text = "Quor needs at least " + std::to_string(MinTerminalColumns) + "x" +
+                     std::to_string(MinTerminalLines) + "; this terminal is now " + std::to_string(cols) + "x" +
+                     std::to_string(rows);
+  const int width = std::max(cols, 1);
+  if (static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
+  return {(width - static_cast<int>(text.size())) / 2 + 1, (std::max(rows, 1) + 1) / 2, text};
 }
 
 }  // namespace quor

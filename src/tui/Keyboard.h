@@ -1,6 +1,7 @@
 // Keyboard input and idle: every key is read through GetKey into LastKey.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace quor {
 
@@ -13,10 +14,20 @@ constexpr uint16_t AltJKey = 336;
 // Waits for one key, sets Toolkit.LastKey, runs ShellOut on the hot key. A
 // pending break ends the run instead: BreakTaken() is then true and every
 // caller returns at once.
+// While the terminal is too small to show the screen, every key but the
+// break keys is dropped, and one centred line says so instead of the screen.
 void GetKey();
 void GiveTimeSlice();
 // The scan's key-available test: does not wait, loses no key.
 bool KeyPressed();
 bool BreakTaken();
+
+// The line shown while a terminal of cols by rows is too small, centred on
+// it (1-based; cut to the terminal's width).
+struct SizeNoticeLine {
+  int Col, Row;
+  std::string Text;
+};
+SizeNoticeLine SizeNotice(int cols, int rows);
 
 }  // namespace quor

@@ -172,6 +172,28 @@ TEST_F(KeyboardTest, RunningOutOfKeysEndsAsCtrlBreak) {
   }
 }
 
+TEST(SizeNotice, CentredOnTheTerminalAndCutToItsWidth) {
+  struct Case {
+    int cols, rows;
+    int col, row;
+    std::string text;
+  };
+  const Case cases[] = {
+      {70, 20, 9, 10, "Quor needs at least 80x24; this terminal is now 70x20"},
+      {79, 24, 14, 12, "Quor needs at least 80x24; this terminal is now 79x24"},
+      {80, 23, 14, 12, "Quor needs at least 80x24; this terminal is now 80x23"},
+      {120, 5, 34, 3, "Quor needs at least 80x24; this terminal is now 120x5"},
+      {30, 1, 1, 1, "Quor needs at least 80x24; thi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    const SizeNoticeLine line = SizeNotice(c.cols, c.rows);
+    EXPECT_EQ(line.Col, c.col);
+    EXPECT_EQ(line.Row, c.row);
+    EXPECT_EQ(line.Text, c.text);
+  }
+}
+
 // Keys typed ahead are what the scan's key test sees; it takes none of them.
 TEST_F(KeyboardTest, TheKeyTestTakesNoKey) {
   StartRun({});
