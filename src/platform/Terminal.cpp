@@ -80,6 +80,16 @@ std::string LackingCapabilities() {
   return lacking;
 }
 
+// The program's own text as it may go to the terminal: at most `room`
+// characters, any but printable ASCII as a space.
+std::string PrintableText(std::string_view text, int room) {
+  std::string out;
+  for (char c : text.substr(0, static_cast<size_t>(std::max(room, 0)))) {
+    out.push_back(c >= 0x20 && c < 0x7F ? c : ' ');
+  }
+  return out;
+}
+
 // Straight to the terminal, behind whatever ncurses has already flushed.
 void WriteOut(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -350,10 +360,7 @@ void TerminalShowNotice(const ConsoleText& line) {
   Term.NoticeUp = true;
   werase(stdscr);
   const int col = Clip(line.Col, 1, std::max(COLS, 1));
-  std::string text;
-  for (char c : line.Text.substr(0, static_cast<size_t>(std::max(COLS - col + 1, 0)))) {
-    text.push_back(c >= 0x20 && c < 0x7F ? c : ' ');
-  }
+  const std::string text = PrintableText(line.Text, COLS - col + 1);
   mvwaddnstr(stdscr, Clip(line.Row, 1, std::max(LINES, 1)) - 1, col - 1, text.c_str(),
              static_cast<int>(text.size()));
   curs_set(0);
@@ -384,11 +391,7 @@ void TerminalShellBegin(std::span<const ConsoleText> prompt, uint8_t col, uint8_
   for (const ConsoleText& line : prompt) {
     WriteCursorPos(Clip(line.Col, 1, cols), Clip(line.Row, 1, rows));
     if ((line.Attr & 0x08) != 0) SendCapability(Capability("bold"));
-    std::string text;
-    for (char c : line.Text.substr(0, static_cast<size_t>(std::max(cols - line.Col + 1, 0)))) {
-      text.push_back(c >= 0x20 && c < 0x7F ? c : ' ');
-    }
-    WriteOut(text);
+    WriteOut(PrintableText(line.Text, cols - line.Col + 1));
     SendCapability(Capability("sgr0"));
   }
   // endwin leaves the cursor on the last line: the child starts where the
