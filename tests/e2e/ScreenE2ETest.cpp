@@ -2,6 +2,7 @@
 // the review runs, ones that cannot show it at all; long message lines; the
 // break. The real program in a pseudo-terminal, read back through libvterm.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -199,10 +200,14 @@ TEST(ScreenE2E, TerminalThatCannotShowTheScreenIsRefused) {
                            "cup=\\E[%i%p1%d;%p2%dH,\n";
   ASSERT_EQ(std::system(("tic -o '" + terminfo.Path + "' '" + source + "'").c_str()), 0);
 
+  // Nothing of the board is read: its RENEGADE.DAT is a pipe, which start-up
+  // would refuse with code 5 (and a screen to say so).
   TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
   const BoardPaths paths = WriteBoard(dir.Path, layout);
+  ASSERT_EQ(unlink(paths.ConfigFile.c_str()), 0);
+  ASSERT_EQ(mkfifo(paths.ConfigFile.c_str(), 0644), 0);
   struct Case {
     const char* term;
     const char* lacks;
