@@ -16,10 +16,11 @@ void WriteColoured(uint8_t col, uint8_t row, uint8_t colour, std::string_view te
   size_t i = 0;  // 0-based position in text
   int k = 1;
   while (i < length) {
-    if (i + 2 < length && text[i] == '|' && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) {
+    const size_t code = ColourCodeLength(text, i);
+    if (code == 3) {
       PipeColour(text.substr(i, 3));
       i += 3;
-    } else if (text[i] == '^' && i + 1 < length && IsDigit(text[i + 1])) {
+    } else if (code == 2) {
       CaretColour(text.substr(i, 2));
       i += 2;
     } else {
@@ -45,6 +46,29 @@ void PipeColour(std::string_view code) {
 void CaretColour(std::string_view code) {
   if (code.size() < 2 || !IsDigit(code[1])) return;
   Toolkit.CurrentAttr = Toolkit.CaretPalette[code[1] - '0'];
+}
+
+
+size_t ColourCodeLength(std::string_view text, size_t i) {
+  const size_t length = text.size();
+  if (i + 2 < length && text[i] == '|' && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) return 3;
+  if (i + 1 < length && text[i] == '^' && IsDigit(text[i + 1])) return 2;
+  return 0;
+}
+
+std::string WithoutColourCodes(std::string_view text) {
+  text = text.substr(0, std::min<size_t>(text.size(), 255));
+  std::string plain;
+  for (size_t i = 0; i < text.size();) {
+    const size_t code = ColourCodeLength(text, i);
+    if (code != 0) {
+      i += code;
+    } else {
+      plain.push_back(text[i]);
+      ++i;
+    }
+  }
+  return plain;
 }
 
 }  // namespace quor

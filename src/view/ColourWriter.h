@@ -1,6 +1,8 @@
 // The board's colour codes: "|" with two digits, "^" with one.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quor {
@@ -8,5 +10,12 @@ namespace quor {
 void WriteColoured(uint8_t col, uint8_t row, uint8_t colour, std::string_view text);
 void PipeColour(std::string_view code);
 void CaretColour(std::string_view code);
+
+// The length of the colour code that starts at text[i]: 3 for "|" and two
+// digits, 2 for "^" and a digit, else 0.
+size_t ColourCodeLength(std::string_view text, size_t i);
+// The text as the board shows it, without its colour codes (the same first
+// 255 characters WriteColoured takes).
+std::string WithoutColourCodes(std::string_view text);
 
 }  // namespace quor
