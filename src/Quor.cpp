@@ -25,20 +25,30 @@ namespace {
 
 constexpr int BreakExitCode = 255;
 constexpr int BadOptionExitCode = 255;
+constexpr int OutputLostExitCode = 255;
 
 // Text for one of the process's streams, or for the test that runs it.
-int Emit(std::string* capture, int fd, std::string_view text, int exitCode) {
+// False when the stream would not take it all.
+bool Emit(std::string* capture, int fd, std::string_view text) {
   if (capture != nullptr) {
     capture->append(text);
-    return exitCode;
+    return true;
   }
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) return false;
     text.remove_prefix(static_cast<size_t>(n));
   }
-  return exitCode;
+  return true;
+}
+
+// What is printed for a script must not be lost without a word: a count
+// that could not be written is no count.
+int PrintOut(const RunOptions& options, std::string_view text, int exitCode) {
+  if (Emit(options.Out, STDOUT_FILENO, text)) return exitCode;
+  Emit(options.Err, STDERR_FILENO, "quor: unable to write to standard output\n");
+  return OutputLostExitCode;
 }
 
 }  // namespace
@@ -74,14 +84,15 @@ int EndRun(int exitCode) {
 int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
   const CommandLine command = ParseCommandLine(args);
   switch (command.Kind) {
-    case CommandKind::Help: return Emit(options.Out, STDOUT_FILENO, HelpText(), 0);
-    case CommandKind::Version: return Emit(options.Out, STDOUT_FILENO, "Quor 1.01\n", 0);
+    case CommandKind::Help: return PrintOut(options, HelpText(), 0);
+    case CommandKind::Version: return PrintOut(options, "Quor 1.01\n", 0);
     case CommandKind::BadOption:
-      return Emit(options.Err, STDERR_FILENO, BadOptionText(command.BadOption), BadOptionExitCode);
+      Emit(options.Err, STDERR_FILENO, BadOptionText(command.BadOption));
+      return BadOptionExitCode;
     case CommandKind::Pending: {
       const PendingReport report = CountPending(command.Args);
-      Emit(options.Out, STDOUT_FILENO, report.Out, 0);
-      return Emit(options.Err, STDERR_FILENO, report.Err, report.ExitCode);
+      Emit(options.Err, STDERR_FILENO, report.Err);
+      return PrintOut(options, report.Out, report.ExitCode);
     }
     case CommandKind::Review: break;
   }
@@ -92,7 +103,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
   if (int failed = Startup(); failed != 0) {
     EndRun(failed);
     // After the console is left, so that the line follows the last screen.
-    if (!Review.ErrorLine.empty()) Emit(options.Err, STDERR_FILENO, "quor: " + Review.ErrorLine + "\n", 0);
+    if (!Review.ErrorLine.empty()) Emit(options.Err, STDERR_FILENO, "quor: " + Review.ErrorLine + "\n");
     return failed;
   }
   ScanAllBases();

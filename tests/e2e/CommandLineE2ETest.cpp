@@ -34,8 +34,9 @@ uint64_t NowMs() {
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
 }
 
-// Runs quor until both pipes close, for at most timeoutMs.
-Piped RunPiped(const std::vector<std::string>& args, int timeoutMs = 10000) {
+// Runs quor until both pipes close, for at most timeoutMs; standard output
+// goes to `outPath` instead of a pipe when one is given.
+Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullptr, int timeoutMs = 10000) {
   Piped result;
   int out[2], err[2];
   if (pipe(out) != 0) return result;
@@ -47,7 +48,11 @@ Piped RunPiped(const std::vector<std::string>& args, int timeoutMs = 10000) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (outPath != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath, O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  }
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, err[0]);
@@ -135,6 +140,11 @@ TEST(CommandLineE2E, PendingCountsWithoutATerminalAndWritesNothing) {
   EXPECT_EQ(none.ExitCode, 1);
   EXPECT_EQ(none.Out, "total 0\n");
   EXPECT_EQ(none.Err, "");
+
+  // A full disk: the count is lost, and so the run fails.
+  Piped lost = RunPiped({"--pending", board.BoardDir}, "/dev/full");
+  EXPECT_EQ(lost.ExitCode, 255);
+  EXPECT_EQ(lost.Err, "quor: unable to write to standard output\n");
 
   Piped missing = RunPiped({"--pending", dir.Path + "/nowhere"});
   EXPECT_EQ(missing.ExitCode, 255);
