@@ -46,7 +46,7 @@ std::string HelpText() {
          "Options:\n"
          "  --pending  print how many messages wait in each base (count, a tab, the\n"
          "             base's name) and \"total N\"; needs no terminal, writes nothing\n"
-         "  --help     print this text\n"
+         "  --help     print this text (also -h)\n"
          "  --version  print the version\n"
          "\n"
          "Environment:\n"

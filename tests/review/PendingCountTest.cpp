@@ -143,6 +143,16 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
          std::filesystem::create_directory(b.HeaderFiles[1]);
        },
        5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": error 5\n"; }},
+      // The process's own memory at address 0: a regular file whose read fails.
+      {"a header file whose read fails", [](BoardSpec&) {},
+       [](const BoardPaths& b) {
+         std::filesystem::remove(b.HeaderFiles[1]);
+         std::filesystem::create_symlink("/proc/self/mem", b.HeaderFiles[1]);
+       },
+       5,
+       [](const BoardPaths& b) {
+         return "quor: unable to read " + b.HeaderFiles[1] + ": error 5\n";
+       }},
       {"DOS paths, the host path named too",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
