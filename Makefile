@@ -5,27 +5,38 @@ export LANG := C.UTF-8
 
 .PHONY: all build test demo bench deps clean
 
+CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
 all: build
 
+# Every package any target needs; each target below installs only its own set.
 deps:
-	@bash tools/deps.sh
+	@bash tools/deps.sh build test bench
 
-build: deps
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build:
+	@bash tools/deps.sh test
+	$(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only what building and running Quor needs: no test libraries.
+demo:
+	@bash tools/deps.sh build
+	$(CONFIGURE) -DBUILD_TESTING=OFF
+	cmake --build build -j $(JOBS)
 	rm -rf build/demo
 	build/tests/quor-MakeDemoBoard build/demo
 	build/quor build/demo/RG
 
-bench: build
+bench:
+	@bash tools/deps.sh bench
+	$(CONFIGURE) -DBUILD_TESTING=ON
+	cmake --build build -j $(JOBS)
 	build/quor-bench
 
 clean:

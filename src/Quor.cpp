@@ -1,12 +1,19 @@
 // The program's five steps: console, environment, start-up, scan, closing.
 #include "Quor.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <string_view>
+
+#include "CommandLine.h"
 
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/BaseScan.h"
+#include "review/PendingCount.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
 #include "tui/Keyboard.h"
@@ -15,7 +22,35 @@
 namespace quor {
 
 namespace {
+
 constexpr int BreakExitCode = 255;
+constexpr int BadOptionExitCode = 255;
+constexpr int OutputLostExitCode = 255;
+
+// Text for one of the process's streams, or for the test that runs it.
+// False when the stream would not take it all.
+bool Emit(std::string* capture, int fd, std::string_view text) {
+  if (capture != nullptr) {
+    capture->append(text);
+    return true;
+  }
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// What is printed for a script must not be lost without a word: a count
+// that could not be written is no count.
+int PrintOut(const RunOptions& options, std::string_view text, int exitCode) {
+  if (Emit(options.Out, STDOUT_FILENO, text)) return exitCode;
+  Emit(options.Err, STDERR_FILENO, "quor: unable to write to standard output\n");
+  return OutputLostExitCode;
+}
+
 }  // namespace
 
 int BeginRun(const RunOptions& options) {
@@ -47,10 +82,30 @@ int EndRun(int exitCode) {
 }
 
 int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
-  if (int refused = BeginRun(options); refused != 0) return refused;
-  Review.Args = args;
+  const CommandLine command = ParseCommandLine(args);
+  switch (command.Kind) {
+    case CommandKind::Help: return PrintOut(options, HelpText(), 0);
+    case CommandKind::Version: return PrintOut(options, "Quor 1.01\n", 0);
+    case CommandKind::BadOption:
+      Emit(options.Err, STDERR_FILENO, BadOptionText(command.BadOption));
+      return BadOptionExitCode;
+    case CommandKind::Pending: {
+      const PendingReport report = CountPending(command.Args);
+      Emit(options.Err, STDERR_FILENO, report.Err);
+      return PrintOut(options, report.Out, report.ExitCode);
+    }
+    case CommandKind::Review: break;
+  }
 
-  if (int failed = Startup(); failed != 0) return EndRun(failed);
+  if (int refused = BeginRun(options); refused != 0) return refused;
+  Review.Args = command.Args;
+
+  if (int failed = Startup(); failed != 0) {
+    EndRun(failed);
+    // After the console is left, so that the line follows the last screen.
+    if (!Review.ErrorLine.empty()) Emit(options.Err, STDERR_FILENO, "quor: " + Review.ErrorLine + "\n");
+    return failed;
+  }
   ScanAllBases();
   if (BreakTaken()) return EndRun(BreakExitCode);
   return EndRun(Finish());

@@ -18,9 +18,14 @@ struct RunOptions {
   // how often to look again (tests shorten them).
   uint32_t LockWaitMs = DefaultLockWaitMs;
   uint32_t LockRetryMs = DefaultLockRetryMs;
+  // Where the text for standard output and standard error goes; null: the
+  // process's own.
+  std::string* Out = nullptr;
+  std::string* Err = nullptr;
 };
 
-// Runs the program with `args` (the program name excluded); returns its exit code.
+// Runs the program with `args` (the program name excluded): the review, or
+// one of the options that need no terminal. Returns its exit code.
 int RunQuor(const std::vector<std::string>& args, const RunOptions& options);
 
 // The entry's first two steps, for programs that draw through the toolkit

@@ -1,12 +1,30 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages that the build and the tests need are installed:
-# as root it installs what is missing, otherwise it prints the apt-get line and fails.
+# Makes sure the Debian packages of the named sets are installed:
+#   build  what building and running Quor needs (make demo)
+#   test   build, and the test libraries (make test)
+#   bench  test, and the benchmark library (make bench)
+# No set named: all of them. As root it installs what is missing, otherwise
+# it prints the apt-get line and fails.
 set -eu
-packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev)
+build=(cmake ninja-build g++ make pkg-config libncurses-dev)
+test=(libgtest-dev libvterm-dev)
+bench=(libbenchmark-dev)
+
+packages=()
+[ $# -eq 0 ] && set -- bench
+for set in "$@"; do
+  case "$set" in
+    build) packages+=("${build[@]}") ;;
+    test) packages+=("${build[@]}" "${test[@]}") ;;
+    bench) packages+=("${build[@]}" "${test[@]}" "${bench[@]}") ;;
+    *) echo "deps.sh: no set named $set (build, test, bench)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
+    case " ${missing[*]-} " in *" $p "*) ;; *) missing+=("$p") ;; esac
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

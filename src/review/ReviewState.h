@@ -52,6 +52,8 @@ struct ReviewState {
   uint16_t TextLength;
   bool StopFlag;
   ScanFailureRecord Failure;
+  // A line for standard error, written once the console is left.
+  std::string ErrorLine;
 
   // The scan: the base record of MBASES.DAT and the header last read.
   MessageBaseRecord CurrentBase;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostdata/HostConfig.h"
+#include "platform/Cp437Text.h"
 #include "platform/DosPaths.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
@@ -30,6 +31,7 @@ constexpr uint8_t ErrorNumberColour = 11;
 constexpr uint8_t UsageColour = 9;
 constexpr uint8_t ExampleColour = 7;
 constexpr uint8_t HintColour = 7;
+constexpr uint8_t CauseColour = 7;
 
 void ShowNotice() {
   WriteAt(1, 1, 15, Centre("Quor 1.01  -  review of unvalidated messages for Renegade boards", 80));
@@ -42,24 +44,29 @@ int EndWith(int exitCode) {
   return exitCode;
 }
 
-int UsageExit() {
+// The argument as the user gave it; an empty one shown as such.
+std::string GivenPath() {
+  if (Review.Args.size() != 1) return {};
+  return Review.Args[0].empty() ? "\"\"" : Review.Args[0];
+}
+
+// The path as the user gave it, in cells: its end is what tells one
+// directory from another, so a path too long for the row loses its start.
+std::string FitPathToRow(UsageCause cause, const std::string& given) {
+  const size_t room = static_cast<size_t>(ScreenColumns) - UsageCauseText(cause, "").size();
+  std::string shown = Cp437FromUtf8(given);
+  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+  return shown;
+}
+
+int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 5, UsageColour, "  You must run Quor with one commandline parameter, the path to your");
   WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. C:\\RG\\).  For example");
   WriteAt(MessageCol, 8, ExampleColour, "QUOR C:\\RG\\");
+  WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
+  // Kept for standard error, where it stays in the scrollback.
+  Review.ErrorLine = UsageCauseLine(cause);
   return EndWith(UsageExitCode);
-}
-
-// A stored DOS path whose drive has no mapping gets one from the board
-// directory, when the board's layout shows where that drive lies.
-void InferDrives() {
-  ResolvedPath board = ResolvePath(Review.BbsDir);
-  if (!board.Exists) return;
-  char* real = realpath(board.HostPath.c_str(), nullptr);
-  if (real == nullptr) return;
-  std::string boardHostDir = real;
-  free(real);
-  InferDrive(boardHostDir, DataDir(Review.HostConfig));
-  InferDrive(boardHostDir, MsgDir(Review.HostConfig));
 }
 
 void ShowUnmappedDrive(char drive) {
@@ -90,10 +97,7 @@ int Startup() {
   ClearScreen();
   ShowNotice();
 
-  if (Review.Args.size() != 1) return UsageExit();
-  Review.BbsDir = Review.Args[0].substr(0, BbsDirKept);
-  if (!CheckDirectory(Review.BbsDir)) return UsageExit();
-  if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageExit();
+  if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) return UsageExit(cause);
 
   uint16_t result = ReadHostConfig(BoardPath(Review.BbsDir, "RENEGADE.DAT"), Review.HostConfig);
   if (result != IoOk) {
@@ -120,6 +124,40 @@ int Startup() {
     return EndWith(NoMemoryExitCode);
   }
   return 0;
+}
+
+UsageCause CheckBoardArgument() {
+  if (Review.Args.size() != 1) return UsageCause::ArgumentCount;
+  Review.BbsDir = Review.Args[0].substr(0, BbsDirKept);
+  if (!CheckDirectory(Review.BbsDir)) return UsageCause::NoDirectory;
+  if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageCause::NoRenegadeDat;
+  return UsageCause::None;
+}
+
+std::string UsageCauseText(UsageCause cause, std::string_view shownPath) {
+  switch (cause) {
+    case UsageCause::ArgumentCount:
+      return "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
+    case UsageCause::NoDirectory: return "No such directory: " + std::string(shownPath);
+    case UsageCause::NoRenegadeDat: return "No RENEGADE.DAT in " + std::string(shownPath);
+    case UsageCause::None: break;
+  }
+  return {};
+}
+
+std::string UsageCauseLine(UsageCause cause) {
+  return UsageCauseText(cause, PrintableUtf8(GivenPath()));
+}
+
+void InferDrives() {
+  ResolvedPath board = ResolvePath(Review.BbsDir);
+  if (!board.Exists) return;
+  char* real = realpath(board.HostPath.c_str(), nullptr);
+  if (real == nullptr) return;
+  std::string boardHostDir = real;
+  free(real);
+  InferDrive(boardHostDir, DataDir(Review.HostConfig));
+  InferDrive(boardHostDir, MsgDir(Review.HostConfig));
 }
 
 int Finish() {

@@ -1,8 +1,14 @@
 // The program's two framing steps: start-up (notice, argument, the board's
 // configuration and colour scheme, colour roles, text buffer) and closing.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quor {
+
+// Why the command line leads to the usage exit.
+enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NoRenegadeDat };
 
 // 0 when every start-up step succeeded; else the exit code, with the
 // message on the screen and the cursor at column 1, row 20.
@@ -10,5 +16,16 @@ int Startup();
 // The closing screen; returns the exit code: 0, or the I/O result of the
 // file step that stopped the scan.
 int Finish();
+
+// The tests made on the arguments before anything is opened: exactly one,
+// a directory, RENEGADE.DAT in it. Sets BbsDir from the argument.
+UsageCause CheckBoardArgument();
+// The cause in words, with the path as it is to be shown.
+std::string UsageCauseText(UsageCause cause, std::string_view shownPath);
+// The cause for standard error: the argument whole, made safe for a terminal.
+std::string UsageCauseLine(UsageCause cause);
+// A stored DOS path whose drive has no mapping gets one from the board
+// directory, when the board's layout shows where that drive lies.
+void InferDrives();
 
 }  // namespace quor

@@ -17,15 +17,6 @@ std::string_view Cut(std::string_view text) {
   return text.substr(0, std::min(text.size(), MaxTextLength));
 }
 
-// The length of the colour code that starts at text[i]; 0 when none does.
-// Each test only when the ones before it hold: nothing past the end is read.
-size_t CodeAt(std::string_view text, size_t i) {
-  const size_t length = text.size();
-  if (i + 2 < length && text[i] == '|' && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) return 3;
-  if (text[i] == '^' && i + 1 < length && IsDigit(text[i + 1])) return 2;
-  return 0;
-}
-
 void ApplyCode(std::string_view code) {
   if (code.size() == 3) {
     PipeColour(code);
@@ -42,7 +33,7 @@ void WriteColoured(uint8_t col, uint8_t row, uint8_t colour, std::string_view te
   size_t i = 0;  // 0-based position in text
   int k = 1;
   while (i < text.size()) {
-    if (const size_t code = CodeAt(text, i); code != 0) {
+    if (const size_t code = ColourCodeLength(text, i); code != 0) {
       ApplyCode(text.substr(i, code));
       i += code;
     } else {
@@ -74,7 +65,7 @@ size_t ColouredCells(std::string_view text, size_t from) {
   text = Cut(text);
   size_t cells = 0;
   for (size_t i = from; i < text.size();) {
-    const size_t code = CodeAt(text, i);
+    const size_t code = ColourCodeLength(text, i);
     i += code != 0 ? code : 1;
     if (code == 0) ++cells;
   }
@@ -88,7 +79,7 @@ ColouredPlace WriteColouredRows(uint8_t row, uint8_t rows, std::string_view text
   size_t cell = 0;
   size_t i = from.Next;
   while (i < text.size()) {
-    if (const size_t code = CodeAt(text, i); code != 0) {
+    if (const size_t code = ColourCodeLength(text, i); code != 0) {
       ApplyCode(text.substr(i, code));
       i += code;
       continue;
@@ -100,6 +91,25 @@ ColouredPlace WriteColouredRows(uint8_t row, uint8_t rows, std::string_view text
     ++i;
   }
   return {i, Toolkit.CurrentAttr};
+}
+
+// Each test only when the ones before it hold: nothing past the end is read.
+size_t ColourCodeLength(std::string_view text, size_t i) {
+  const size_t length = text.size();
+  if (i + 2 < length && text[i] == '|' && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) return 3;
+  if (i + 1 < length && text[i] == '^' && IsDigit(text[i + 1])) return 2;
+  return 0;
+}
+
+std::string WithoutColourCodes(std::string_view text) {
+  text = Cut(text);
+  std::string plain;
+  for (size_t i = 0; i < text.size();) {
+    const size_t code = ColourCodeLength(text, i);
+    if (code == 0) plain.push_back(text[i]);
+    i += code != 0 ? code : 1;
+  }
+  return plain;
 }
 
 }  // namespace quor

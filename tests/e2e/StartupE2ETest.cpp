@@ -57,7 +57,7 @@ PtyOptions Options(std::vector<std::string> env = {}) {
 
 // Runs the program to its end and checks the screen it leaves.
 void RunAndExpect(const std::vector<std::string>& args, const PtyOptions& options, int exitCode,
-                  const std::vector<ShownRow>& rows, bool closing) {
+                  const std::vector<ShownRow>& rows, bool closing, int cursorRow = 20) {
   std::vector<std::string> argv = {Binary()};
   argv.insert(argv.end(), args.begin(), args.end());
   PtyHandle p = PtyStart(argv, options);
@@ -90,39 +90,52 @@ void RunAndExpect(const std::vector<std::string>& args, const PtyOptions& option
     EXPECT_EQ(text, expected);
     if (fg != -2) {
       EXPECT_EQ(PtyCell(*p, 1, row).Fg, fg);
-      EXPECT_EQ(PtyCell(*p, static_cast<int>(expected.size()), row).Fg, fg);
+      int columns = 0;  // UTF-8: one column per character
+      for (char c : expected) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_EQ(PtyCell(*p, columns, row).Fg, fg);
     }
   }
   EXPECT_EQ(PtyCursorCol(*p), 1);
-  EXPECT_EQ(PtyCursorRow(*p), 20);
+  EXPECT_EQ(PtyCursorRow(*p), cursorRow);
   if (closing) {
     EXPECT_TRUE(PtyCursorVisible(*p));
   }
 }
 
-const std::vector<ShownRow> Usage = {
-    {5, "  You must run Quor with one commandline parameter, the path to your", LightBlue},
-    {6, "  Renegade directory (e.g. C:\\RG\\).  For example", LightBlue},
-    {8, "QUOR C:\\RG\\", Grey},
-};
+constexpr int DefaultFg = -1;
 
-TEST(StartupE2E, UsageExits) {
+// The usage lines, the cause on row 10, and the same cause on standard
+// error: written where the program left the cursor, on row 20.
+std::vector<ShownRow> Usage(const std::string& cause) {
+  return {
+      {5, "  You must run Quor with one commandline parameter, the path to your", LightBlue},
+      {6, "  Renegade directory (e.g. C:\\RG\\).  For example", LightBlue},
+      {8, "QUOR C:\\RG\\", Grey},
+      {10, cause, Grey},
+      {20, "quor: " + cause, DefaultFg},
+  };
+}
+
+TEST(StartupE2E, UsageExitsNameTheirCause) {
   TempDir dir, empty;
   BoardPaths board = WriteBoard(dir.Path, BoardSpec{});
+  const std::string count = "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
   struct Row {
     const char* name;
     std::vector<std::string> args;
+    std::string cause;
   };
   const Row rows[] = {
-      {"no argument", {}},
-      {"two arguments", {board.BoardDir, board.BoardDir}},
-      {"a file", {board.ConfigFile}},
-      {"a missing directory", {dir.Path + "/nowhere"}},
-      {"no RENEGADE.DAT", {empty.Path}},
+      {"no argument", {}, count},
+      {"two arguments", {board.BoardDir, board.BoardDir}, count},
+      {"a file", {board.ConfigFile}, "No such directory: " + board.ConfigFile},
+      {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere"},
+      {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path},
+      {"a UTF-8 name", {dir.Path + "/B\xC3\xB6rse"}, "No such directory: " + dir.Path + "/B\xC3\xB6rse"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    RunAndExpect(r.args, Options(), 255, Usage, false);
+    RunAndExpect(r.args, Options(), 255, Usage(r.cause), false, 21);
   }
 }
 

@@ -66,9 +66,13 @@ void ExpectCursorAtEnd(bool hidden) {
   EXPECT_EQ(Toolkit.CursorState, hidden ? 2 : 0);
 }
 
-int RunHeadless(const std::vector<std::string>& args) {
+// Standard output and error go to `out` and `err` (or nowhere).
+int RunHeadless(const std::vector<std::string>& args, std::string* err = nullptr, std::string* out = nullptr) {
+  std::string ignored;
   RunOptions options;
   options.Headless = true;
+  options.Err = err != nullptr ? err : &ignored;
+  options.Out = out != nullptr ? out : &ignored;
   return RunQuor(args, options);
 }
 
@@ -90,29 +94,52 @@ struct StartupFixture : ::testing::Test {
   void TearDown() override { ClearDriveVariables(); }
 };
 
-TEST_F(StartupFixture, UsageExits) {
+TEST_F(StartupFixture, UsageExitsNameTheirCause) {
   TempDir dir;
   BoardPaths board = WriteBoard(dir.Path + "", BoardSpec{});
   TempDir empty;
+  const std::string count = "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
+  // Too long for row 10: the row keeps the path's end.
+  const std::string longPath = dir.Path + "/" + std::string(70, 'a') + "/" + std::string(60, 'b') + "/end";
   struct Row {
     const char* name;
     std::vector<std::string> args;
+    std::string shown;      // row 10, in cells
+    std::string errorLine;  // standard error, UTF-8
   };
   const Row rows[] = {
-      {"no argument", {}},
-      {"two arguments", {board.BoardDir, board.BoardDir}},
-      {"a file", {board.ConfigFile}},
-      {"a missing directory", {dir.Path + "/nowhere"}},
-      {"no RENEGADE.DAT", {empty.Path}},
-      {"a drive not mapped", {"C:\\RG\\"}},
+      {"no argument", {}, count, count},
+      {"two arguments", {board.BoardDir, board.BoardDir}, count, count},
+      {"a file", {board.ConfigFile}, "No such directory: " + board.ConfigFile,
+       "No such directory: " + board.ConfigFile},
+      {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere",
+       "No such directory: " + dir.Path + "/nowhere"},
+      {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path, "No RENEGADE.DAT in " + empty.Path},
+      {"the data directory by mistake", {board.DataDir}, "No RENEGADE.DAT in " + board.DataDir,
+       "No RENEGADE.DAT in " + board.DataDir},
+      {"a drive not mapped", {"C:\\RG\\"}, "No such directory: C:\\RG\\", "No such directory: C:\\RG\\"},
+      {"an empty argument", {""}, "No RENEGADE.DAT in \"\"", "No RENEGADE.DAT in \"\""},
+      {"a long path", {longPath}, "No such directory: ..." + longPath.substr(longPath.size() - 58),
+       "No such directory: " + longPath},
+      // In cells as code page 437 (o with diaeresis is 0x94); on standard
+      // error as given.
+      {"a UTF-8 name", {dir.Path + "/B\xC3\xB6rse"}, "No such directory: " + dir.Path + "/B\x94rse",
+       "No such directory: " + dir.Path + "/B\xC3\xB6rse"},
+      // A control byte never reaches the terminal: on standard error it is
+      // its glyph (ESC is U+2190).
+      {"a control byte", {dir.Path + "/a\x1b[2Jb"}, "No such directory: " + dir.Path + "/a\x1b[2Jb",
+       "No such directory: " + dir.Path + "/a\xE2\x86\x90[2Jb"},
   };
   for (const Row& r : rows) {
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
-      EXPECT_EQ(RunHeadless(r.args), 255);
+      std::string err;
+      EXPECT_EQ(RunHeadless(r.args, &err), 255);
       ExpectNotice();
-      ExpectRows({{5, UsageLine1, 9}, {6, UsageLine2, 9}, {8, UsageExample, 7}});
+      ASSERT_LE(r.shown.size(), 80u);
+      ExpectRows({{5, UsageLine1, 9}, {6, UsageLine2, 9}, {8, UsageExample, 7}, {10, r.shown, 7}});
       ExpectCursorAtEnd(true);
+      EXPECT_EQ(err, "quor: " + r.errorLine + "\n");
     }
   }
 }

@@ -111,5 +111,30 @@ TEST(PipeAndCaretColour, CodesTooShortChangeNothing) {
   }
 }
 
+
+// The same codes as WriteColoured takes, for a name printed without them.
+TEST(WithoutColourCodes, DropsWhatWouldColour) {
+  struct Case {
+    std::string text, plain;
+  };
+  const std::vector<Case> cases = {
+      {"|11General |15Chat", "General Chat"},
+      {"^3Sysop ^5News", "Sysop News"},
+      {"abc|1", "abc|1"},
+      {"|1a", "|1a"},
+      {"ab^", "ab^"},
+      {"^x", "^x"},
+      {"||05x", "|x"},
+      {"|123", "3"},
+      {"|99X", "X"},
+      {"", ""},
+      {Times("a", 254) + "|05", Times("a", 254) + "|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    EXPECT_EQ(WithoutColourCodes(c.text), c.plain);
+  }
+}
+
 }  // namespace
 }  // namespace quor

@@ -1,0 +1,73 @@
+// Options and the texts of --help and of an option not understood.
+#include "CommandLine.h"
+
+#include "platform/Cp437Text.h"
+
+namespace quor {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine command{CommandKind::Review, {}, {}};
+  bool help = false, version = false, pending = false, optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      command.Args.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (arg == "--pending") {
+      pending = true;
+    } else if (command.BadOption.empty()) {
+      command.BadOption = arg;
+    }
+  }
+  if (!command.BadOption.empty()) {
+    command.Kind = CommandKind::BadOption;
+  } else if (help) {
+    command.Kind = CommandKind::Help;
+  } else if (version) {
+    command.Kind = CommandKind::Version;
+  } else if (pending) {
+    command.Kind = CommandKind::Pending;
+  }
+  return command;
+}
+
+std::string HelpText() {
+  return "Usage: quor [--pending] BOARDDIR\n"
+         "Reviews the unvalidated messages of a Renegade board, full screen: each one is\n"
+         "shown, and you validate it, delete it, read it or skip it.\n"
+         "\n"
+         "BOARDDIR    the board's main directory, the one that holds RENEGADE.DAT: a\n"
+         "            Linux path, or a DOS path such as C:\\RG\\ on a mapped drive\n"
+         "\n"
+         "Options:\n"
+         "  --pending  print how many messages wait in each base (count, a tab, the\n"
+         "             base's name) and \"total N\"; needs no terminal, writes nothing\n"
+         "  --help     print this text (also -h)\n"
+         "  --version  print the version\n"
+         "\n"
+         "Environment:\n"
+         "  QUOR_DRIVE_C=/srv/dos  the Linux directory of DOS drive C: (any letter A..Z);\n"
+         "                         unset, it is inferred from BOARDDIR where it can be\n"
+         "\n"
+         "Keys: V validate, D delete, S text, C continue, Q quit, Esc stop, Alt-J shell\n"
+         "\n"
+         "Exit codes:\n"
+         "  0    the review ended; --pending: at least one message waits\n"
+         "  1    --pending: no message waits\n"
+         "  255  usage, an option not understood, no terminal or one too small, Ctrl-C,\n"
+         "       standard output that cannot be written\n"
+         "  2, 3, 5, 33, 100, ...  a board file could not be read or updated: 2 not\n"
+         "       found, 3 directory not found, 5 access denied, 33 locked by another\n"
+         "       program, 100 a record too short\n";
+}
+
+std::string BadOptionText(const std::string& option) {
+  return "quor: unknown option " + PrintableUtf8(option) + "\n" +
+         "Usage: quor [--pending] BOARDDIR (quor --help tells more)\n";
+}
+
+}  // namespace quor

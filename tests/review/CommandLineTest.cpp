@@ -1,0 +1,91 @@
+// The command line in-process, with no terminal and no headless console:
+// --help, --version and --pending need none; options not understood.
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "Quor.h"
+#include "support/BoardWriter.h"
+#include "support/ReviewFixtures.h"
+
+namespace quor::test {
+namespace {
+
+const std::string UsageLine = "Usage: quor [--pending] BOARDDIR\n";
+const std::string BadOptionHint = "Usage: quor [--pending] BOARDDIR (quor --help tells more)\n";
+
+TEST(CommandLine, OptionsThatNeedNoTerminal) {
+  unsetenv("QUOR_DRIVE_C");
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("|11General", "GENERAL", {Header("a", 4)})};
+  BoardPaths board = WriteBoard(dir.Path, layout);
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string outStart;  // standard output begins with it (whole, when `whole`)
+    bool whole;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"--help", {"--help"}, 0, UsageLine, false, ""},
+      {"-h", {"-h"}, 0, UsageLine, false, ""},
+      {"--help wins", {"--pending", board.BoardDir, "--version", "--help"}, 0, UsageLine, false, ""},
+      {"--version", {"--version"}, 0, "Quor 1.01\n", true, ""},
+      {"--version over --pending", {"--pending", "--version"}, 0, "Quor 1.01\n", true, ""},
+      {"--pending", {"--pending", board.BoardDir}, 0, "1\tGeneral\ntotal 1\n", true, ""},
+      {"--pending after the directory", {board.BoardDir, "--pending"}, 0, "1\tGeneral\ntotal 1\n", true, ""},
+      {"an option not understood", {"--pendng", board.BoardDir}, 255, "", true,
+       "quor: unknown option --pendng\n" + BadOptionHint},
+      {"not understood, with --help", {"--help", "-x"}, 255, "", true, "quor: unknown option -x\n" + BadOptionHint},
+      {"an option's bytes made safe", {"--\x1b]0;x"}, 255, "", true,
+       "quor: unknown option --\xE2\x86\x90]0;x\n" + BadOptionHint},
+  };
+  for (const Row& r : rows) {
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
+      std::string out, err;
+      RunOptions options;  // not headless: the terminal would be refused here
+      options.Out = &out;
+      options.Err = &err;
+      EXPECT_EQ(RunQuor(r.args, options), r.exitCode);
+      if (r.whole) {
+        EXPECT_EQ(out, r.outStart);
+      } else {
+        EXPECT_EQ(out.substr(0, r.outStart.size()), r.outStart);
+      }
+      EXPECT_EQ(err, r.err);
+    }
+  }
+}
+
+// What a user looks for in the help, and that it fits the terminal.
+TEST(CommandLine, HelpTellsTheArgumentOptionsVariablesKeysAndExitCodes) {
+  const std::string help = HelpText();
+  for (const char* part : {"BOARDDIR", "RENEGADE.DAT", "--pending", "--help", "--version", "QUOR_DRIVE_C",
+                           "Keys:", "Alt-J", "Exit codes:", "255"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  size_t start = 0;
+  while (start < help.size()) {
+    size_t end = help.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "ends in a line feed";
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  const CommandLine command = ParseCommandLine({"--", "--pending", "-"});
+  EXPECT_EQ(command.Kind, CommandKind::Review);
+  EXPECT_EQ(command.Args, (std::vector<std::string>{"--pending", "-"}));
+  EXPECT_EQ(ParseCommandLine({"--pending", "--", "--help"}).Kind, CommandKind::Pending);
+}
+
+}  // namespace
+}  // namespace quor::test

@@ -1,0 +1,220 @@
+// quor --pending in-process: the counts per base and the total for boards of
+// both generations and as a DOS emulator shares them, the failures with the
+// review's codes and the file named, and every file of the board unchanged.
+#include "review/PendingCount.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Quor.h"
+#include "support/BoardWriter.h"
+#include "support/ReviewFixtures.h"
+
+namespace quor::test {
+namespace {
+
+constexpr uint8_t Unv = 4;
+constexpr uint8_t Del = 1;
+
+void ClearDriveVariables() {
+  std::string name = "QUOR_DRIVE_A";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    name.back() = letter;
+    unsetenv(name.c_str());
+  }
+}
+
+struct PendingFixture : ::testing::Test {
+  void SetUp() override { ClearDriveVariables(); }
+  void TearDown() override { ClearDriveVariables(); }
+};
+
+std::map<std::string, std::vector<uint8_t>> EveryFile(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+// Four bases: two waiting in the first (one of them also deleted), none in
+// the second, a third whose header file was never made, one waiting in the
+// fourth, followed by part of a record that is no header.
+std::vector<BaseSpec> FourBases() {
+  std::vector<BaseSpec> bases = {
+      Base("|11General |15Chat", "GENERAL", {Header("a", Unv), Header("b", 0), Header("c", Unv | Del)}),
+      Base("Quiet", "QUIET", {Header("d", 0)}),
+      Base("^3Never used", "NEVER", {}),
+      Base("|14Caf\x82 \xDB", "CAFE", {Header("e", Unv | 2)}),
+  };
+  bases[2].WriteHeaderFile = false;
+  bases[3].HeaderTrailingBytes = 325;
+  return bases;
+}
+const std::string FourBasesOut = "2\tGeneral Chat\n1\tCaf\xC3\xA9 \xE2\x96\x88\ntotal 3\n";
+
+TEST_F(PendingFixture, CountsWhatTheReviewWouldOffer) {
+  struct Row {
+    const char* name;
+    std::function<void(BoardSpec&)> shape;
+    bool mapDriveC;  // QUOR_DRIVE_C names the temporary directory
+    int exitCode;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"before 1.20, host paths", [](BoardSpec&) {}, false, 0, FourBasesOut},
+      {"1.20", [](BoardSpec& s) { s.Generation = BoardGeneration::Modern; }, false, 0, FourBasesOut},
+      {"DOS paths, lower-case names, inferred",
+       [](BoardSpec& s) {
+         s.Generation = BoardGeneration::Modern;
+         s.PathForm = StoredPathForm::Dos;
+         s.LowerCaseNames = true;
+       },
+       false, 0, FourBasesOut},
+      {"DOS paths, board at the root, QUOR_DRIVE_C",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.DosBoardDir = "C:\\";
+       },
+       true, 0, FourBasesOut},
+      {"nothing waits",
+       [](BoardSpec& s) {
+         s.Bases = {Base("Quiet", "QUIET", {Header("d", 0), Header("e", Del)})};
+       },
+       false, 1, "total 0\n"},
+      {"no bases, part of a record", [](BoardSpec& s) { s.Bases = {}; s.BaseListTrailingBytes = 100; }, false, 1,
+       "total 0\n"},
+      {"a stem that would lead out of the message directory",
+       [](BoardSpec& s) {
+         s.Bases = {Base("Out", "../DATA/X", {Header("f", Unv)}), Base("In", "IN", {Header("g", Unv)})};
+       },
+       false, 0, "1\tIn\ntotal 1\n"},
+  };
+  for (const Row& r : rows) {
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = FourBases();
+    r.shape(layout);
+    BoardPaths board = WriteBoard(dir.Path, layout);
+    if (r.mapDriveC) setenv("QUOR_DRIVE_C", dir.Path.c_str(), 1);
+    const auto before = EveryFile(dir.Path);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
+      PendingReport report = CountPending({board.BoardDir});
+      EXPECT_EQ(report.ExitCode, r.exitCode);
+      EXPECT_EQ(report.Out, r.out);
+      EXPECT_EQ(report.Err, "");
+      EXPECT_EQ(EveryFile(dir.Path), before);
+    }
+    unsetenv("QUOR_DRIVE_C");
+  }
+}
+
+TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
+  TempDir missing;
+  struct Row {
+    const char* name;
+    std::function<void(BoardSpec&)> shape;
+    std::function<void(const BoardPaths&)> after;  // or null
+    int exitCode;
+    std::function<std::string(const BoardPaths&)> err;
+  };
+  const auto none = [](const BoardPaths&) {};
+  const Row rows[] = {
+      {"RENEGADE.DAT too short", [](BoardSpec& s) { s.ConfigFileBytes = 9470; }, none, 100,
+       [](const BoardPaths& b) { return "quor: unable to read " + b.ConfigFile + ": error 100\n"; }},
+      {"SCHEME.DAT missing", [](BoardSpec& s) { s.WriteScheme = false; }, none, 2,
+       [](const BoardPaths& b) { return "quor: unable to read " + b.SchemeFile + ": error 2\n"; }},
+      {"MBASES.DAT missing", [](BoardSpec& s) { s.WriteBaseList = false; }, none, 2,
+       [](const BoardPaths& b) { return "quor: unable to read " + b.BaseListFile + ": error 2\n"; }},
+      {"the message directory missing",
+       [&](BoardSpec& s) { s.StoredMsgDir = missing.Path + "/MSGS/"; }, none, 3,
+       [&](const BoardPaths&) { return "quor: unable to read " + missing.Path + "/MSGS/GENERAL.HDR: error 3\n"; }},
+      {"a header file that is a directory", [](BoardSpec&) {},
+       [](const BoardPaths& b) {
+         std::filesystem::remove(b.HeaderFiles[1]);
+         std::filesystem::create_directory(b.HeaderFiles[1]);
+       },
+       5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": error 5\n"; }},
+      // The process's own memory at address 0: a regular file whose read fails.
+      {"a header file whose read fails", [](BoardSpec&) {},
+       [](const BoardPaths& b) {
+         std::filesystem::remove(b.HeaderFiles[1]);
+         std::filesystem::create_symlink("/proc/self/mem", b.HeaderFiles[1]);
+       },
+       5,
+       [](const BoardPaths& b) {
+         return "quor: unable to read " + b.HeaderFiles[1] + ": error 5\n";
+       }},
+      {"DOS paths, the host path named too",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.WriteBaseList = false;
+       },
+       none, 2,
+       [](const BoardPaths& b) {
+         return "quor: unable to read C:\\RG\\DATA\\MBASES.DAT (" + b.BaseListFile + "): error 2\n";
+       }},
+      {"a drive not mapped",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.DosBoardDir = "C:\\";
+       },
+       none, 3,
+       [](const BoardPaths&) {
+         return std::string("quor: unable to read C:\\DATA\\SCHEME.DAT: error 3; drive C: is not mapped: "
+                            "set QUOR_DRIVE_C to its Linux directory\n");
+       }},
+  };
+  for (const Row& r : rows) {
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = FourBases();
+    r.shape(layout);
+    BoardPaths board = WriteBoard(dir.Path, layout);
+    r.after(board);
+    const auto before = EveryFile(dir.Path);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
+      PendingReport report = CountPending({board.BoardDir});
+      EXPECT_EQ(report.ExitCode, r.exitCode);
+      EXPECT_EQ(report.Out, "");
+      EXPECT_EQ(report.Err, r.err(board));
+      EXPECT_EQ(EveryFile(dir.Path), before);
+    }
+  }
+}
+
+TEST_F(PendingFixture, UsageFailuresSayWhy) {
+  TempDir dir, empty;
+  BoardPaths board = WriteBoard(dir.Path, BoardSpec{});
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"no directory given", {}, "Give exactly one argument: the board directory (where RENEGADE.DAT is)."},
+      {"two", {board.BoardDir, board.BoardDir},
+       "Give exactly one argument: the board directory (where RENEGADE.DAT is)."},
+      {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere"},
+      {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    PendingReport report = CountPending(r.args);
+    EXPECT_EQ(report.ExitCode, 255);
+    EXPECT_EQ(report.Out, "");
+    EXPECT_EQ(report.Err, "quor: " + r.err + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace quor::test
