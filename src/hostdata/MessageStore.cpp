@@ -104,4 +104,10 @@ std::string ODate(const MessageHeader& header) {
   return HeaderString(header, ODateOffset, UnboundedString);
 }
 
+bool SameMessage(const MessageHeader& a, const MessageHeader& b) {
+  // The numbers first: they tell most other records apart without a string.
+  return TextPosition(a) == TextPosition(b) && TextSize(a) == TextSize(b) && PDate(a) == PDate(b) &&
+         FromName(a) == FromName(b) && ToName(a) == ToName(b) && Subject(a) == Subject(b);
+}
+
 }  // namespace quor

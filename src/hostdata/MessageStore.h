@@ -54,4 +54,8 @@ uint16_t NumReplies(const MessageHeader& header);
 std::string Subject(const MessageHeader& header);
 std::string ODate(const MessageHeader& header);
 
+// The same message: its text (position and size), date, sender, recipient
+// and subject agree. NumReplies and the status bits are the board's to change.
+bool SameMessage(const MessageHeader& a, const MessageHeader& b);
+
 }  // namespace quor

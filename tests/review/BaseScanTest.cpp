@@ -423,9 +423,9 @@ TEST(BaseScanTest, FailureOfOneRunIsNotCarriedIntoTheNext) {
 namespace quor::test {
 namespace {
 
-// A header path longer than a path string holds would be cut into the name
-// of another file: it is never opened, so that file is never offered or written.
-TEST(BaseScanTest, HeaderPathTooLongToHoldIsNeverOpened) {
+// A header path longer than a DOS path string is taken whole: cut to 255
+// characters it would name another file, which would then be offered and written.
+TEST(BaseScanTest, HeaderPathLongerThanAPathStringIsTakenWhole) {
   TempDir dir;
   // "ONE.HDR" after this directory would be cut to "ONE.H".
   const std::string msgDir = dir.Path + "/" + std::string(250 - dir.Path.size() - 2, 'm') + "/";
@@ -435,14 +435,16 @@ TEST(BaseScanTest, HeaderPathTooLongToHoldIsNeverOpened) {
   ASSERT_TRUE(WriteFileBytes(msgDir + "ONE.H", decoy.data(), decoy.size()));
   BoardSpec layout;
   layout.StoredMsgDir = msgDir;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  layout.Bases = {Base("One", "ONE", {})};
   layout.Bases[0].WriteHeaderFile = false;
   layout.Bases[0].WriteTextFile = false;
   BoardPaths paths = WriteBoard(dir.Path, layout);
+  const auto header = MakeHeader(Header("a", 4));
+  const std::string headerFile = msgDir + "ONE.HDR";
+  ASSERT_TRUE(WriteFileBytes(headerFile, header.data(), header.size()));
 
-  EXPECT_EQ(RunBoard(paths, "VC"), 3);
-  const std::string message = "Review stopped: unable to read " + (msgDir + "ONE.HDR").substr(0, 255);
-  EXPECT_EQ(RowText(5), message.substr(0, 80));
+  EXPECT_EQ(RunBoard(paths, "VC"), 0);
+  EXPECT_EQ(ReadFileBytes(headerFile), WithBytes({header.begin(), header.end()}, {{StatusAt, 0}}));
   EXPECT_EQ(ReadFileBytes(msgDir + "ONE.H"), std::vector<uint8_t>(decoy.begin(), decoy.end()));
 }
 
