@@ -21,6 +21,7 @@ constexpr int BreakExitCode = 255;
 int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
+  Files.Ops = options.Ops;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;

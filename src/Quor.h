@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 
 namespace quor {
@@ -18,6 +19,8 @@ struct RunOptions {
   // how often to look again (tests shorten them).
   uint32_t LockWaitMs = DefaultLockWaitMs;
   uint32_t LockRetryMs = DefaultLockRetryMs;
+  // The shared-file layer's system calls for this run (tests make one fail).
+  FileOps Ops = RealFileOps();
 };
 
 // Runs the program with `args` (the program name excluded); returns its exit code.

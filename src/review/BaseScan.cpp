@@ -92,7 +92,8 @@ void ShowNote(uint8_t attr, const std::string& text) {
   std::string line = text.substr(0, 80);
   line.resize(80, ' ');
   WriteAt(1, NoteRow, text.empty() ? BlankAttr : attr, line);
-  ConsolePresentSoon();
+  // Told at once: a wait may last seconds.
+  ConsolePresent();
 }
 
 void ShowDecisionNote() {
