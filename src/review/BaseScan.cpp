@@ -161,32 +161,33 @@ struct WriteStep {
   Written Outcome;
   uint16_t IoResult;  // Failed: the step's I/O result
   uint8_t Status;     // Done: the status byte written
+  int SysError;       // Failed: the system's error, kept past the unlock
 };
 
 // Under the record's lock: read it again, and only when it is still the
 // offered message write the toggled bits over the status byte as it is now,
 // made durable before the lock goes.
 WriteStep ApplyAt(DosFile& file, int64_t index, const Decision& decision) {
-  if (!Lockable(index)) return {Written::NotThere, IoOk, 0};
+  if (!Lockable(index)) return {Written::NotThere, IoOk, 0, 0};
   const uint32_t offset = RecordOffset(index);
   uint16_t result = LockRecord(file, index);
-  if (BreakTaken()) return {Written::Broken, IoOk, 0};
-  if (result != IoOk) return {Written::Failed, result, 0};
+  if (BreakTaken()) return {Written::Broken, IoOk, 0, 0};
+  if (result != IoOk) return {Written::Failed, result, 0, Files.LastErrno};
 
   MessageHeader now{};
   size_t got = 0;
-  WriteStep step{Written::Done, IoOk, 0};
+  WriteStep step{Written::Done, IoOk, 0, 0};
   result = ReadRecordsAt(file, offset, now.Bytes.data(), HeaderSize, got);
   if (result != IoOk) {
-    step = {Written::Failed, result, 0};
+    step = {Written::Failed, result, 0, Files.LastErrno};
   } else if (got < HeaderSize || !SameMessage(now, decision.Offered)) {
-    step = {Written::NotThere, IoOk, 0};
+    step = {Written::NotThere, IoOk, 0, 0};
   } else {
     step.Status = static_cast<uint8_t>((StatusFlags(now) & ~decision.Toggled) | (decision.FlagsLeft & decision.Toggled));
     result = SeekRecord(file, static_cast<int64_t>(offset) + StatusFlagsOffset);
     if (result == IoOk) result = WriteBlock(file, &step.Status, 1);
     if (result == IoOk) result = SyncFile(file);
-    if (result != IoOk) step = {Written::Failed, result, 0};
+    if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
   }
   LockRegion(file, UnlockOp, offset, HeaderSize);
   return step;
@@ -216,6 +217,7 @@ struct WriteBackResult {
   uint16_t IoResult;  // Failed: the failed step's I/O result
   int64_t Index;      // Here, Moved: where the message stands; Gone: where it stood
   uint8_t Status;     // Here, Moved: the status byte written
+  int SysError;       // Failed: the system's error behind it
 };
 
 // Writes the operator's decision onto the message that was offered, wherever
@@ -224,24 +226,24 @@ WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision
   DosFile file;
   SetShareMode(UpdateShareMode);
   uint16_t result = OpenFile(file, path, 1);
-  if (result != IoOk) return {Landed::Failed, result, index, 0};
+  if (result != IoOk) return {Landed::Failed, result, index, 0, Files.LastErrno};
 
-  WriteBackResult outcome{Landed::Gone, IoOk, index, 0};
+  WriteBackResult outcome{Landed::Gone, IoOk, index, 0, 0};
   WriteStep step = ApplyAt(file, index, decision);
-  if (step.Outcome == Written::Done) outcome = {Landed::Here, IoOk, index, step.Status};
+  if (step.Outcome == Written::Done) outcome = {Landed::Here, IoOk, index, step.Status, 0};
   for (int attempt = 0; step.Outcome == Written::NotThere && attempt < SearchAttempts; ++attempt) {
     const int64_t found = FindMessage(file, decision.Offered, result);
-    if (result != IoOk) step = {Written::Failed, result, 0};
+    if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
     if (found < 0) break;
     step = ApplyAt(file, found, decision);
-    if (step.Outcome == Written::Done) outcome = {Landed::Moved, IoOk, found, step.Status};
+    if (step.Outcome == Written::Done) outcome = {Landed::Moved, IoOk, found, step.Status, 0};
   }
-  if (step.Outcome == Written::Failed) outcome = {Landed::Failed, step.IoResult, index, 0};
-  if (step.Outcome == Written::Broken) outcome = {Landed::Broken, IoOk, index, 0};
+  if (step.Outcome == Written::Failed) outcome = {Landed::Failed, step.IoResult, index, 0, step.SysError};
+  if (step.Outcome == Written::Broken) outcome = {Landed::Broken, IoOk, index, 0, 0};
 
   result = CloseFile(file);
   const bool wrote = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved;
-  if (result != IoOk && wrote) outcome = {Landed::Failed, result, index, 0};
+  if (result != IoOk && wrote) outcome = {Landed::Failed, result, index, 0, Files.LastErrno};
   return outcome;
 }
 
@@ -250,7 +252,10 @@ WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision
 int64_t TakeOutcome(const WriteBackResult& outcome, const std::string& path, int64_t index) {
   const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
   switch (outcome.Outcome) {
-    case Landed::Failed: CheckIo(outcome.IoResult, path, true); return index + 1;
+    case Landed::Failed:
+      Files.LastErrno = outcome.SysError;
+      CheckIo(outcome.IoResult, path, true);
+      return index + 1;
     case Landed::Broken: return index + 1;
     case Landed::Gone: Review.DecisionNote = changed + "nothing written"; break;
     case Landed::Moved:

@@ -11,7 +11,8 @@
 //   quor-BoardPeer lock HDR K MS [ofd|classic] locks record K's 326 bytes,
 //       says "locked", holds the lock for MS ms (-1: until its standard
 //       input closes), then says "held S" (S: record K's status byte at the end of
-//       the hold, as on disk) and lets go.
+//       the hold, as on disk) and lets go; K of -1 locks the whole file
+//       (S: record 0's byte).
 // Records count from 0. Exit code 0, or 1 with a line on standard error.
 #include <errno.h>
 #include <fcntl.h>
@@ -148,8 +149,10 @@ int Lock(const char* path, long k, int ms, bool classic) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  lock.l_start = k * HeaderBytes;
-  lock.l_len = HeaderBytes;
+  // The whole file, as a board's own tools may lock it.
+  lock.l_start = k < 0 ? 0 : k * HeaderBytes;
+  lock.l_len = k < 0 ? 0 : HeaderBytes;
+  if (k < 0) k = 0;
   if (fcntl(fd, classic ? F_SETLKW : F_OFD_SETLKW, &lock) != 0) return Fail("lock");
   std::printf("locked\n");
   std::fflush(stdout);
