@@ -82,8 +82,6 @@ constexpr uint8_t NoteRow = 8;
 constexpr uint8_t WaitingAttr = 14;
 constexpr uint8_t ChangedAttr = 12;
 constexpr uint8_t BlankAttr = 7;
-// Records compared per read while a moved message is looked for.
-constexpr size_t SearchBlockRecords = 256;
 // A message that moves again between the search and its lock is looked for
 // anew, but not for ever.
 constexpr int SearchAttempts = 3;
@@ -191,23 +189,6 @@ WriteStep ApplyAt(DosFile& file, int64_t index, const Decision& decision) {
   }
   LockRegion(file, UnlockOp, offset, HeaderSize);
   return step;
-}
-
-// The first record holding the offered message, or -1.
-int64_t FindMessage(DosFile& file, const MessageHeader& offered, uint16_t& result) {
-  std::vector<uint8_t> block(SearchBlockRecords * HeaderSize);
-  MessageHeader candidate{};
-  for (int64_t first = 0;; first += SearchBlockRecords) {
-    size_t got = 0;
-    result = ReadRecordsAt(file, first * static_cast<int64_t>(HeaderSize), block.data(), block.size(), got);
-    if (result != IoOk) return -1;
-    const size_t records = got / HeaderSize;
-    for (size_t k = 0; k < records; ++k) {
-      std::copy_n(block.data() + k * HeaderSize, HeaderSize, candidate.Bytes.data());
-      if (SameMessage(candidate, offered)) return first + static_cast<int64_t>(k);
-    }
-    if (records < SearchBlockRecords) return -1;
-  }
 }
 
 enum class Landed : uint8_t { Here, Moved, Gone, Failed, Broken };
