@@ -297,6 +297,7 @@ TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
   // About ten seconds of retries, then the closing screen.
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 33);
   ExpectStopLines(*p, "update", paths.StoredMsgDir + "ONE.HDR", 33);
+  EXPECT_EQ(Trimmed(PtyRowText(*p, 7)), "locked by another program: " + paths.HeaderFiles[0]);
   peer.LetGo();
   EXPECT_EQ(peer.Line(), "held 4");
   EXPECT_EQ(peer.Wait(), 0);

@@ -154,6 +154,14 @@ TEST_F(StartupFixture, StartUpFailures) {
        {{6, "Unable to read SCHEME.DAT", 12},
         {8, "Drive D: is not mapped: set QUOR_DRIVE_D to its Linux directory", 7}},
        "directory not found", "D:\\DATA\\SCHEME.DAT"},
+      // The setting is the cause, not the file: it is what row 7 names.
+      {"DataDir on a drive mapped to a missing directory",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.StoredDataDir = "D:\\DATA\\";
+       },
+       "/nonexistent-quor-drive", 3, {{6, "Unable to read SCHEME.DAT", 12}},
+       "directory not found: QUOR_DRIVE_D names", "/nonexistent-quor-drive"},
   };
   for (const Row& r : rows) {
     TempDir dir;
@@ -161,8 +169,10 @@ TEST_F(StartupFixture, StartUpFailures) {
     r.shape(layout);
     BoardPaths board = WriteBoard(dir.Path, layout);
     std::vector<ScreenRow> expected = r.rows;
-    const std::string tried = r.tried.find(':') == 1 ? r.tried : dir.Path + "/" + r.tried;
-    expected.push_back({7, r.reason + ": " + tried, 7});
+    const bool asGiven = r.tried.find(':') == 1 || r.tried[0] == '/';
+    const std::string tried = asGiven ? r.tried : dir.Path + "/" + r.tried;
+    expected.push_back({7, r.reason + (r.drive != nullptr ? " " : ": ") + tried, 7});
+    if (r.drive != nullptr) setenv("QUOR_DRIVE_D", r.drive, 1);
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
       EXPECT_EQ(RunHeadless({board.BoardDir}), r.exitCode);
@@ -170,6 +180,7 @@ TEST_F(StartupFixture, StartUpFailures) {
       ExpectRows(expected);
       ExpectCursorAtEnd(true);
     }
+    unsetenv("QUOR_DRIVE_D");
   }
 }
 
@@ -292,6 +303,21 @@ TEST_F(StartupFixture, TheBoardDirectoryArgument) {
     EXPECT_EQ(RunHeadless({r.argument}), r.exitCode);
     EXPECT_EQ(Review.BbsDir, r.bbsDir);
   }
+}
+
+// A path too long for row 7 loses its start, never the file's name.
+TEST_F(StartupFixture, TheReasonLineKeepsTheEndOfALongPath) {
+  TempDir dir;
+  std::string root = dir.Path + "/";
+  while (root.size() < 150) root += "b";
+  BoardSpec layout;
+  layout.ConfigFileBytes = 0;
+  BoardPaths board = WriteBoard(root, layout);
+  EXPECT_EQ(RunHeadless({board.BoardDir}), 100);
+  const std::string row = RowText(7);
+  const std::string tail = (root + "/RENEGADE.DAT").substr(root.size() + 13 - (80 - 21));
+  EXPECT_EQ(row, "record too short: ..." + tail);
+  EXPECT_EQ(row.size(), 80u);
 }
 
 TEST_F(StartupFixture, AnEmptySchemeGivesAPaletteOfZeros) {
