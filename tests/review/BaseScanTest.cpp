@@ -486,6 +486,7 @@ TEST(BaseScanTest, HeaderPathLongerThanAPathStringIsTakenWhole) {
 // The file operations a test hands the run: each fails where the case says.
 struct Injection {
   int ReadFailsAt = 0;  // the n-th read of one header record fails (from 1); 0: none
+  bool RereadFails = false;  // the read of the record under the write's lock
   bool WriteFails = false;
   bool SyncFails = false;
   bool CloseOfWrittenFails = false;
@@ -504,6 +505,14 @@ ssize_t InjectedRead(int fd, void* buffer, size_t count) {
     return -1;
   }
   return read(fd, buffer, count);
+}
+
+ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
+  if (Inject.RereadFails) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, buffer, count, offset);
 }
 
 ssize_t InjectedWrite(int fd, const void* data, size_t count) {
@@ -554,7 +563,7 @@ RunOptions InjectedRun(std::string_view keys, uint32_t lockWaitMs = DefaultLockW
   options.Keys = Keys(keys);
   options.LockWaitMs = lockWaitMs;
   options.LockRetryMs = 10;
-  options.Ops = {InjectedRead, pread, InjectedWrite, InjectedSync, InjectedClose, InjectedLock};
+  options.Ops = {InjectedRead, InjectedPread, InjectedWrite, InjectedSync, InjectedClose, InjectedLock};
   return options;
 }
 
@@ -573,6 +582,7 @@ TEST(BaseScanTest, FailingFileStepsAreTold) {
   };
   const Case cases[] = {
       {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4},
+      {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4},
       {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4},
       // The byte reached the file; that it is on the disk nobody can say.
       {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0},
