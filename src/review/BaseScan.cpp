@@ -5,10 +5,8 @@
 #include <errno.h>
 #include <time.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
@@ -238,13 +236,16 @@ int64_t TakeOutcome(const WriteBackResult& outcome, const std::string& path, int
       CheckIo(outcome.IoResult, path, true);
       return index + 1;
     case Landed::Broken: return index + 1;
-    case Landed::Gone: Review.DecisionNote = changed + "nothing written"; break;
+    case Landed::Gone:
+      Review.DecisionNote = changed + "nothing written";
+      ShowDecisionNote();
+      break;
     case Landed::Moved:
       Review.DecisionNote = changed + "decision applied to message " + std::to_string(outcome.Index + 1);
+      ShowDecisionNote();
       break;
     case Landed::Here: break;
   }
-  ShowDecisionNote();
   if (outcome.Outcome == Landed::Gone) return index;
   if ((outcome.Status & StatusUnv) == 0) ++Review.Tally.Validated;
   if ((outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted;
