@@ -2,11 +2,16 @@
 // whole scan of a large base (headless), the header panel and the colour
 // writer. Run with `make bench`.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Quor.h"
+#include "hostdata/MessageStore.h"
+#include "platform/SharedFiles.h"
 #include "support/BoardWriter.h"
 #include "tui/Toolkit.h"
 #include "view/ColourWriter.h"
@@ -50,6 +55,85 @@ void BM_WriteColouredLine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteColouredLine);
+
+// The identity check made under the lock before every write: a record that
+// differs in its text position (the common case), and the same message,
+// where every field is compared.
+void BM_SameMessage(benchmark::State& state) {
+  HeaderSpec fields;
+  fields.FromName = "Mara Quill";
+  fields.ToName = "All";
+  fields.Subject = "Hello there";
+  fields.TextPosition = 100;
+  fields.TextSize = 3;
+  MessageHeader offered{MakeHeader(fields)};
+  if (state.range(0) == 0) fields.TextPosition = 101;
+  MessageHeader candidate{MakeHeader(fields)};
+  for (auto _ : state) benchmark::DoNotOptimize(SameMessage(candidate, offered));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SameMessage)->Arg(0)->Arg(1);
+
+constexpr int SearchHeaders = 1000000;
+
+// A header file of a million headers whose last one is the message looked
+// for: the search after a pack reads and compares them all.
+std::string MillionHeaderFile(const std::string& dir, MessageHeader& wanted) {
+  HeaderSpec fields;
+  fields.FromName = "Mara Quill";
+  fields.ToName = "All";
+  fields.Subject = "Hello there";
+  fields.TextSize = 3;
+  const std::string path = dir + "/LARGE.HDR";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::vector<uint8_t> chunk;
+  for (int k = 0; k < SearchHeaders; ++k) {
+    fields.TextPosition = k;
+    auto record = MakeHeader(fields);
+    chunk.insert(chunk.end(), record.begin(), record.end());
+    if (k == SearchHeaders - 1) wanted.Bytes = record;
+    if (chunk.size() >= 4096 * HeaderSize || k == SearchHeaders - 1) {
+      if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::perror("write");
+      chunk.clear();
+    }
+  }
+  close(fd);
+  return path;
+}
+
+void BM_FindMessageInAMillionHeaders(benchmark::State& state) {
+  TempDir dir;
+  MessageHeader wanted{};
+  const std::string path = MillionHeaderFile(dir.Path, wanted);
+  ResetFiles();
+  for (auto _ : state) {
+    SetShareMode(ReadShareMode);
+    DosFile file;
+    OpenFile(file, path, 1);
+    uint16_t result = 0;
+    if (FindMessage(file, wanted, result) != SearchHeaders - 1) state.SkipWithError("not found");
+    CloseFile(file);
+  }
+  state.SetItemsProcessed(state.iterations() * SearchHeaders);
+  state.SetBytesProcessed(state.iterations() * SearchHeaders * static_cast<int64_t>(HeaderSize));
+}
+BENCHMARK(BM_FindMessageInAMillionHeaders)->Unit(benchmark::kMillisecond);
+
+// The same file read through as cat would, for the search's ratio.
+void BM_ReadAMillionHeadersLikeCat(benchmark::State& state) {
+  TempDir dir;
+  MessageHeader wanted{};
+  const std::string path = MillionHeaderFile(dir.Path, wanted);
+  std::vector<uint8_t> buffer(128 * 1024);
+  for (auto _ : state) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    close(fd);
+  }
+  state.SetBytesProcessed(state.iterations() * SearchHeaders * static_cast<int64_t>(HeaderSize));
+}
+BENCHMARK(BM_ReadAMillionHeadersLikeCat)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quor::test

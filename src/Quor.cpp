@@ -56,6 +56,7 @@ int PrintOut(const RunOptions& options, std::string_view text, int exitCode) {
 int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
+  Files.Ops = options.Ops;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 
 namespace quor {
@@ -22,6 +23,8 @@ struct RunOptions {
   // process's own.
   std::string* Out = nullptr;
   std::string* Err = nullptr;
+  // The shared-file layer's system calls for this run (tests make one fail).
+  FileOps Ops = RealFileOps();
 };
 
 // Runs the program with `args` (the program name excluded): the review, or

@@ -56,6 +56,8 @@ uint16_t ReadHostConfig(std::string_view path, HostConfigRecord& config) {
   bytes.resize(recordSize);
   config.Bytes = std::move(bytes);
   config.Generation = generation;
+  size_t cut = path.find_last_of("\\/");
+  config.Anchor = cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
   return IoOk;
 }
 
@@ -72,17 +74,25 @@ uint16_t ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme) {
 }
 
 std::string DataDir(const HostConfigRecord& config) {
-  return DirField(config, ClassicDataDirOffset, ModernDataDirOffset);
+  return Anchored(config.Anchor, DirField(config, ClassicDataDirOffset, ModernDataDirOffset));
 }
 
 std::string MsgDir(const HostConfigRecord& config) {
-  return DirField(config, ClassicMsgDirOffset, ModernMsgDirOffset);
+  return Anchored(config.Anchor, DirField(config, ClassicMsgDirOffset, ModernMsgDirOffset));
+}
+
+std::string Anchored(std::string_view anchor, std::string_view dir) {
+  const bool rooted = !dir.empty() && (dir[0] == '\\' || dir[0] == '/');
+  const bool onDrive = dir.size() >= 2 && dir[1] == ':';
+  if (rooted || onDrive) return std::string(dir);
+  std::string path(anchor);
+  path.append(dir);
+  return path;
 }
 
 std::string BoardPath(std::string_view dir, std::string_view name) {
   std::string path(dir);
   path.append(name);
-  if (path.size() > MaxPathLength) path.resize(MaxPathLength);
   return path;
 }
 

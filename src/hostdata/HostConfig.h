@@ -22,6 +22,9 @@ enum class BoardGeneration : uint8_t { Classic, Modern };
 struct HostConfigRecord {
   std::vector<uint8_t> Bytes;
   BoardGeneration Generation;
+  // The directory RENEGADE.DAT was read from, ending in its separator: what
+  // a relative directory string is taken from, never the working directory.
+  std::string Anchor;
 };
 
 using ColourSchemeRecord = std::array<uint8_t, ColourSchemeSize>;
@@ -41,13 +44,15 @@ uint16_t ReadHostConfig(std::string_view path, HostConfigRecord& config);
 uint16_t ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme);
 
 // The two directory strings, as stored (a string field whose length byte
-// claims more than the record holds is cut at the record's end).
+// claims more than the record holds is cut at the record's end); a relative
+// one (or an empty one) placed in the Anchor.
 std::string DataDir(const HostConfigRecord& config);
 std::string MsgDir(const HostConfigRecord& config);
+// The stored string placed in the anchor when it names no root or drive.
+std::string Anchored(std::string_view anchor, std::string_view dir);
 
 // A board file's path as the program builds it: a directory string with the
-// name appended as it stands, cut to a path string's 255 characters.
-constexpr size_t MaxPathLength = 255;
+// name appended as it stands, kept whole (a cut would name another file).
 std::string BoardPath(std::string_view dir, std::string_view name);
 
 }  // namespace quor

@@ -2,9 +2,9 @@
 // from the bytes the board wrote; nothing here reads past a record.
 #include "hostdata/MessageStore.h"
 
-#include "hostdata/Fields.h"
-
 #include <algorithm>
+
+#include "hostdata/Fields.h"
 
 namespace quor {
 
@@ -102,6 +102,32 @@ std::string Subject(const MessageHeader& header) {
 
 std::string ODate(const MessageHeader& header) {
   return HeaderString(header, ODateOffset, UnboundedString);
+}
+
+bool SameMessage(const MessageHeader& a, const MessageHeader& b) {
+  // The numbers first: they tell most other records apart without a string.
+  return TextPosition(a) == TextPosition(b) && TextSize(a) == TextSize(b) && PDate(a) == PDate(b) &&
+         FromName(a) == FromName(b) && ToName(a) == ToName(b) && Subject(a) == Subject(b);
+}
+
+int64_t FindMessage(DosFile& file, const MessageHeader& wanted, uint16_t& result) {
+  // Records compared per read: few reads, and a block that stays in cache.
+  constexpr size_t BlockRecords = 256;
+  std::vector<uint8_t> block(BlockRecords * HeaderSize);
+  MessageHeader candidate{};
+  const int64_t unit = file.RecordSize == 0 ? 1 : file.RecordSize;
+  for (int64_t first = 0;; first += BlockRecords) {
+    size_t got = 0;
+    result = ReadRecordsAt(file, first * static_cast<int64_t>(HeaderSize) / unit, block.data(),
+                           block.size() / static_cast<size_t>(unit), got);
+    if (result != IoOk) return -1;
+    const size_t records = got * static_cast<size_t>(unit) / HeaderSize;
+    for (size_t k = 0; k < records; ++k) {
+      std::copy_n(block.data() + k * HeaderSize, HeaderSize, candidate.Bytes.data());
+      if (SameMessage(candidate, wanted)) return first + static_cast<int64_t>(k);
+    }
+    if (records < BlockRecords) return -1;
+  }
 }
 
 }  // namespace quor

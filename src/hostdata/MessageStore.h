@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostdata/HostConfig.h"
+#include "platform/SharedFiles.h"
 
 namespace quor {
 
@@ -53,5 +54,14 @@ void SetStatusFlags(MessageHeader& header, uint8_t flags);
 uint16_t NumReplies(const MessageHeader& header);
 std::string Subject(const MessageHeader& header);
 std::string ODate(const MessageHeader& header);
+
+// The same message: its text (position and size), date, sender, recipient
+// and subject agree. NumReplies and the status bits are the board's to change.
+bool SameMessage(const MessageHeader& a, const MessageHeader& b);
+
+// The first header of an open header file (opened with records of 1 byte or
+// of a header) that holds the same message as `wanted`, counted from 0; -1
+// when none does or a read failed (`result` then tells).
+int64_t FindMessage(DosFile& file, const MessageHeader& wanted, uint16_t& result);
 
 }  // namespace quor

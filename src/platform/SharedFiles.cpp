@@ -17,12 +17,13 @@ FilesState Files;
 
 namespace {
 
-constexpr uint16_t IoInvalidFunction = 1;
 constexpr uint16_t IoTooManyOpenFiles = 4;
+constexpr uint16_t IoNegativeSeek = 131;
 
 enum class IoStep : uint8_t { Open, Transfer, Lock };
 
 uint16_t IoFromErrno(int error, IoStep step) {
+  Files.LastErrno = error;
   if (step == IoStep::Lock) {
     // fcntl reports another holder's lock as EAGAIN or EACCES.
     switch (error) {
@@ -30,7 +31,7 @@ uint16_t IoFromErrno(int error, IoStep step) {
       case EACCES:
       case EDEADLK: return IoLockViolation;
       case EBADF: return IoInvalidHandle;
-      default: return IoInvalidFunction;
+      default: return IoInvalidFunction;  // ENOLCK: no locks to be had
     }
   }
   switch (error) {
@@ -54,23 +55,33 @@ int SetLock(int handle, int command, short type, uint32_t offset, uint32_t lengt
   lock.l_start = offset;
   lock.l_len = length;
   lock.l_pid = 0;
-  return fcntl(handle, command, &lock);
+  return Files.Ops.Lock(handle, command, &lock);
+}
+
+int RealLock(int handle, int command, struct flock* lock) {
+  return fcntl(handle, command, lock);
 }
 
 }  // namespace
 
+FileOps RealFileOps() {
+  return FileOps{read, pread, write, fdatasync, close, RealLock};
+}
+
 void ResetFiles() {
   Files = FilesState{};
+  Files.Ops = RealFileOps();
   Files.OpenMode = 2;
   MapDrivesFromEnvironment();
 }
 
 void SetShareMode(uint8_t shareMode) {
   // DOS 3.0 or later: deny none, with read-only or write-only access.
-  Files.OpenMode = shareMode == WriteShareMode ? 0x41 : 0x40;
+  Files.OpenMode = shareMode == WriteShareMode ? 0x41 : shareMode == UpdateShareMode ? 0x42 : 0x40;
 }
 
 uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize) {
+  Files.LastErrno = 0;
   file = DosFile{};
   file.RecordSize = recordSize == 0 ? 1 : recordSize;
   ResolvedPath resolved = ResolvePath(path);
@@ -105,6 +116,7 @@ uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize) {
 }
 
 uint16_t ReadRecord(DosFile& file, uint8_t* record) {
+  Files.LastErrno = 0;
   if (!IsOpen(file)) return IoInvalidHandle;
   off_t start = lseek(file.Handle, 0, SEEK_CUR);
   size_t got = 0;
@@ -119,9 +131,10 @@ uint16_t ReadRecord(DosFile& file, uint8_t* record) {
 
 uint16_t ReadBlock(DosFile& file, uint8_t* buffer, size_t count, size_t& got) {
   got = 0;
+  Files.LastErrno = 0;
   if (!IsOpen(file)) return IoInvalidHandle;
   while (got < count) {
-    ssize_t n = read(file.Handle, buffer + got, count - got);
+    ssize_t n = Files.Ops.Read(file.Handle, buffer + got, count - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return IoFromErrno(errno, IoStep::Transfer);
@@ -132,18 +145,41 @@ uint16_t ReadBlock(DosFile& file, uint8_t* buffer, size_t count, size_t& got) {
   return IoOk;
 }
 
-uint16_t SeekRecord(DosFile& file, int64_t record) {
+uint16_t ReadRecordsAt(DosFile& file, int64_t first, uint8_t* records, size_t count, size_t& got) {
+  got = 0;
+  Files.LastErrno = 0;
   if (!IsOpen(file)) return IoInvalidHandle;
-  if (record < 0) return 131;  // DOS: negative seek
+  if (first < 0) return IoNegativeSeek;
+  const size_t want = count * file.RecordSize;
+  const off_t start = static_cast<off_t>(first * file.RecordSize);
+  size_t done = 0;
+  while (done < want) {
+    ssize_t n = Files.Ops.Pread(file.Handle, records + done, want - done, start + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoFromErrno(errno, IoStep::Transfer);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  got = done / file.RecordSize;
+  return IoOk;
+}
+
+uint16_t SeekRecord(DosFile& file, int64_t record) {
+  Files.LastErrno = 0;
+  if (!IsOpen(file)) return IoInvalidHandle;
+  if (record < 0) return IoNegativeSeek;
   if (lseek(file.Handle, static_cast<off_t>(record * file.RecordSize), SEEK_SET) < 0) return IoFromErrno(errno, IoStep::Transfer);
   return IoOk;
 }
 
 uint16_t WriteBlock(DosFile& file, const uint8_t* data, size_t count) {
+  Files.LastErrno = 0;
   if (!IsOpen(file)) return IoInvalidHandle;
   size_t done = 0;
   while (done < count) {
-    ssize_t n = write(file.Handle, data + done, count - done);
+    ssize_t n = Files.Ops.Write(file.Handle, data + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return IoFromErrno(errno, IoStep::Transfer);
@@ -153,9 +189,19 @@ uint16_t WriteBlock(DosFile& file, const uint8_t* data, size_t count) {
   return IoOk;
 }
 
-uint16_t CloseFile(DosFile& file) {
+uint16_t SyncFile(DosFile& file) {
+  Files.LastErrno = 0;
   if (!IsOpen(file)) return IoInvalidHandle;
-  int result = close(file.Handle);
+  while (Files.Ops.Fdatasync(file.Handle) != 0) {
+    if (errno != EINTR) return IoFromErrno(errno, IoStep::Transfer);
+  }
+  return IoOk;
+}
+
+uint16_t CloseFile(DosFile& file) {
+  // The error of the step before the close is kept for the one reporting it.
+  if (!IsOpen(file)) return IoInvalidHandle;
+  int result = Files.Ops.Close(file.Handle);
   file.Handle = -1;
   return result == 0 ? IoOk : IoFromErrno(errno, IoStep::Transfer);
 }
@@ -180,6 +226,7 @@ int64_t FileSizeRecords(const DosFile& file) {
 }
 
 uint16_t LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length) {
+  Files.LastErrno = 0;
   if (!IsOpen(file)) return IoInvalidHandle;
   // Length 0 would lock to the end of the file and beyond, where an emulator
   // keeps its share-mode byte.
@@ -199,13 +246,13 @@ bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length) 
   lock.l_whence = SEEK_SET;
   lock.l_start = offset;
   lock.l_len = length;
-  if (fcntl(file.Handle, F_OFD_GETLK, &lock) != 0) {
+  if (Files.Ops.Lock(file.Handle, F_OFD_GETLK, &lock) != 0) {
     lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = offset;
     lock.l_len = length;
-    if (fcntl(file.Handle, F_GETLK, &lock) != 0) return false;
+    if (Files.Ops.Lock(file.Handle, F_GETLK, &lock) != 0) return false;
   }
   return lock.l_type != F_UNLCK;
 }

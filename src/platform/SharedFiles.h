@@ -9,15 +9,23 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
+struct flock;
+
 namespace quor {
 
 constexpr uint8_t ReadShareMode = 3;
 constexpr uint8_t WriteShareMode = 4;
+// Read and write, others may read and write: the record is read again and
+// rewritten through one handle under one lock.
+constexpr uint8_t UpdateShareMode = 5;
 constexpr uint8_t LockOp = 0;
 constexpr uint8_t UnlockOp = 1;
 
 // I/O results.
 constexpr uint16_t IoOk = 0;
+constexpr uint16_t IoInvalidFunction = 1;  // also: the system offers no locks at all
 constexpr uint16_t IoFileNotFound = 2;
 constexpr uint16_t IoPathNotFound = 3;
 constexpr uint16_t IoAccessDenied = 5;
@@ -32,7 +40,23 @@ struct DosFile {
   std::string HostPath;  // where it was found on this machine
 };
 
+// The system calls the shared-file layer makes, so that a test can make one
+// fail (or take the open-file-description locks away) without a real fault.
+struct FileOps {
+  ssize_t (*Read)(int handle, void* buffer, size_t count);
+  ssize_t (*Pread)(int handle, void* buffer, size_t count, off_t offset);
+  ssize_t (*Write)(int handle, const void* data, size_t count);
+  int (*Fdatasync)(int handle);
+  int (*Close)(int handle);
+  // fcntl with a lock command: F_OFD_SETLK, F_SETLK, F_OFD_GETLK, F_GETLK.
+  int (*Lock)(int handle, int command, struct flock* lock);
+};
+
+FileOps RealFileOps();
+
 struct FilesState {
+  FileOps Ops;
+  int LastErrno;       // the system's error behind the last failed step, or 0
   uint8_t OpenMode;    // the DOS open mode for the next open; 2 until set
   char UnmappedDrive;  // drive letter of the last path that could not be mapped, or 0
   // The DOS drives: each one's host directory ("" when not mapped) and its
@@ -59,8 +83,13 @@ uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize);
 uint16_t ReadRecord(DosFile& file, uint8_t* record);
 // Reads up to `count` bytes; `got` tells how many came.
 uint16_t ReadBlock(DosFile& file, uint8_t* buffer, size_t count, size_t& got);
+// Reads up to `count` records from record `first` without moving the
+// position; `got` tells how many whole records came.
+uint16_t ReadRecordsAt(DosFile& file, int64_t first, uint8_t* records, size_t count, size_t& got);
 uint16_t SeekRecord(DosFile& file, int64_t record);
 uint16_t WriteBlock(DosFile& file, const uint8_t* data, size_t count);
+// Makes what was written durable before a lock on it is let go.
+uint16_t SyncFile(DosFile& file);
 uint16_t CloseFile(DosFile& file);
 bool IsOpen(const DosFile& file);
 int64_t FilePosRecords(const DosFile& file);
@@ -70,7 +99,9 @@ int64_t FileSizeRecords(const DosFile& file);
 // Locks or unlocks [offset, offset + length) of an open file, without
 // waiting: an open-file-description write lock, a classic record lock only
 // where the kernel has no such locks. 0, or 33 when another process holds a
-// conflicting lock; a length of 0 is refused (1), never a whole-file lock.
+// conflicting lock; a length of 0 is refused (1), never a whole-file lock;
+// 1 also where the system has no locks at all (ENOLCK), so that nothing is
+// written unguarded.
 uint16_t LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length);
 // True when another process holds a lock that conflicts with writing there.
 bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length);

@@ -76,92 +76,223 @@ void DrawProgressLine() {
   WriteAt(3, 6, SearchingAttr, "SEARCHING");
 }
 
+constexpr uint8_t NoteRow = 8;
+constexpr uint8_t WaitingAttr = 14;
+constexpr uint8_t ChangedAttr = 12;
+constexpr uint8_t BlankAttr = 7;
+// A message that moves again between the search and its lock is looked for
+// anew, but not for ever.
+constexpr int SearchAttempts = 3;
+
+void ShowNote(uint8_t attr, const std::string& text) {
+  std::string line = text.substr(0, 80);
+  line.resize(80, ' ');
+  WriteAt(1, NoteRow, text.empty() ? BlankAttr : attr, line);
+  // Told at once: a wait may last seconds.
+  ConsolePresent();
+}
+
+void ShowDecisionNote() {
+  ShowNote(ChangedAttr, Review.DecisionNote);
+}
+
+void ShowWaiting(int64_t index) {
+  ShowNote(WaitingAttr, "Message " + std::to_string(index + 1) + " is locked by another program: waiting");
+}
+
+bool Lockable(int64_t index) {
+  return (index + 1) * static_cast<int64_t>(HeaderSize) <= static_cast<int64_t>(UINT32_MAX);
+}
+
 // Another process may be rewriting the record: wait for its lock to go, then
-// read the record again. False when it stays locked or cannot be read again.
-bool AwaitRecordSettled(DosFile& headerFile, int64_t index) {
-  if (!RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) return true;
+// read the record again.
+enum class Settled : uint8_t { Ready, SkippedLocked, Gone, Failed, Broken };
+
+Settled AwaitRecordSettled(DosFile& headerFile, const std::string& path, int64_t index) {
+  if (!RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) return Settled::Ready;
+  ShowWaiting(index);
   const uint64_t start = ConsoleClockMs();
-  while (RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) {
-    if (!WaitTimeLeft(start) || !PauseForRetry()) return false;
+  Settled outcome = Settled::Ready;
+  while (outcome == Settled::Ready && RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) {
+    if (!WaitTimeLeft(start)) outcome = Settled::SkippedLocked;
+    else if (!PauseForRetry()) outcome = Settled::Broken;
   }
-  if (SeekRecord(headerFile, index) != IoOk) return false;
-  if (ReadRecord(headerFile, Review.CurrentHeader.Bytes.data()) == IoOk) return true;
+  ShowDecisionNote();
+  if (outcome != Settled::Ready) return outcome;
+  uint16_t result = SeekRecord(headerFile, index);
+  if (result == IoOk) result = ReadRecord(headerFile, Review.CurrentHeader.Bytes.data());
+  if (result == IoOk) return Settled::Ready;
   SeekRecord(headerFile, index + 1);
-  return false;
+  if (result == IoShortRead) return Settled::Gone;
+  CheckIo(result, path);
+  return Settled::Failed;
 }
 
-// The lock on the record, retried while another process holds it.
-uint16_t LockRecord(const DosFile& file, uint32_t offset) {
+// The lock on the record, retried while another process holds it, with the
+// wait told on row 8.
+uint16_t LockRecord(const DosFile& file, int64_t index) {
+  const uint32_t offset = RecordOffset(index);
   const uint64_t start = ConsoleClockMs();
-  for (;;) {
-    uint16_t result = LockRegion(file, LockOp, offset, HeaderSize);
-    if (result != IoLockViolation) return result;
-    if (!WaitTimeLeft(start)) return IoLockViolation;
-    if (!PauseForRetry()) return IoLockViolation;
+  uint16_t result = LockRegion(file, LockOp, offset, HeaderSize);
+  if (result != IoLockViolation) return result;
+  ShowWaiting(index);
+  while (result == IoLockViolation && WaitTimeLeft(start) && PauseForRetry()) {
+    result = LockRegion(file, LockOp, offset, HeaderSize);
   }
-}
-
-// The status byte as it is on disk now, read through a handle of its own so
-// that the write handle needs no read access. The whole record must still be
-// there: the write never extends the file.
-uint16_t ReadCurrentStatus(DosFile& reader, const std::string& path, int64_t index, uint8_t& status) {
-  SetShareMode(ReadShareMode);
-  uint16_t result = OpenFile(reader, path, HeaderSize);
-  if (result != IoOk) return result;
-  MessageHeader current{};
-  result = SeekRecord(reader, index);
-  if (result == IoOk) result = ReadRecord(reader, current.Bytes.data());
-  if (result == IoOk) status = StatusFlags(current);
+  ShowDecisionNote();
   return result;
 }
 
-// Writes the operator's decision: only the bits toggled in the menu, applied
-// to the status byte as it is on disk while the record is locked, so that a
-// change made meanwhile by the board survives. Nothing is written without
-// the lock.
-void WriteBack(DosFile& headerFile, const std::string& path, int64_t index, uint8_t flagsAsRead) {
-  const int64_t position = index + 1;
+// One decision to write: the offered record as it was read, and the bits the
+// operator toggled with the values left for them.
+struct Decision {
+  MessageHeader Offered;
+  uint8_t Toggled;
+  uint8_t FlagsLeft;
+};
+
+enum class Written : uint8_t { Done, NotThere, Failed, Broken };
+
+struct WriteStep {
+  Written Outcome;
+  uint16_t IoResult;  // Failed: the step's I/O result
+  uint8_t Status;     // Done: the status byte written
+  int SysError;       // Failed: the system's error, kept past the unlock
+};
+
+// Under the record's lock: read it again, and only when it is still the
+// offered message write the toggled bits over the status byte as it is now,
+// made durable before the lock goes.
+WriteStep ApplyAt(DosFile& file, int64_t index, const Decision& decision) {
+  if (!Lockable(index)) return {Written::NotThere, IoOk, 0, 0};
   const uint32_t offset = RecordOffset(index);
+  uint16_t result = LockRecord(file, index);
+  if (BreakTaken()) return {Written::Broken, IoOk, 0, 0};
+  if (result != IoOk) return {Written::Failed, result, 0, Files.LastErrno};
+
+  MessageHeader now{};
+  size_t got = 0;
+  WriteStep step{Written::Done, IoOk, 0, 0};
+  result = ReadRecordsAt(file, offset, now.Bytes.data(), HeaderSize, got);
+  if (result != IoOk) {
+    step = {Written::Failed, result, 0, Files.LastErrno};
+  } else if (got < HeaderSize || !SameMessage(now, decision.Offered)) {
+    step = {Written::NotThere, IoOk, 0, 0};
+  } else {
+    step.Status = static_cast<uint8_t>((StatusFlags(now) & ~decision.Toggled) | (decision.FlagsLeft & decision.Toggled));
+    result = SeekRecord(file, static_cast<int64_t>(offset) + StatusFlagsOffset);
+    if (result == IoOk) result = WriteBlock(file, &step.Status, 1);
+    if (result == IoOk) result = SyncFile(file);
+    if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
+  }
+  LockRegion(file, UnlockOp, offset, HeaderSize);
+  return step;
+}
+
+enum class Landed : uint8_t { Here, Moved, Gone, Failed, Broken };
+
+struct WriteBackResult {
+  Landed Outcome;
+  uint16_t IoResult;  // Failed: the failed step's I/O result
+  int64_t Index;      // Here, Moved: where the message stands; Gone: where it stood
+  uint8_t Status;     // Here, Moved: the status byte written
+  int SysError;       // Failed: the system's error behind it
+};
+
+// Writes the operator's decision onto the message that was offered, wherever
+// the board has put it meanwhile; a removed message gets nothing.
+WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision& decision) {
+  DosFile file;
+  SetShareMode(UpdateShareMode);
+  uint16_t result = OpenFile(file, path, 1);
+  if (result != IoOk) return {Landed::Failed, result, index, 0, Files.LastErrno};
+
+  WriteBackResult outcome{Landed::Gone, IoOk, index, 0, 0};
+  WriteStep step = ApplyAt(file, index, decision);
+  if (step.Outcome == Written::Done) outcome = {Landed::Here, IoOk, index, step.Status, 0};
+  for (int attempt = 0; step.Outcome == Written::NotThere && attempt < SearchAttempts; ++attempt) {
+    const int64_t found = FindMessage(file, decision.Offered, result);
+    if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
+    if (found < 0) break;
+    step = ApplyAt(file, found, decision);
+    if (step.Outcome == Written::Done) outcome = {Landed::Moved, IoOk, found, step.Status, 0};
+  }
+  if (step.Outcome == Written::Failed) outcome = {Landed::Failed, step.IoResult, index, 0, step.SysError};
+  if (step.Outcome == Written::Broken) outcome = {Landed::Broken, IoOk, index, 0, 0};
+
+  result = CloseFile(file);
+  const bool wrote = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved;
+  if (result != IoOk && wrote) outcome = {Landed::Failed, result, index, 0, Files.LastErrno};
+  return outcome;
+}
+
+// What the operator is told and counted for a decision, and the record the
+// scan goes on at.
+int64_t TakeOutcome(const WriteBackResult& outcome, const std::string& path, int64_t index) {
+  const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
+  switch (outcome.Outcome) {
+    case Landed::Failed:
+      Files.LastErrno = outcome.SysError;
+      CheckIo(outcome.IoResult, path, true);
+      return index + 1;
+    case Landed::Broken: return index + 1;
+    case Landed::Gone:
+      Review.DecisionNote = changed + "nothing written";
+      ShowDecisionNote();
+      break;
+    case Landed::Moved:
+      Review.DecisionNote = changed + "decision applied to message " + std::to_string(outcome.Index + 1);
+      ShowDecisionNote();
+      break;
+    case Landed::Here: break;
+  }
+  if (outcome.Outcome == Landed::Gone) return index;
+  if ((outcome.Status & StatusUnv) == 0) ++Review.Tally.Validated;
+  if ((outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted;
+  return outcome.Index + 1;
+}
+
+// Keys typed before the header was on screen were meant for another: they
+// are dropped, but Esc still stops the scan. False when a break came.
+bool DropTypedAhead() {
+  while (KeyPressed()) {
+    GetKey();
+    if (BreakTaken()) return false;
+    if (Toolkit.LastKey == EscKey) Review.StopFlag = true;
+  }
+  return true;
+}
+
+// Offers the header at `index` and writes the decision; false when the scan
+// of this base must end at once (a break).
+bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index) {
+  const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
+  const MessageHeader offered = Review.CurrentHeader;
+  ++Review.Tally.Offered;
+  ShowHeaderFields(Review.CurrentHeader, Review.CurrentBase, static_cast<int32_t>(index + 1),
+                   static_cast<int32_t>(FileSizeRecords(headerFile)));
+  ReviewMenu(Review.CurrentHeader, Review.CurrentBase, headerFile);
+  if (BreakTaken()) return false;
+  // The note on the last decision has served its turn.
+  if (!Review.DecisionNote.empty()) {
+    Review.DecisionNote.clear();
+    ShowDecisionNote();
+  }
   const uint8_t flagsLeft = StatusFlags(Review.CurrentHeader);
-  const uint8_t toggled = (flagsAsRead ^ flagsLeft) & OperatorBits;
+  const Decision decision{offered, static_cast<uint8_t>((flagsAsRead ^ flagsLeft) & OperatorBits), flagsLeft};
+  // Nothing toggled, nothing to write: no open, no lock.
+  if (decision.Toggled == 0) return true;
+
+  const WriteBackResult outcome = WriteBack(path, index, decision);
+  if (BreakTaken()) return false;
+  const int64_t next = TakeOutcome(outcome, path, index);
+  // Reopened by its path: a board that packed the base by a rename has a
+  // new file there.
   CloseFile(headerFile);
-
-  DosFile writer;
-  SetShareMode(WriteShareMode);
-  uint16_t result = OpenFile(writer, path, 1);
-  CheckIo(result, path, true);
-  if (result == IoOk) {
-    result = SeekRecord(writer, static_cast<int64_t>(offset) + StatusFlagsOffset);
-    CheckIo(result, path, true);
-  }
-  if (result == IoOk) {
-    result = LockRecord(writer, offset);
-    if (BreakTaken()) {
-      CloseFile(writer);
-      return;
-    }
-    CheckIo(result, path, true);
-    if (result == IoOk) {
-      // The reader stays open until the lock is gone: where the platform
-      // offers only per-process locks, closing any handle of the file would
-      // drop the lock before the write.
-      DosFile reader;
-      uint8_t status = 0;
-      result = ReadCurrentStatus(reader, path, index, status);
-      CheckIo(result, path, true);
-      if (result == IoOk) {
-        const uint8_t byte = static_cast<uint8_t>((status & ~toggled) | (flagsLeft & toggled));
-        CheckIo(WriteBlock(writer, &byte, 1), path, true);
-      }
-      LockRegion(writer, UnlockOp, offset, HeaderSize);
-      if (IsOpen(reader)) CloseFile(reader);
-    }
-  }
-  if (IsOpen(writer)) CloseFile(writer);
-
   SetShareMode(ReadShareMode);
   CheckIo(OpenFile(headerFile, path, HeaderSize), path);
-  SeekRecord(headerFile, position);
+  SeekRecord(headerFile, next);
+  return true;
 }
 
 }  // namespace
@@ -191,15 +322,9 @@ void ScanBase() {
   if (IsPlainStem(stem)) {
     const std::string stemPath = MsgDir(Review.HostConfig) + stem;
     path = BoardPath(stemPath, ".HDR");
-    if (path.size() < stemPath.size() + 4) {
-      // Cut to a path string's length it would name another file, which
-      // the write-back would then change: never opened.
-      CheckIo(IoPathNotFound, path);
-    } else {
-      SetShareMode(ReadShareMode);
-      uint16_t result = OpenFile(headerFile, path, HeaderSize);
-      if (result != IoFileNotFound) CheckIo(result, path);
-    }
+    SetShareMode(ReadShareMode);
+    uint16_t result = OpenFile(headerFile, path, HeaderSize);
+    if (result != IoFileNotFound) CheckIo(result, path);
   }
   ShowHeaderFrame();
 
@@ -217,29 +342,28 @@ void ScanBase() {
       const uint16_t read = ReadRecord(headerFile, Review.CurrentHeader.Bytes.data());
       DrawProgressLine();
       ConsolePresentSoon();
-      if (read != IoOk) {
-        // Not a whole record after all (the file shrank, or a read error):
-        // never offered, never written; go on after it.
+      if (read == IoShortRead) {
+        // The file shrank meanwhile: never offered, never written.
         SeekRecord(headerFile, index + 1);
         continue;
+      }
+      if (read != IoOk) {
+        CheckIo(read, path);
+        break;
       }
       if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0 || Review.StopFlag) continue;
       // A record whose bytes lie past what a lock can name is never offered:
       // it could not be written under its own lock.
-      if ((index + 1) * static_cast<int64_t>(HeaderSize) > static_cast<int64_t>(UINT32_MAX)) continue;
-      if (!AwaitRecordSettled(headerFile, index)) {
-        if (BreakTaken()) break;
-        continue;
-      }
+      if (!Lockable(index)) continue;
+      const Settled settled = AwaitRecordSettled(headerFile, path, index);
+      if (settled == Settled::Broken || BreakTaken()) break;
+      if (settled == Settled::Failed) break;
+      if (settled == Settled::SkippedLocked) ++Review.Tally.SkippedLocked;
+      if (settled != Settled::Ready) continue;
       if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
-
-      const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
-      ShowHeaderFields(Review.CurrentHeader, Review.CurrentBase, static_cast<int32_t>(index + 1),
-                       static_cast<int32_t>(FileSizeRecords(headerFile)));
-      ReviewMenu(Review.CurrentHeader, Review.CurrentBase, headerFile);
-      if (BreakTaken()) break;
-      WriteBack(headerFile, path, index, flagsAsRead);
-      if (BreakTaken()) break;
+      if (!DropTypedAhead()) break;
+      if (Review.StopFlag) continue;
+      if (!OfferAndDecide(headerFile, path, index)) break;
     }
   }
   if (IsOpen(headerFile)) CloseFile(headerFile);

@@ -40,6 +40,15 @@ struct ScanFailureRecord {
   bool Update;         // the step was one of writing a header back (open for
                        // writing, seek, lock, re-read, write); else a read
   std::string Path;    // the file's path as the program built it
+  int SysError;        // the system's error behind it, or 0
+};
+
+// What the scan did, for the closing screen.
+struct ScanTally {
+  uint32_t Offered;
+  uint32_t Validated;      // written with UNV cleared
+  uint32_t Deleted;        // written with DEL set
+  uint32_t SkippedLocked;  // never offered: another program held the record
 };
 
 struct ReviewState {
@@ -54,6 +63,10 @@ struct ReviewState {
   ScanFailureRecord Failure;
   // A line for standard error, written once the console is left.
   std::string ErrorLine;
+  ScanTally Tally;
+  // The row-8 line about the last decision that landed elsewhere, kept until
+  // the next decision; empty when there is none.
+  std::string DecisionNote;
 
   // The scan: the base record of MBASES.DAT and the header last read.
   MessageBaseRecord CurrentBase;

@@ -2,7 +2,9 @@
 // SCHEME.DAT, the palettes, the text buffer, and the closing screen.
 #include "review/Startup.h"
 
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -23,7 +25,6 @@ namespace {
 
 constexpr int UsageExitCode = 255;
 constexpr int NoMemoryExitCode = 255;
-constexpr size_t BbsDirKept = 80;
 constexpr uint8_t MessageCol = 1;
 constexpr uint8_t CursorRowAtEnd = 20;
 constexpr uint8_t ErrorColour = 12;
@@ -32,6 +33,13 @@ constexpr uint8_t UsageColour = 9;
 constexpr uint8_t ExampleColour = 7;
 constexpr uint8_t HintColour = 7;
 constexpr uint8_t CauseColour = 7;
+constexpr uint8_t ReasonRow = 7;
+constexpr uint8_t ReasonColour = 7;
+constexpr uint8_t TallyRow = 10;
+constexpr uint8_t TallyColour = 11;
+constexpr uint8_t SkippedRow = 11;
+constexpr uint8_t SkippedColour = 12;
+constexpr size_t ScreenWidth = 80;
 
 void ShowNotice() {
   WriteAt(1, 1, 15, Centre("Quor 1.01  -  review of unvalidated messages for Renegade boards", 80));
@@ -75,6 +83,64 @@ void ShowUnmappedDrive(char drive) {
           "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its Linux directory");
 }
 
+// A failed step's cause in words, as far as the code and the system's error
+// tell it.
+std::string Reason(uint16_t ioResult, int sysError) {
+  switch (ioResult) {
+    case IoFileNotFound: return "not found";
+    case IoPathNotFound:
+    case IoInvalidDrive: return "directory not found";
+    case IoLockViolation: return "locked by another program";
+    case IoShortRead: return "record too short";
+    case IoAccessDenied:
+      if (sysError == 0 || sysError == EACCES || sysError == EPERM) return "access denied";
+      break;
+    default: break;
+  }
+  if (sysError != 0) return strerror(sysError);
+  return "error " + IntToStr(ioResult);
+}
+
+// A drive whose setting names no directory is the cause, not the file.
+std::string MissingDriveRoot(const std::string& path) {
+  const char drive = DriveOf(path);
+  if (drive == 0 || !DriveMapped(drive)) return {};
+  const std::string& root = Files.DriveRoots[drive - 'A'];
+  ResolvedPath where = ResolvePath(root);
+  return where.Exists ? std::string() : root;
+}
+
+// Row 7: the reason and the Linux path tried, the path cut from the left so
+// that its end (the file's name) stays in the 80 columns.
+void ShowReason(uint16_t ioResult, int sysError, const std::string& path) {
+  std::string prefix = Reason(ioResult, sysError) + ": ";
+  std::string where = ResolvePath(path).HostPath;
+  if (const std::string root = MissingDriveRoot(path); !root.empty()) {
+    prefix = "directory not found: QUOR_DRIVE_" + std::string(1, DriveOf(path)) + " names ";
+    where = root;
+  }
+  if (where.empty()) where = path;
+  if (prefix.size() + 4 > ScreenWidth) prefix.resize(ScreenWidth - 4);
+  const size_t room = ScreenWidth - prefix.size();
+  if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
+  WriteAt(MessageCol, ReasonRow, ReasonColour, prefix + where);
+}
+
+void ShowTally() {
+  const ScanTally& tally = Review.Tally;
+  if (tally.Offered == 0 && tally.SkippedLocked == 0) {
+    WriteAt(MessageCol, TallyRow, TallyColour, "No unvalidated messages found.");
+  } else {
+    WriteAt(MessageCol, TallyRow, TallyColour,
+            "Offered " + std::to_string(tally.Offered) + ", validated " + std::to_string(tally.Validated) +
+                ", deleted " + std::to_string(tally.Deleted) + ".");
+  }
+  if (tally.SkippedLocked > 0) {
+    WriteAt(MessageCol, SkippedRow, SkippedColour,
+            "Skipped " + std::to_string(tally.SkippedLocked) + " locked by another program.");
+  }
+}
+
 void SetUiPalette() {
   UiPaletteRecord& ui = Review.UiPalette;
   ui.FrameLightColour = 9;
@@ -99,18 +165,25 @@ int Startup() {
 
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) return UsageExit(cause);
 
-  uint16_t result = ReadHostConfig(BoardPath(Review.BbsDir, "RENEGADE.DAT"), Review.HostConfig);
+  const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
+  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
   if (result != IoOk) {
     WriteAt(MessageCol, 5, ErrorColour, "Unable to read RENEGADE.DAT");
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(result));
+    ShowReason(result, Files.LastErrno, configPath);
     return EndWith(result);
   }
 
   InferDrives();
   Files.UnmappedDrive = 0;
-  result = ReadColourScheme(BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT"), Review.ColourScheme);
+  const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
+  result = ReadColourScheme(schemePath, Review.ColourScheme);
   if (result != IoOk) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
+    const int sysError = Files.LastErrno;
+    const char unmapped = Files.UnmappedDrive;
+    ShowReason(result, sysError, schemePath);
+    Files.UnmappedDrive = unmapped;
     if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);
     return EndWith(result);
   }
@@ -128,7 +201,7 @@ int Startup() {
 
 UsageCause CheckBoardArgument() {
   if (Review.Args.size() != 1) return UsageCause::ArgumentCount;
-  Review.BbsDir = Review.Args[0].substr(0, BbsDirKept);
+  Review.BbsDir = Review.Args[0];
   if (!CheckDirectory(Review.BbsDir)) return UsageCause::NoDirectory;
   if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageCause::NoRenegadeDat;
   return UsageCause::None;
@@ -170,12 +243,16 @@ int Finish() {
                                              : "Review stopped: unable to read ";
     WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
+    const char unmapped = Files.UnmappedDrive;
+    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path);
+    Files.UnmappedDrive = unmapped;
     // Nothing else would tell the operator why a stored directory could not be reached.
     if (Files.UnmappedDrive != 0 && DriveOf(Review.Failure.Path) == Files.UnmappedDrive) {
       ShowUnmappedDrive(Files.UnmappedDrive);
     }
     exitCode = Review.Failure.IoResult;
   }
+  ShowTally();
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   SetCursorPos(MessageCol, CursorRowAtEnd);

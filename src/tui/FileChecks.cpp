@@ -10,9 +10,6 @@ namespace quor {
 
 namespace {
 
-constexpr size_t NameKept = 79;
-constexpr size_t PathRoom = 255;
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -49,7 +46,7 @@ bool CheckDirectory(std::string& path) {
   const char separator = SeparatorFor(path);
   if (!path.empty() && IsSeparator(path.back())) path.pop_back();
   const bool success = ChangeDirectory(path) == 0;
-  if (path.size() < PathRoom) path.push_back(separator);
+  path.push_back(separator);
 
   Files.CurrentDrive = savedDrive;
   if (savedDrive != 0) Files.DriveDirs[savedDrive - 'A'] = savedDir;
@@ -57,7 +54,6 @@ bool CheckDirectory(std::string& path) {
 }
 
 bool FileExists(std::string_view name) {
-  name = name.substr(0, NameKept);
   size_t cut = name.find_last_of("\\/");
   std::string_view leaf = name;
   std::string_view dir;

@@ -11,8 +11,8 @@ namespace quor {
 // separator afterwards in every case ('\' for a DOS path, '/' for a host
 // path); the current drive and its directory are as they were before.
 bool CheckDirectory(std::string& path);
-// True when at least one entry matches Name (its first 79 characters), a
-// find-first pattern: directories and hidden entries match too.
+// True when at least one entry matches Name (kept whole: a cut would name
+// another entry), a find-first pattern: directories and hidden entries match too.
 bool FileExists(std::string_view name);
 
 }  // namespace quor

@@ -297,6 +297,7 @@ TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
   // About ten seconds of retries, then the closing screen.
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 33);
   ExpectStopLines(*p, "update", paths.StoredMsgDir + "ONE.HDR", 33);
+  EXPECT_EQ(Trimmed(PtyRowText(*p, 7)), "locked by another program: " + paths.HeaderFiles[0]);
   peer.LetGo();
   EXPECT_EQ(peer.Line(), "held 4");
   EXPECT_EQ(peer.Wait(), 0);
@@ -393,6 +394,129 @@ TEST(ReviewE2ETest, DemoBoardIsReviewed) {
   ASSERT_TRUE(WaitForOffer(*p, "Door games?"));
   PtySend(*p, "Q");
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+}
+
+// The board rewrites the header file while the menu is open: the decision
+// goes to the offered message where it now stands, or nowhere when it is
+// gone, and the operator is told on row 8.
+TEST(ReviewE2ETest, DecisionFollowsTheMessageThroughABoardRewrite) {
+  struct Case {
+    const char* Name;
+    std::vector<HeaderSpec> Headers;
+    std::vector<std::string> Change;  // the peer's command, the file put in after the first word
+    const char* Offered;              // the subject offered first
+    const char* Keys;
+    const char* Next;     // the subject offered next; null: none
+    size_t DecidedAt;     // record of the packed file that takes the decision
+    uint8_t Status;       // its byte 257 afterwards; 0xFF: nothing written
+    const char* Note;     // row 8 at the next offer or at the end
+  };
+  const Case cases[] = {
+      {"pack in place moves it up", {Header("Gone", 1), Header("Mine", 4), Header("Theirs", 4)},
+       {"pack", "0"}, "Mine", "DC", "Theirs", 0, 5,
+       "Message 2 changed on the board meanwhile: decision applied to message 1"},
+      {"pack by rename moves it up", {Header("Gone", 1), Header("Mine", 4), Header("Theirs", 4)},
+       {"pack", "0", "rename"}, "Mine", "VC", "Theirs", 0, 0,
+       "Message 2 changed on the board meanwhile: decision applied to message 1"},
+      // The message that moved into its place is offered in turn.
+      {"pack removes it", {Header("Mine", 4), Header("Theirs", 4)}, {"pack", "0"}, "Mine", "DC", "Theirs", 0,
+       0xFF, "Message 1 changed on the board meanwhile: nothing written"},
+      {"pack by rename removes it", {Header("Mine", 4), Header("Theirs", 4)}, {"pack", "0", "rename"}, "Mine",
+       "VC", "Theirs", 0, 0xFF, "Message 1 changed on the board meanwhile: nothing written"},
+      {"a copy renamed over it is the same message", {Header("Mine", 4)}, {"copy"}, "Mine", "VC", nullptr, 0, 0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", c.Headers)};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+
+    auto p = StartQuor(paths);
+    ASSERT_TRUE(WaitForOffer(*p, c.Offered));
+    std::vector<std::string> args = {c.Change[0], paths.HeaderFiles[0]};
+    args.insert(args.end(), c.Change.begin() + 1, c.Change.end());
+    ASSERT_EQ(RunPeer(args), 0);
+    const auto rewritten = ReadFileBytes(paths.HeaderFiles[0]);
+    PtySend(*p, c.Keys);
+    if (c.Next != nullptr) {
+      ASSERT_TRUE(WaitForOffer(*p, c.Next));
+      EXPECT_EQ(Trimmed(PtyRowText(*p, 8)), c.Note);
+      if (*c.Note != 0) {
+        EXPECT_EQ(PtyCell(*p, 1, 8).Fg, 9);  // light red
+      }
+      PtySend(*p, "C");
+    }
+    EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+    auto expected = rewritten;
+    if (c.Status != 0xFF) expected = WithByte(expected, c.DecidedAt * 326 + StatusAt, c.Status);
+    EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), expected);
+  }
+}
+
+// "Continue" with nothing toggled takes no lock: another node's lock on the
+// record costs no wait and ends nothing.
+TEST(ReviewE2ETest, ContinueWithNothingToggledIgnoresALockHeldMeanwhile) {
+  TempDir dir;
+  BoardPaths paths = OneWaitingHeader(dir);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "-1"}));
+  ASSERT_EQ(peer.Line(), "locked");
+  PtySend(*p, "VVC");
+  // Well inside the ten seconds a wait for the lock would take.
+  EXPECT_EQ(PtyWaitExit(*p, 5000), 0);
+  EXPECT_EQ(Trimmed(PtyRowText(*p, 10)), "Offered 1, validated 0, deleted 0.");
+  peer.LetGo();
+  EXPECT_EQ(peer.Line(), "held 4");
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+}
+
+// Keys typed in one burst act only on the header on screen: the rest are
+// dropped when the next header is offered, never applied to it unseen.
+TEST(ReviewE2ETest, KeysTypedAheadDoNotReachAHeaderNotYetShown) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Seen", 0),
+                                      Header("Subject-Two", 4), Header("Subject-Three", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  PtySend(*p, "cvcdc");
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-Two"));
+  PtySend(*p, "C");
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-Three"));
+  PtySend(*p, "C");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+}
+
+// A lock that delays an offer is told on row 8 while it lasts.
+TEST(ReviewE2ETest, WaitForALockedRecordIsShown) {
+  TempDir dir;
+  BoardPaths paths = OneWaitingHeader(dir);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+  // Held for a while rather than until told: the program started next would
+  // inherit the peer's input.
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "3000"}));
+  ASSERT_EQ(peer.Line(), "locked");
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(PtyWaitForText(*p, "Message 1 is locked by another program: waiting", 3000));
+  EXPECT_EQ(PtyCell(*p, 1, 8).Fg, 11);  // yellow
+  EXPECT_EQ(peer.Line(), "held 4");
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  EXPECT_EQ(Trimmed(PtyRowText(*p, 8)), "");
+  PtySend(*p, "C");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
 }
 
 }  // namespace

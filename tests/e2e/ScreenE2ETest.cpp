@@ -243,7 +243,9 @@ TEST(ScreenE2E, TooSmallWhileRunningIgnoresKeysUntilLargeAgain) {
   ASSERT_TRUE(PtyWaitQuiet(*p, 100));
   EXPECT_EQ(PtyRowText(*p, 10), std::string(8, ' ') + notice + std::string(9, ' ')) << "centred";
   for (int row = 1; row <= 20; ++row) {
-    if (row != 10) EXPECT_EQ(PtyRowText(*p, row), std::string(70, ' ')) << "row " << row;
+    if (row != 10) {
+      EXPECT_EQ(PtyRowText(*p, row), std::string(70, ' ')) << "row " << row;
+    }
   }
   // V would toggle the flag on a screen nobody can see: it is dropped.
   PtySend(*p, "V");

@@ -146,27 +146,30 @@ TEST(StartupE2E, StartUpFailuresAndBoardsThatStart) {
     bool mapDriveC;  // QUOR_DRIVE_C names the temporary directory
     int exitCode;
     std::vector<ShownRow> rows;
+    std::string reason;  // row 7 of a failure: the reason, then
+    std::string tried;   // the path tried, below the temporary directory or as given
   };
   const Row rows[] = {
       {"RENEGADE.DAT of 9470 bytes", [](BoardSpec& s) { s.ConfigFileBytes = 9470; }, false, 100,
-       {{5, "Unable to read RENEGADE.DAT", LightRed}, {6, "Error number: 100", LightCyan}}},
+       {{5, "Unable to read RENEGADE.DAT", LightRed}, {6, "Error number: 100", LightCyan}},
+       "record too short", "RENEGADE.DAT"},
       {"SCHEME.DAT missing", [](BoardSpec& s) { s.WriteScheme = false; }, false, 2,
-       {{6, "Unable to read SCHEME.DAT", LightRed}}},
-      {"SCHEME.DAT empty", [](BoardSpec& s) { s.SchemeFileBytes = 0; }, false, 0, {}},
-      {"before 1.20", [](BoardSpec&) {}, false, 0, {}},
-      {"1.20", [](BoardSpec& s) { s.Generation = BoardGeneration::Modern; }, false, 0, {}},
+       {{6, "Unable to read SCHEME.DAT", LightRed}}, "not found", "DATA/SCHEME.DAT"},
+      {"SCHEME.DAT empty", [](BoardSpec& s) { s.SchemeFileBytes = 0; }, false, 0, {}, "", ""},
+      {"before 1.20", [](BoardSpec&) {}, false, 0, {}, "", ""},
+      {"1.20", [](BoardSpec& s) { s.Generation = BoardGeneration::Modern; }, false, 0, {}, "", ""},
       {"DOS paths, upper case, inferred",
        [](BoardSpec& s) {
          s.Generation = BoardGeneration::Modern;
          s.PathForm = StoredPathForm::Dos;
        },
-       false, 0, {}},
+       false, 0, {}, "", ""},
       {"DOS paths, lower case, inferred",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
          s.LowerCaseNames = true;
        },
-       false, 0, {}},
+       false, 0, {}, "", ""},
       {"DOS paths, board at the root, no variable",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
@@ -174,14 +177,15 @@ TEST(StartupE2E, StartUpFailuresAndBoardsThatStart) {
        },
        false, 3,
        {{6, "Unable to read SCHEME.DAT", LightRed},
-        {8, "Drive C: is not mapped: set QUOR_DRIVE_C to its Linux directory", Grey}}},
+        {8, "Drive C: is not mapped: set QUOR_DRIVE_C to its Linux directory", Grey}},
+       "directory not found", "C:\\DATA\\SCHEME.DAT"},
       {"DOS paths, board at the root, QUOR_DRIVE_C",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
          s.DosBoardDir = "C:\\";
          s.LowerCaseNames = true;
        },
-       true, 0, {}},
+       true, 0, {}, "", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -191,7 +195,12 @@ TEST(StartupE2E, StartUpFailuresAndBoardsThatStart) {
     BoardPaths board = WriteBoard(dir.Path, layout);
     std::vector<std::string> env;
     if (r.mapDriveC) env.push_back("QUOR_DRIVE_C=" + dir.Path);
-    RunAndExpect({board.BoardDir}, Options(env), r.exitCode, r.rows, r.exitCode == 0);
+    std::vector<ShownRow> rows = r.rows;
+    if (r.exitCode == 0) rows.push_back({10, "No unvalidated messages found.", LightCyan});
+    if (!r.reason.empty()) {
+      rows.push_back({7, r.reason + ": " + (r.tried.find(':') == 1 ? r.tried : dir.Path + "/" + r.tried), Grey});
+    }
+    RunAndExpect({board.BoardDir}, Options(env), r.exitCode, rows, r.exitCode == 0);
   }
 }
 
@@ -208,7 +217,7 @@ TEST(StartupE2E, ACopyOfARealBoardStarts) {
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, error);
   }
-  RunAndExpect({dir.Path + "/RENEGADE"}, Options(), 0, {}, true);
+  RunAndExpect({dir.Path + "/RENEGADE"}, Options(), 0, {{10, "No unvalidated messages found.", LightCyan}}, true);
 }
 
 }  // namespace

@@ -195,5 +195,90 @@ TEST(MessageStore, ReadsWhatARealBoardWrote) {
   EXPECT_EQ(StatusFlags(header), 0x11);
 }
 
+test::HeaderSpec Message() {
+  test::HeaderSpec fields;
+  fields.FromName = "Mara Quill";
+  fields.ToName = "All";
+  fields.TextPosition = 100;
+  fields.TextSize = 3;
+  fields.PDate = 1234;
+  fields.StatusFlags = 4;
+  fields.Subject = "Hello";
+  return fields;
+}
+
+// The message is its text, date, sender, recipient and subject; what the
+// board changes in place (replies, status bits, the receive date) is not.
+TEST(MessageHeader, SameMessageByItsIdentity) {
+  struct Row {
+    const char* name;
+    void (*change)(test::HeaderSpec&);
+    bool same;
+  };
+  const Row rows[] = {
+      {"unchanged", [](test::HeaderSpec&) {}, true},
+      {"a reply counted", [](test::HeaderSpec& h) { h.NumReplies = 3; }, true},
+      {"status bits", [](test::HeaderSpec& h) { h.StatusFlags = 1; }, true},
+      {"text position", [](test::HeaderSpec& h) { h.TextPosition = 101; }, false},
+      {"text size", [](test::HeaderSpec& h) { h.TextSize = 4; }, false},
+      {"date", [](test::HeaderSpec& h) { h.PDate = 1235; }, false},
+      {"sender", [](test::HeaderSpec& h) { h.FromName = "Mara Quil"; }, false},
+      {"recipient", [](test::HeaderSpec& h) { h.ToName = "Sysop"; }, false},
+      {"subject", [](test::HeaderSpec& h) { h.Subject = "Hello!"; }, false},
+  };
+  const MessageHeader offered = HeaderFrom(test::MakeHeader(Message()));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test::HeaderSpec fields = Message();
+    r.change(fields);
+    EXPECT_EQ(SameMessage(HeaderFrom(test::MakeHeader(fields)), offered), r.same);
+  }
+}
+
+// The search reads the file in blocks: the match may lie in any of them,
+// and a partial record at the end is never taken for a header.
+TEST(MessageHeader, FindMessageInAHeaderFile) {
+  struct Row {
+    const char* name;
+    size_t headers;
+    long at;              // where the wanted message is; -1: nowhere
+    bool partialCopyAtEnd;  // its first 300 bytes after the last header
+    uint32_t recordSize;
+  };
+  const Row rows[] = {
+      {"first", 3, 0, false, 326},
+      {"in a later block", 600, 513, false, 326},
+      {"opened for bytes", 600, 513, false, 1},
+      {"nowhere", 300, -1, false, 326},
+      {"only a partial record", 300, -1, true, 326},
+      {"empty file", 0, -1, false, 326},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test::TempDir dir;
+    std::vector<uint8_t> bytes;
+    for (size_t k = 0; k < r.headers; ++k) {
+      test::HeaderSpec fields = Message();
+      if (static_cast<long>(k) != r.at) fields.TextPosition = 1000 + static_cast<int32_t>(k);
+      auto record = test::MakeHeader(fields);
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    if (r.partialCopyAtEnd) {
+      auto record = test::MakeHeader(Message());
+      bytes.insert(bytes.end(), record.begin(), record.begin() + 300);
+    }
+    const std::string path = dir.Path + "/ONE.HDR";
+    ASSERT_TRUE(test::WriteFileBytes(path, bytes.data(), bytes.size()));
+    ResetFiles();
+    SetShareMode(ReadShareMode);
+    DosFile file;
+    ASSERT_EQ(OpenFile(file, path, r.recordSize), IoOk);
+    uint16_t result = 99;
+    EXPECT_EQ(FindMessage(file, HeaderFrom(test::MakeHeader(Message())), result), r.at);
+    EXPECT_EQ(result, IoOk);
+    CloseFile(file);
+  }
+}
+
 }  // namespace
 }  // namespace quor

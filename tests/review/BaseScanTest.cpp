@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <string.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,13 +41,17 @@ std::vector<uint8_t> Keys(std::string_view keys) {
   return std::vector<uint8_t>(keys.begin(), keys.end());
 }
 
-int RunBoard(const BoardPaths& paths, std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
+int RunArgument(const std::string& boardDir, std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
   RunOptions options;
   options.Headless = true;
   options.Keys = Keys(keys);
   options.LockWaitMs = lockWaitMs;
   options.LockRetryMs = 10;
-  return RunQuor({paths.BoardDir}, options);
+  return RunQuor({boardDir}, options);
+}
+
+int RunBoard(const BoardPaths& paths, std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
+  return RunArgument(paths.BoardDir, keys, lockWaitMs);
 }
 
 // The file as it was, with single bytes changed.
@@ -96,16 +103,17 @@ TEST(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
     const char* Name;
     const char* Keys;
     uint8_t Second, Third;  // byte 257 of records 2 and 3 afterwards
+    const char* Tally;      // the closing screen's row 10
   };
   const Case cases[] = {
-      {"V then C validates", "VCC", 0, 6},
-      {"V V C leaves it as it was", "VVCC", 4, 6},
-      {"D marks it deleted", "DCC", 5, 6},
-      {"D D C leaves it as it was", "DDCC", 4, 6},
-      {"lower case acts like capitals", "vcdc", 0, 7},
-      {"both toggles on the third", "CDVC", 4, 3},
-      {"Q after V writes it and offers nothing more", "VQ", 0, 6},
-      {"Q alone writes nothing new", "Q", 4, 6},
+      {"V then C validates", "VCC", 0, 6, "Offered 2, validated 1, deleted 0."},
+      {"V V C leaves it as it was", "VVCC", 4, 6, "Offered 2, validated 0, deleted 0."},
+      {"D marks it deleted", "DCC", 5, 6, "Offered 2, validated 0, deleted 1."},
+      {"D D C leaves it as it was", "DDCC", 4, 6, "Offered 2, validated 0, deleted 0."},
+      {"lower case acts like capitals", "vcdc", 0, 7, "Offered 2, validated 1, deleted 1."},
+      {"both toggles on the third", "CDVC", 4, 3, "Offered 2, validated 1, deleted 1."},
+      {"Q after V writes it and offers nothing more", "VQ", 0, 6, "Offered 1, validated 1, deleted 0."},
+      {"Q alone writes nothing new", "Q", 4, 6, "Offered 1, validated 0, deleted 0."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -120,6 +128,9 @@ TEST(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
     EXPECT_EQ(RunBoard(paths, c.Keys), 0);
     ExpectFiles(before, {{paths.HeaderFiles[0],
                           WithBytes(before.Bytes[3], {{326 + StatusAt, c.Second}, {652 + StatusAt, c.Third}})}});
+    EXPECT_EQ(Trimmed(RowText(10)), c.Tally);
+    EXPECT_TRUE(RowAttrIs(10, 1, static_cast<int>(std::string(c.Tally).size()), 11));
+    EXPECT_EQ(Trimmed(RowText(11)), "");
   }
 }
 
@@ -353,7 +364,31 @@ TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
     peer.LetGo();
     EXPECT_EQ(peer.Line(), "held 4");
     ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{652 + StatusAt, 0}})}});
+    EXPECT_EQ(Trimmed(RowText(10)), "Offered 2, validated 1, deleted 0.");
+    EXPECT_EQ(Trimmed(RowText(11)), "Skipped 1 locked by another program.");
+    EXPECT_TRUE(RowAttrIs(11, 1, 36, 12));
   }
+}
+
+// A lock over the whole file holds every record: none is offered, and the
+// closing screen says how many were passed over.
+TEST(BaseScanTest, WholeFileLockedIsToldAsSkipped) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("seen", 0), Header("c", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  Snapshot before = Take(paths);
+
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "-1", "-1"}));
+  ASSERT_EQ(peer.Line(), "locked");
+  // An offer would run out of keys and end in 255.
+  EXPECT_EQ(RunBoard(paths, "", 100), 0);
+  peer.LetGo();
+  EXPECT_EQ(peer.Line(), "held 4");
+  ExpectFiles(before);
+  EXPECT_EQ(Trimmed(RowText(10)), "Offered 0, validated 0, deleted 0.");
+  EXPECT_EQ(Trimmed(RowText(11)), "Skipped 2 locked by another program.");
 }
 
 TEST(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
@@ -450,9 +485,9 @@ TEST(BaseScanTest, FailureOfOneRunIsNotCarriedIntoTheNext) {
 namespace quor::test {
 namespace {
 
-// A header path longer than a path string holds would be cut into the name
-// of another file: it is never opened, so that file is never offered or written.
-TEST(BaseScanTest, HeaderPathTooLongToHoldIsNeverOpened) {
+// A header path longer than a DOS path string is taken whole: cut to 255
+// characters it would name another file, which would then be offered and written.
+TEST(BaseScanTest, HeaderPathLongerThanAPathStringIsTakenWhole) {
   TempDir dir;
   // "ONE.HDR" after this directory would be cut to "ONE.H".
   const std::string msgDir = dir.Path + "/" + std::string(250 - dir.Path.size() - 2, 'm') + "/";
@@ -462,15 +497,286 @@ TEST(BaseScanTest, HeaderPathTooLongToHoldIsNeverOpened) {
   ASSERT_TRUE(WriteFileBytes(msgDir + "ONE.H", decoy.data(), decoy.size()));
   BoardSpec layout;
   layout.StoredMsgDir = msgDir;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  layout.Bases = {Base("One", "ONE", {})};
   layout.Bases[0].WriteHeaderFile = false;
   layout.Bases[0].WriteTextFile = false;
   BoardPaths paths = WriteBoard(dir.Path, layout);
+  const auto header = MakeHeader(Header("a", 4));
+  const std::string headerFile = msgDir + "ONE.HDR";
+  ASSERT_TRUE(WriteFileBytes(headerFile, header.data(), header.size()));
 
-  EXPECT_EQ(RunBoard(paths, "VC"), 3);
-  const std::string message = "Review stopped: unable to read " + (msgDir + "ONE.HDR").substr(0, 255);
-  EXPECT_EQ(RowText(5), message.substr(0, 80));
+  EXPECT_EQ(RunBoard(paths, "VC"), 0);
+  EXPECT_EQ(ReadFileBytes(headerFile), WithBytes({header.begin(), header.end()}, {{StatusAt, 0}}));
   EXPECT_EQ(ReadFileBytes(msgDir + "ONE.H"), std::vector<uint8_t>(decoy.begin(), decoy.end()));
+}
+
+// The file operations a test hands the run: each fails where the case says.
+struct Injection {
+  int ReadFailsAt = 0;  // the n-th read of one header record fails (from 1); 0: none
+  bool RereadFails = false;  // the read of the record under the write's lock
+  bool WriteFails = false;
+  bool SyncFails = false;
+  bool CloseOfWrittenFails = false;
+  bool NoOfdLocks = false;  // the kernel knows no open-file-description locks
+  bool NoLocks = false;     // the system offers no locks at all
+  int Reads = 0;
+  bool Wrote = false;
+  int ClassicLocks = 0;
+  int Writes = 0;
+};
+Injection Inject;
+
+ssize_t InjectedRead(int fd, void* buffer, size_t count) {
+  if (count == HeaderBytes && ++Inject.Reads == Inject.ReadFailsAt) {
+    errno = EIO;
+    return -1;
+  }
+  return read(fd, buffer, count);
+}
+
+ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
+  if (Inject.RereadFails) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, buffer, count, offset);
+}
+
+ssize_t InjectedWrite(int fd, const void* data, size_t count) {
+  ++Inject.Writes;
+  if (Inject.WriteFails) {
+    errno = EIO;
+    return -1;
+  }
+  Inject.Wrote = true;
+  return write(fd, data, count);
+}
+
+int InjectedSync(int fd) {
+  if (Inject.SyncFails) {
+    errno = EIO;
+    return -1;
+  }
+  return fdatasync(fd);
+}
+
+int InjectedClose(int fd) {
+  const int result = close(fd);
+  if (Inject.CloseOfWrittenFails && Inject.Wrote) {
+    Inject.Wrote = false;
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
+int InjectedLock(int fd, int command, struct flock* lock) {
+  const bool setting = command == F_OFD_SETLK || command == F_SETLK;
+  if (Inject.NoLocks && setting) {
+    errno = ENOLCK;
+    return -1;
+  }
+  if (Inject.NoOfdLocks && (command == F_OFD_SETLK || command == F_OFD_GETLK)) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (command == F_SETLK) ++Inject.ClassicLocks;
+  return fcntl(fd, command, lock);
+}
+
+RunOptions InjectedRun(std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
+  RunOptions options;
+  options.Headless = true;
+  options.Keys = Keys(keys);
+  options.LockWaitMs = lockWaitMs;
+  options.LockRetryMs = 10;
+  options.Ops = {InjectedRead, InjectedPread, InjectedWrite, InjectedSync, InjectedClose, InjectedLock};
+  return options;
+}
+
+// Every failing step of reading and writing a header stops the review with
+// its lines, and nothing is reported as done that was not; the classic lock
+// stands in where the kernel has no open-file-description locks.
+TEST(BaseScanTest, FailingFileStepsAreTold) {
+  struct Case {
+    const char* Name;
+    Injection Fault;
+    const char* Keys;
+    int Exit;
+    const char* Verb;  // row 5's "unable to ..."; null: no failure
+    int Errno;         // row 7 gives the system's words for it
+    uint8_t First;     // byte 257 of the first record afterwards
+  };
+  const Case cases[] = {
+      {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4},
+      {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4},
+      {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4},
+      // The byte reached the file; that it is on the disk nobody can say.
+      {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0},
+      {"the close of the written file fails", {.CloseOfWrittenFails = true}, "VC", 5, "update", EIO, 0},
+      {"no locks at all", {.NoLocks = true}, "VC", 1, "update", ENOLCK, 4},
+      {"no open-file-description locks", {.NoOfdLocks = true}, "VCC", 0, nullptr, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+    Inject = c.Fault;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.First}})}});
+    if (c.Verb == nullptr) {
+      EXPECT_EQ(Trimmed(RowText(5)), "");
+      EXPECT_GT(Inject.ClassicLocks, 0);
+      continue;
+    }
+    const std::string path = BuiltHeaderPath(paths, "ONE");
+    EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to " + std::string(c.Verb) + " " + path);
+    EXPECT_EQ(Trimmed(RowText(6)), "Error number: " + std::to_string(c.Exit));
+    EXPECT_EQ(Trimmed(RowText(7)), std::string(strerror(c.Errno)) + ": " + path);
+    EXPECT_TRUE(RowAttrIs(7, 1, 10, 7));
+  }
+  Inject = {};
+}
+
+// The record is read again once another program lets go of it; a failure
+// of that read stops the review rather than passing the header by.
+TEST(BaseScanTest, FailedReadAfterALockWaitStopsTheReview) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  Snapshot before = Take(paths);
+
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "300"}));
+  ASSERT_EQ(peer.Line(), "locked");
+  Inject = {.ReadFailsAt = 2};
+  EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun("")), 5);
+  Inject = {};
+  EXPECT_EQ(peer.Line(), "held 4");
+  ExpectFiles(before);
+  EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "ONE"));
+}
+
+// Nothing toggled in the menu: the header file is not written, not even
+// locked, and the scan goes on.
+TEST(BaseScanTest, NothingToggledTakesNoLockAndWritesNothing) {
+  const char* scripts[] = {"CC", "VVCC", "DDCC", "VDDVCC"};
+  for (const char* keys : scripts) {
+    SCOPED_TRACE(keys);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+    Inject = {.NoOfdLocks = true};
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(keys)), 0);
+    EXPECT_EQ(Inject.ClassicLocks, 0);
+    EXPECT_EQ(Inject.Writes, 0);
+    Inject = {};
+    ExpectFiles(before);
+  }
+}
+
+// Keys typed before a header was on screen are not taken as decisions on
+// it; Esc among them still stops the scan.
+TEST(BaseScanTest, KeysTypedBeforeTheOfferAreDropped) {
+  struct Case {
+    const char* Name;
+    std::string TypedAhead;
+    const char* Keys;
+  };
+  const Case cases[] = {
+      {"decisions typed ahead", "cvcdc", "CCC"},
+      {"Esc among them", "vc\x1b", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+
+    RunOptions options;
+    options.Headless = true;
+    options.Keys = Keys(c.Keys);
+    options.TypedAhead = Keys(c.TypedAhead);
+    EXPECT_EQ(RunQuor({paths.BoardDir}, options), 0);
+    ExpectFiles(before);
+  }
+}
+
+// Relative directories in RENEGADE.DAT lie below the board directory, not
+// below wherever the program was started: run from inside another board,
+// the board named is the one reviewed.
+TEST(BaseScanTest, RelativeDirectoriesAreTakenFromTheBoardDirectory) {
+  const char* forms[] = {"DATA/", "DATA\\"};
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    TempDir boardRoot, decoyRoot;
+    BoardSpec layout;
+    std::string msgs = form;
+    msgs.replace(0, 4, "MSGS");
+    layout.StoredDataDir = form;
+    layout.StoredMsgDir = msgs;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+    BoardPaths board = WriteBoard(boardRoot.Path, layout);
+    BoardPaths decoy = WriteBoard(decoyRoot.Path, layout);
+    Snapshot boardBefore = Take(board);
+    Snapshot decoyBefore = Take(decoy);
+
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(decoyRoot.Path.c_str()), 0);
+    const int exit = RunBoard(board, "VC");
+    ASSERT_EQ(chdir(cwd), 0);
+
+    EXPECT_EQ(exit, 0);
+    ExpectFiles(boardBefore, {{board.HeaderFiles[0], WithBytes(boardBefore.Bytes[3], {{StatusAt, 0}})}});
+    ExpectFiles(decoyBefore);
+  }
+}
+
+// The board directory is taken whole, however long: a cut at 80 refused
+// boards that lie deeper, or named a sibling whose name is a prefix.
+TEST(BaseScanTest, LongBoardDirectoriesAreTakenWhole) {
+  struct Case {
+    const char* Name;
+    size_t Length;   // of the board directory, its separator included
+    bool Sibling;    // a board at the directory cut to 80 characters
+  };
+  const Case cases[] = {
+      {"75 characters", 75, false},
+      {"150 characters", 150, false},
+      {"a sibling named by the cut", 82, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    std::string boardDir = dir.Path + "/";
+    while (boardDir.size() < c.Length) boardDir += "b";
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+    boardDir.pop_back();
+    BoardPaths board = WriteBoard(boardDir, layout);
+    ASSERT_EQ(board.BoardDir.size(), c.Length);
+    Snapshot before = Take(board);
+    std::optional<Snapshot> siblingBefore;
+    if (c.Sibling) {
+      BoardPaths sibling = WriteBoard(board.BoardDir.substr(0, 80), layout);
+      siblingBefore = Take(sibling);
+    }
+
+    // The argument as a user types it, without the final separator.
+    EXPECT_EQ(RunArgument(board.BoardDir.substr(0, c.Length - 1), "VC"), 0);
+    ExpectFiles(before, {{board.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+    if (siblingBefore) ExpectFiles(*siblingBefore);
+  }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct MenuScene {
     ToolkitSetup();
     Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
     Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", Dir.Path + "/"),
-                         BoardGeneration::Classic};
+                         BoardGeneration::Classic, {}};
     Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
 
     const std::string run = test::MakeTextRun({"First line", "Second line"});

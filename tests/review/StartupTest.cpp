@@ -5,7 +5,9 @@
 #include "review/Startup.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -28,6 +30,7 @@ namespace {
 const char* const UsageLine1 = "  You must run Quor with one commandline parameter, the path to your";
 const char* const UsageLine2 = "  Renegade directory (e.g. C:\\RG\\).  For example";
 const char* const UsageExample = "QUOR C:\\RG\\";
+const char* const NothingWaiting = "No unvalidated messages found.";
 
 struct ScreenRow {
   int Row;
@@ -151,20 +154,24 @@ TEST_F(StartupFixture, StartUpFailures) {
     const char* drive;  // QUOR_DRIVE_D, or null
     int exitCode;
     std::vector<ScreenRow> rows;
+    // Row 7: the reason, and the path tried below the temporary directory
+    // (or as given, when it starts with a drive).
+    std::string reason;
+    std::string tried;
   };
   const Row rows[] = {
       {"RENEGADE.DAT one byte short", [](BoardSpec& s) { s.ConfigFileBytes = 9470; }, nullptr, 100,
-       {{5, "Unable to read RENEGADE.DAT", 12}, {6, "Error number: 100", 11}}},
+       {{5, "Unable to read RENEGADE.DAT", 12}, {6, "Error number: 100", 11}}, "record too short", "RENEGADE.DAT"},
       {"RENEGADE.DAT empty", [](BoardSpec& s) { s.ConfigFileBytes = 0; }, nullptr, 100,
-       {{5, "Unable to read RENEGADE.DAT", 12}, {6, "Error number: 100", 11}}},
+       {{5, "Unable to read RENEGADE.DAT", 12}, {6, "Error number: 100", 11}}, "record too short", "RENEGADE.DAT"},
       {"SCHEME.DAT missing", [](BoardSpec& s) { s.WriteScheme = false; }, nullptr, 2,
-       {{6, "Unable to read SCHEME.DAT", 12}}},
+       {{6, "Unable to read SCHEME.DAT", 12}}, "not found", "DATA/SCHEME.DAT"},
       {"DataDir without its separator",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
          s.StoredDataDir = "C:\\RG\\DATA";
        },
-       nullptr, 2, {{6, "Unable to read SCHEME.DAT", 12}}},
+       nullptr, 2, {{6, "Unable to read SCHEME.DAT", 12}}, "not found", "RG/DATASCHEME.DAT"},
       {"DataDir on a drive not mapped",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
@@ -172,20 +179,35 @@ TEST_F(StartupFixture, StartUpFailures) {
        },
        nullptr, 3,
        {{6, "Unable to read SCHEME.DAT", 12},
-        {8, "Drive D: is not mapped: set QUOR_DRIVE_D to its Linux directory", 7}}},
+        {8, "Drive D: is not mapped: set QUOR_DRIVE_D to its Linux directory", 7}},
+       "directory not found", "D:\\DATA\\SCHEME.DAT"},
+      // The setting is the cause, not the file: it is what row 7 names.
+      {"DataDir on a drive mapped to a missing directory",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.StoredDataDir = "D:\\DATA\\";
+       },
+       "/nonexistent-quor-drive", 3, {{6, "Unable to read SCHEME.DAT", 12}},
+       "directory not found: QUOR_DRIVE_D names", "/nonexistent-quor-drive"},
   };
   for (const Row& r : rows) {
     TempDir dir;
     BoardSpec layout;
     r.shape(layout);
     BoardPaths board = WriteBoard(dir.Path, layout);
+    std::vector<ScreenRow> expected = r.rows;
+    const bool asGiven = r.tried.find(':') == 1 || r.tried[0] == '/';
+    const std::string tried = asGiven ? r.tried : dir.Path + "/" + r.tried;
+    expected.push_back({7, r.reason + (r.drive != nullptr ? " " : ": ") + tried, 7});
+    if (r.drive != nullptr) setenv("QUOR_DRIVE_D", r.drive, 1);
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
       EXPECT_EQ(RunHeadless({board.BoardDir}), r.exitCode);
       ExpectNotice();
-      ExpectRows(r.rows);
+      ExpectRows(expected);
       ExpectCursorAtEnd(true);
     }
+    unsetenv("QUOR_DRIVE_D");
   }
 }
 
@@ -241,7 +263,7 @@ TEST_F(StartupFixture, BoardsThatStart) {
       SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
       EXPECT_EQ(RunHeadless({argument}), 0);
       ExpectNotice();
-      ExpectRows({});
+      ExpectRows({{10, NothingWaiting, 11}});
       ExpectCursorAtEnd(false);
       EXPECT_EQ(Toolkit.CaretPalette[0], 0x1F);
       EXPECT_EQ(Toolkit.CaretPalette[9], 0x8E);
@@ -274,6 +296,7 @@ TEST_F(StartupFixture, WithoutTheVariableOnlyTheBoardsPathTellsTheDrive) {
     BoardPaths copy = WriteBoard(otherRoot.Path, other);
     EXPECT_EQ(RunHeadless({copy.BoardDir}), 3);
     ExpectRows({{6, "Unable to read SCHEME.DAT", 12},
+                {7, "directory not found: " + other.DosBoardDir + "DATA\\SCHEME.DAT", 7},
                 {8, "Drive C: is not mapped: set QUOR_DRIVE_C to its Linux directory", 7}});
     ExpectCursorAtEnd(true);
   }
@@ -285,14 +308,10 @@ TEST_F(StartupFixture, TheBoardDirectoryArgument) {
   layout.PathForm = StoredPathForm::Dos;
   BoardPaths board = WriteBoard(dir.Path, layout);
   setenv("QUOR_DRIVE_C", dir.Path.c_str(), 1);
-  // Only the first 80 characters are taken; the check for RENEGADE.DAT then
-  // looks at no more than 79 characters of the name, so so long a directory
-  // ends in the usage exit.
+  // A long argument is taken whole: cut, it would name another directory.
   std::string longArgument = board.BoardDir;
-  while (longArgument.size() < 80) longArgument += "./";
-  longArgument.resize(80);
-  const std::string cut = longArgument + (longArgument.back() == '/' ? "" : "/");
-  longArgument += "nowhere/";
+  while (longArgument.size() < 150) longArgument += "./";
+  const std::string missing = longArgument.substr(0, 80) + "nowhere/";
   struct Row {
     std::string argument;
     std::string bbsDir;
@@ -303,13 +322,29 @@ TEST_F(StartupFixture, TheBoardDirectoryArgument) {
       {"C:\\RG\\", "C:\\RG\\", 0},
       {"c:/rg", "c:/rg\\", 0},
       {dir.Path + "/RG", dir.Path + "/RG/", 0},
-      {longArgument, cut, 255},
+      {longArgument, longArgument, 0},
+      {missing, missing, 255},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.argument);
     EXPECT_EQ(RunHeadless({r.argument}), r.exitCode);
     EXPECT_EQ(Review.BbsDir, r.bbsDir);
   }
+}
+
+// A path too long for row 7 loses its start, never the file's name.
+TEST_F(StartupFixture, TheReasonLineKeepsTheEndOfALongPath) {
+  TempDir dir;
+  std::string root = dir.Path + "/";
+  while (root.size() < 150) root += "b";
+  BoardSpec layout;
+  layout.ConfigFileBytes = 0;
+  BoardPaths board = WriteBoard(root, layout);
+  EXPECT_EQ(RunHeadless({board.BoardDir}), 100);
+  const std::string row = RowText(7);
+  const std::string tail = (root + "/RENEGADE.DAT").substr(root.size() + 13 - (80 - 21));
+  EXPECT_EQ(row, "record too short: ..." + tail);
+  EXPECT_EQ(row.size(), 80u);
 }
 
 TEST_F(StartupFixture, AnEmptySchemeGivesAPaletteOfZeros) {
@@ -319,7 +354,7 @@ TEST_F(StartupFixture, AnEmptySchemeGivesAPaletteOfZeros) {
   BoardPaths board = WriteBoard(dir.Path, layout);
   EXPECT_EQ(RunHeadless({board.BoardDir}), 0);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(Toolkit.CaretPalette[k], 0) << "entry " << k;
-  ExpectRows({});
+  ExpectRows({{10, NothingWaiting, 11}});
 }
 
 // The steps the entry runs before Startup, so that a test can act between them.
@@ -364,11 +399,23 @@ TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
     std::vector<ScreenRow> rows;
   };
   const Row rows[] = {
-      {"no failure", {0, false, ""}, 0, {}},
-      {"a read", {100, false, "C:\\RG\\MSGS\\GENERAL.HDR"}, 100,
-       {{5, "Review stopped: unable to read C:\\RG\\MSGS\\GENERAL.HDR", 12}, {6, "Error number: 100", 11}}},
-      {"an update", {5, true, "C:\\RG\\MSGS\\GENERAL.HDR"}, 5,
-       {{5, "Review stopped: unable to update C:\\RG\\MSGS\\GENERAL.HDR", 12}, {6, "Error number: 5", 11}}},
+      {"no failure", {0, false, "", 0}, 0, {{10, NothingWaiting, 11}}},
+      {"a read", {100, false, "C:\\RG\\MSGS\\GENERAL.HDR", 0}, 100,
+       {{5, "Review stopped: unable to read C:\\RG\\MSGS\\GENERAL.HDR", 12},
+        {6, "Error number: 100", 11},
+        {7, "record too short: C:\\RG\\MSGS\\GENERAL.HDR", 7},
+        {10, NothingWaiting, 11}}},
+      {"an update", {5, true, "C:\\RG\\MSGS\\GENERAL.HDR", 0}, 5,
+       {{5, "Review stopped: unable to update C:\\RG\\MSGS\\GENERAL.HDR", 12},
+        {6, "Error number: 5", 11},
+        {7, "access denied: C:\\RG\\MSGS\\GENERAL.HDR", 7},
+        {10, NothingWaiting, 11}}},
+      // The system's own words where the code says too little.
+      {"an input/output error", {5, false, "C:\\RG\\MSGS\\GENERAL.HDR", EIO}, 5,
+       {{5, "Review stopped: unable to read C:\\RG\\MSGS\\GENERAL.HDR", 12},
+        {6, "Error number: 5", 11},
+        {7, std::string(strerror(EIO)) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
+        {10, NothingWaiting, 11}}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

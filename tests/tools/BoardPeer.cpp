@@ -3,10 +3,16 @@
 //   quor-BoardPeer append HDR STATUS SUBJECT   appends one header record
 //   quor-BoardPeer replies HDR K N             sets NumReplies of record K
 //   quor-BoardPeer flags HDR K S               sets StatusFlags of record K
+//   quor-BoardPeer pack HDR K [rename]        removes record K as a base pack
+//       does: the later records moved up in place and the file cut, or
+//       (rename) a new file without it renamed over the old one
+//   quor-BoardPeer copy HDR                   replaces HDR by a copy of itself,
+//       renamed over it
 //   quor-BoardPeer lock HDR K MS [ofd|classic] locks record K's 326 bytes,
 //       says "locked", holds the lock for MS ms (-1: until its standard
 //       input closes), then says "held S" (S: record K's status byte at the end of
-//       the hold, as on disk) and lets go.
+//       the hold, as on disk) and lets go; K of -1 locks the whole file
+//       (S: record 0's byte).
 // Records count from 0. Exit code 0, or 1 with a line on standard error.
 #include <errno.h>
 #include <fcntl.h>
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/BoardWriter.h"
 
@@ -84,14 +91,68 @@ int Flags(const char* path, long k, long flags) {
   return ok ? 0 : Fail("write");
 }
 
+bool ReadWhole(const char* path, std::vector<uint8_t>& bytes) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  uint8_t buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return n == 0;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+}
+
+// Writes a new file beside the old one and renames it over it: the old
+// file's readers keep the old one.
+int RenameOver(const char* path, const std::vector<uint8_t>& bytes) {
+  std::string fresh = std::string(path) + ".new";
+  int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail("create");
+  bool ok = bytes.empty() || WriteAll(fd, bytes.data(), bytes.size(), 0);
+  close(fd);
+  if (!ok) return Fail("write");
+  if (rename(fresh.c_str(), path) != 0) return Fail("rename");
+  return 0;
+}
+
+int Pack(const char* path, long k, bool byRename) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWhole(path, bytes)) return Fail("read");
+  const size_t from = static_cast<size_t>(k) * HeaderBytes;
+  if (from + HeaderBytes > bytes.size()) {
+    errno = EINVAL;
+    return Fail("no such record");
+  }
+  bytes.erase(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + HeaderBytes));
+  if (byRename) return RenameOver(path, bytes);
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Fail("open");
+  bool ok = from >= bytes.size() || WriteAll(fd, bytes.data() + from, bytes.size() - from, static_cast<off_t>(from));
+  ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  close(fd);
+  return ok ? 0 : Fail("write");
+}
+
+int Copy(const char* path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWhole(path, bytes)) return Fail("read");
+  return RenameOver(path, bytes);
+}
+
 int Lock(const char* path, long k, int ms, bool classic) {
   int fd = open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return Fail("open");
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  lock.l_start = k * HeaderBytes;
-  lock.l_len = HeaderBytes;
+  // The whole file, as a board's own tools may lock it.
+  lock.l_start = k < 0 ? 0 : k * HeaderBytes;
+  lock.l_len = k < 0 ? 0 : HeaderBytes;
+  if (k < 0) k = 0;
   if (fcntl(fd, classic ? F_SETLKW : F_OFD_SETLKW, &lock) != 0) return Fail("lock");
   std::printf("locked\n");
   std::fflush(stdout);
@@ -127,10 +188,14 @@ int main(int argc, char** argv) {
   if (command == "append" && argc == 5) return Append(argv[2], std::atoi(argv[3]), argv[4]);
   if (command == "replies" && argc == 5) return Replies(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (command == "flags" && argc == 5) return Flags(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (command == "pack" && (argc == 4 || argc == 5)) {
+    return Pack(argv[2], std::atol(argv[3]), argc == 5 && std::string(argv[4]) == "rename");
+  }
+  if (command == "copy" && argc == 3) return Copy(argv[2]);
   if (command == "lock" && (argc == 5 || argc == 6)) {
     bool classic = argc == 6 && std::string(argv[5]) == "classic";
     return Lock(argv[2], std::atol(argv[3]), std::atoi(argv[4]), classic);
   }
-  std::fprintf(stderr, "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | flags HDR K S | lock HDR K MS [ofd|classic]\n");
+  std::fprintf(stderr, "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | flags HDR K S | pack HDR K [rename] | copy HDR | lock HDR K MS [ofd|classic]\n");
   return 1;
 }

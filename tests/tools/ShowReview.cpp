@@ -63,7 +63,7 @@ int main() {
   if (int refused = BeginRun(RunOptions{}); refused != 0) return refused;
   // The colour roles and the text buffer, as start-up leaves them.
   Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
-  Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", dir.Path + "/"), BoardGeneration::Classic};
+  Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", dir.Path + "/"), BoardGeneration::Classic, {}};
   Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
   CursorOff();
   ClearScreen();

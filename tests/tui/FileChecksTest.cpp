@@ -113,9 +113,9 @@ TEST_F(FileChecksFixture, OnlyTheCurrentDrivesDirectoryIsPutBack) {
 
 TEST_F(FileChecksFixture, FileExistsMatchesEntriesAndPatterns) {
   mkdir((d.Path + "/RG/RENEGADE.DAT").c_str(), 0755);  // a directory of that name
-  // A name of 79 characters that exists; anything after it is not looked at.
+  // A long name is looked for whole: its first 79 characters name nothing.
   std::string longDir = c.Path + "/RG/";
-  std::string longName = longDir + std::string(79 - longDir.size(), 'N');
+  std::string longName = longDir + std::string(150 - longDir.size(), 'N');
   WriteFileBytes(longName, "x");
   struct Row {
     std::string name;
@@ -135,7 +135,9 @@ TEST_F(FileChecksFixture, FileExistsMatchesEntriesAndPatterns) {
       {"E:\\RG\\RENEGADE.DAT", false},
       {"D:\\RG\\RENEGADE.DAT", true},  // the directory passes
       {"C:\\RG\\", false},
-      {longName + "MORE", true},
+      {longName, true},
+      {longName.substr(0, 79), false},
+      {longName + "MORE", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
