@@ -2,7 +2,9 @@
 # Makes sure the Debian packages that the build and the tests need are installed:
 # as root it installs what is missing, otherwise it prints the apt-get line and fails.
 set -eu
-packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev)
+# clang and libclang-rt-dev (libFuzzer and the sanitizer runtimes) build the fuzz targets.
+packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
+          clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
