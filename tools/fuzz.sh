@@ -5,7 +5,7 @@
 #                        finds is kept in build-fuzz/corpus/NAME for the next run
 #   tools/fuzz.sh check  each target for a few seconds from the seeds alone
 # A crash or a broken property fails the run; the input is left in
-# build-fuzz/artifacts/. Each target's last lines are in build-fuzz/logs/NAME.log.
+# build-fuzz/artifacts/. Each target's log is build-fuzz/logs/NAME.log (check-logs/ for a check).
 set -eu
 cd "$(dirname "$0")/.."
 targets=(Records Pager HeaderPanel Keys DosPaths)
@@ -13,17 +13,19 @@ out=build-fuzz
 if [ "${1:-}" = check ]; then
   seconds=5
   corpus=$out/check
+  logs=$out/check-logs
   rm -rf "$corpus"
 else
   seconds=${FUZZ_SECONDS:-60}
   corpus=$out/corpus
+  logs=$out/logs
 fi
 
 cmake -S fuzz -B $out -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build $out -j "${JOBS:-8}"
 rm -rf $out/seeds
 $out/quor-fuzz-seeds $out/seeds
-mkdir -p $out/artifacts $out/logs
+mkdir -p $out/artifacts $logs
 
 echo "Fuzzing ${targets[*]} for ${seconds} s each"
 pids=()
@@ -32,14 +34,14 @@ for t in "${targets[@]}"; do
   # A slow input (10 s) counts as a finding; nothing is read from the terminal.
   $out/fuzz-$t -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/$t-" "$corpus/$t" "$out/seeds/$t" \
-    </dev/null >"$out/logs/$t.log" 2>&1 &
+    </dev/null >"$logs/$t.log" 2>&1 &
   pids+=($!)
 done
 
 failed=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
-  log=$out/logs/$t.log
+  log=$logs/$t.log
   if wait "${pids[$i]}"; then
     done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
