@@ -80,35 +80,33 @@ void Pattern(const std::string& pattern, const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quor;
   using namespace quor::fuzz;
+  FuzzInput in{data, size};
   test::TempDir dir;
-  test::BoardSpec spec;
-  spec.PathForm = test::StoredPathForm::Dos;
-  spec.LowerCaseNames = (size > 0 && (data[0] & 1) != 0);
+  test::BoardSpec layout;
+  layout.PathForm = test::StoredPathForm::Dos;
+  layout.LowerCaseNames = (in.Byte() & 1) != 0;
   test::BaseSpec base;
   base.Name = "General";
   base.File = "GENERAL";
   base.Headers = {test::HeaderSpec{}};
-  spec.Bases = {base};
-  const test::BoardPaths board = test::WriteBoard(dir.Path, spec);
-  const std::string root = board.DriveRoot.ends_with('/') && board.DriveRoot.size() > 1
-                               ? board.DriveRoot.substr(0, board.DriveRoot.size() - 1)
-                               : board.DriveRoot;
+  layout.Bases = {base};
+  // The drive's root as an inferred one stands: no '/' at its end.
+  std::string root = test::WriteBoard(dir.Path, layout).DriveRoot;
+  if (root.size() > 1 && root.back() == '/') root.pop_back();
   ResetFiles();
   for (std::string& r : Files.DriveRoots) r.clear();
   Files.DriveRoots['C' - 'A'] = root;
   Require(SelectDrive('C'));
 
-  FuzzInput in{data, size};
-  in.Byte();
   while (in.Pos < in.Size) {
     const uint8_t op = in.Byte() % PathOps;
-    const std::string path = OnDriveC(TakePath(in));
+    const std::string path = TakePath(in);
     switch (op) {
       case ResolveOp:
-        CheckResolved(ResolvePath(path), root);
+        CheckResolved(ResolvePath(OnDriveC(path)), root);
         break;
       case ChangeDirOp:
-        if (ChangeDirectory(path) == IoOk) {
+        if (ChangeDirectory(OnDriveC(path)) == IoOk) {
           // The new current directory is a directory of the drive.
           const ResolvedPath here = ResolvePath("");
           CheckResolved(here, root);

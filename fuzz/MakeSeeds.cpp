@@ -41,8 +41,8 @@ Bytes Le(uint32_t v, int bytes) {
   return out;
 }
 
-Bytes HeaderBytes(const test::HeaderSpec& spec) {
-  const auto header = test::MakeHeader(spec);
+Bytes HeaderBytes(const test::HeaderSpec& fields) {
+  const auto header = test::MakeHeader(fields);
   return Bytes(header.begin(), header.end());
 }
 

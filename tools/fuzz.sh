@@ -4,11 +4,12 @@
 #   tools/fuzz.sh        each target for FUZZ_SECONDS (default 60); what it
 #                        finds is kept in build-fuzz/corpus/NAME for the next run
 #   tools/fuzz.sh check  each target for a few seconds from the seeds alone
+# FUZZ_TARGETS="Keys Pager" runs only those.
 # A crash or a broken property fails the run; the input is left in
 # build-fuzz/artifacts/. Each target's log is build-fuzz/logs/NAME.log (check-logs/ for a check).
 set -eu
 cd "$(dirname "$0")/.."
-targets=(Records Pager HeaderPanel Keys DosPaths)
+read -r -a targets <<<"${FUZZ_TARGETS:-Records Pager HeaderPanel Keys DosPaths}"
 out=build-fuzz
 if [ "${1:-}" = check ]; then
   seconds=5
