@@ -1,9 +1,11 @@
 # Two commands: `make demo` builds Quor and runs it on a demo board;
-# `make test` builds and runs every test, then again under ASan and UBSan.
+# `make test` builds and runs every test, then again under ASan and UBSan,
+# then each fuzz target for a few seconds. `make fuzz` runs the fuzz targets
+# for FUZZ_SECONDS each (default 60).
 JOBS ?= $(shell nproc)
 export LANG := C.UTF-8
 
-.PHONY: all build test demo bench deps clean
+.PHONY: all build test fuzz demo bench deps clean
 
 CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -23,6 +25,11 @@ test: build
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) bash tools/fuzz.sh check
+
+fuzz:
+	@bash tools/deps.sh test
+	JOBS=$(JOBS) bash tools/fuzz.sh
 
 # Only what building and running Quor needs: no test libraries.
 demo:
@@ -40,4 +47,4 @@ bench:
 	build/quor-bench
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz
