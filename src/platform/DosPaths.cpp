@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,22 +85,97 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// Letters compared without case, as the board's own file system does.
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(Upper(a[i]));
+    const auto y = static_cast<unsigned char>(Upper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+int64_t Nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The later of the directory's modification and change times: either moves
+// when an entry is made, removed or renamed, and the change time cannot be
+// set back.
+bool DirectoryChangedNs(const std::string& dir, int64_t& changed) {
+  struct stat info {};
+  if (stat(dir.c_str(), &info) != 0) return false;
+  changed = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+  return true;
+}
+
+bool ReadListing(const std::string& dir, KeptListing& listing) {
+  // The time is taken before the entries: a change while they are read
+  // shows as a later change time at the next look.
+  int64_t changed = 0;
+  if (!DirectoryChangedNs(dir, changed)) return false;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  DIR* entries = opendir(dir.c_str());
+  if (entries == nullptr) return false;
+  listing.Names.clear();
+  while (dirent* entry = readdir(entries)) {
+    std::string_view found = entry->d_name;
+    if (found == "." || found == "..") continue;
+    listing.Names.emplace_back(found);
+  }
+  closedir(entries);
+  std::sort(listing.Names.begin(), listing.Names.end(), [](const std::string& a, const std::string& b) {
+    const int order = CompareNoCase(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
+  listing.ChangedNs = changed;
+  listing.Settled = Nanoseconds(now) - changed >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
+  return true;
+}
+
+// The first spelling in byte order that differs from `name` only in case.
+std::optional<std::string> LookUp(const KeptListing& listing, std::string_view name) {
+  auto at = std::lower_bound(listing.Names.begin(), listing.Names.end(), name,
+                             [](const std::string& entry, std::string_view key) { return CompareNoCase(entry, key) < 0; });
+  if (at == listing.Names.end() || CompareNoCase(*at, name) != 0) return std::nullopt;
+  return *at;
+}
+
+// True when the directory cannot have gained an entry since it was read.
+bool ListingStillHolds(const std::string& dir, const KeptListing& listing) {
+  int64_t changed = 0;
+  return listing.Settled && DirectoryChangedNs(dir, changed) && changed == listing.ChangedNs;
+}
+
 // The spelling of `name` in `dir`: the exact one when it exists, else the
-// first (in byte order) that differs only in case.
+// first (in byte order) that differs only in case. The directory is read
+// again only when the kept listing lacks the name and may be out of date:
+// the board may create a file meanwhile.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
   // No host name holds a NUL; the system would see only the part before it.
   if (name.find('\0') != std::string::npos) return std::nullopt;
   if (EntryExists(Join(dir, name))) return name;
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (dirent* entry = readdir(listing)) {
-    std::string_view found = entry->d_name;
-    if (found == "." || found == "..") continue;
-    if (EqualNoCase(found, name) && (!best || found < *best)) best = std::string(found);
+  if (auto kept = Files.Listings.find(dir); kept != Files.Listings.end()) {
+    if (std::optional<std::string> found = LookUp(kept->second, name)) {
+      if (EntryExists(Join(dir, *found))) return found;
+    } else if (ListingStillHolds(dir, kept->second)) {
+      return std::nullopt;
+    }
   }
-  closedir(listing);
-  return best;
+  KeptListing& listing = Files.Listings[dir];
+  if (!ReadListing(dir, listing)) {
+    Files.Listings.erase(dir);
+    return std::nullopt;
+  }
+  return LookUp(listing, name);
+}
+
+// A path that means the same whatever the current drive and directories.
+bool IsAbsolute(std::string_view path) {
+  if (DriveOf(path) != 0) return path.size() > 2 && IsSeparator(path[2]);
+  return !path.empty() && path[0] == '/';
 }
 
 // A path taken apart: the host directory it starts from and the components
@@ -257,9 +333,19 @@ bool SelectDrive(char drive) {
 }
 
 ResolvedPath ResolvePath(std::string_view path) {
+  for (const KeptPath& kept : Files.KeptPaths) {
+    if (kept.Path == path && EntryExists(kept.HostPath)) return ResolvedPath{0, kept.HostPath, true, DriveOf(path)};
+  }
   ResolvedPath resolved = Walk(Parse(path));
   if (resolved.IoResult == IoInvalidDrive) Files.UnmappedDrive = resolved.Drive;
+  if (resolved.IoResult == 0 && resolved.Exists && IsAbsolute(path)) {
+    Files.KeptPaths.push_back({std::string(path), resolved.HostPath});
+  }
   return resolved;
+}
+
+void ForgetKeptPaths() {
+  Files.KeptPaths.clear();
 }
 
 uint16_t ChangeDirectory(std::string_view path) {

@@ -37,8 +37,11 @@ bool InferDrive(std::string_view boardHostDir, std::string_view storedPath);
 bool SelectDrive(char drive);
 
 // Finds the path component by component, an exact spelling first, else any
-// spelling that differs only in the case of letters.
+// spelling that differs only in the case of letters. An absolute path found
+// once leads to the same file until ForgetKeptPaths, while that file is there.
 ResolvedPath ResolvePath(std::string_view path);
+// At each new base: its files are looked up afresh.
+void ForgetKeptPaths();
 // The host path of the directory a path names, for a change of directory:
 // 0 and the drive's new current directory recorded, or the DOS error.
 uint16_t ChangeDirectory(std::string_view path);

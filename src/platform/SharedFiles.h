@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -54,6 +56,26 @@ struct FileOps {
 
 FileOps RealFileOps();
 
+// A directory's entries, read when a name had no exact spelling there and
+// kept for the run: a board of many bases is not read once per file.
+struct KeptListing {
+  std::vector<std::string> Names;  // letters compared without case, then bytes
+  int64_t ChangedNs;  // the directory's last change (mtime or ctime) when read
+  bool Settled;       // it had stood unchanged a while when read, so an unchanged
+                      // directory still holds exactly these entries
+};
+
+// A path that named an existing file while the current base is scanned, and
+// where it led: the write-back's reopens need no lookup of their own.
+struct KeptPath {
+  std::string Path;
+  std::string HostPath;
+};
+
+// How long a directory must have stood unchanged before its kept listing is
+// believed when a name is not in it: longer than any file system's grain.
+constexpr uint32_t DefaultListingSettleMs = 3000;
+
 struct FilesState {
   FileOps Ops;
   int LastErrno;       // the system's error behind the last failed step, or 0
@@ -66,6 +88,9 @@ struct FilesState {
   std::array<std::string, 26> DriveRoots;
   std::array<std::string, 26> DriveDirs;
   char CurrentDrive;
+  std::map<std::string, KeptListing> Listings;  // by host directory
+  std::vector<KeptPath> KeptPaths;
+  uint32_t ListingSettleMs = DefaultListingSettleMs;
 };
 
 extern FilesState Files;

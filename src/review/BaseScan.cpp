@@ -11,6 +11,7 @@
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
 #include "platform/Console.h"
+#include "platform/DosPaths.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
@@ -314,6 +315,7 @@ void ScanAllBases() {
 }
 
 void ScanBase() {
+  ForgetKeptPaths();
   DosFile headerFile;
   const std::string stem = BaseFile(Review.CurrentBase);
   std::string path;

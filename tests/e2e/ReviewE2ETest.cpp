@@ -224,6 +224,31 @@ TEST(ReviewE2ETest, HeaderAppendedWhileTheMenuWaitsIsOfferedInTheSameRun) {
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(appended, 326 + StatusAt, 0));
 }
 
+// A lower-case board where another node makes a later base's header file
+// while the menu waits: the file is found although the message directory
+// was listed before it existed.
+TEST(ReviewE2ETest, HeaderFileMadeDuringTheRunIsFoundOnALowerCaseBoard) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.LowerCaseNames = true;
+  layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)}), Base("Two", "TWO", {})};
+  layout.Bases[1].WriteHeaderFile = false;
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  auto one = ReadFileBytes(paths.HeaderFiles[0]);
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  const auto made = MakeHeader(Header("Subject-Two", 4));
+  ASSERT_TRUE(WriteFileBytes(paths.MsgDir + "two.hdr", made.data(), made.size()));
+  PtySend(*p, "VC");
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-Two"));
+  PtySend(*p, "VC");
+  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(one, StatusAt, 0));
+  EXPECT_EQ(ReadFileBytes(paths.MsgDir + "two.hdr"),
+            WithByte(std::vector<uint8_t>(made.begin(), made.end()), StatusAt, 0));
+}
+
 // What another node changes in the offered record while the menu waits
 // stays; only the bits the operator toggled take the values left.
 TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {

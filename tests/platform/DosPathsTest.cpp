@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/SharedFiles.h"
@@ -94,6 +97,80 @@ TEST_F(DrivesFixture, FindsNamesWithoutCasePreferringTheExactOne) {
     EXPECT_TRUE(resolved.Exists);
     EXPECT_EQ(resolved.HostPath, At(r.found));
   }
+}
+
+// The listing of a directory is kept for the run; a name it lacks, or one
+// that has gone since, sends the lookup back to the directory.
+TEST_F(DrivesFixture, KeptListingStillFindsWhatTheBoardChangesMeanwhile) {
+  struct Row {
+    const char* name;
+    uint32_t settleMs;  // 0: the default, so the fresh directory is never settled
+  };
+  const Row rows[] = {{"directory changed just now", 0}, {"directory settled before the change", 20}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    if (r.settleMs != 0) Files.ListingSettleMs = r.settleMs;
+    const std::string sub = std::string("m") + std::to_string(r.settleMs);
+    Mkdir(sub);
+    Touch(sub + "/one.hdr");
+    if (r.settleMs != 0) {
+      // Until the directory has stood unchanged for the settling time.
+      struct stat info {};
+      for (int turn = 0; turn < 500; ++turn) {
+        ASSERT_EQ(stat(At(sub).c_str(), &info), 0);
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t age = (now.tv_sec - info.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - info.st_ctim.tv_nsec);
+        if (age >= 2LL * r.settleMs * 1000000) break;
+        timespec step{0, 5 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+      }
+    }
+    EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/one.hdr"));
+    EXPECT_FALSE(ResolvePath(At(sub + "/TWO.HDR")).Exists);
+
+    // Another node makes the next base's header file.
+    Touch(sub + "/two.hdr");
+    ResolvedPath two = ResolvePath(At(sub + "/TWO.HDR"));
+    EXPECT_TRUE(two.Exists);
+    EXPECT_EQ(two.HostPath, At(sub + "/two.hdr"));
+
+    // A name that the kept listing has, spelled otherwise on disk now.
+    ASSERT_EQ(std::rename(At(sub + "/one.hdr").c_str(), At(sub + "/One.Hdr").c_str()), 0);
+    ForgetKeptPaths();
+    EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/One.Hdr"));
+  }
+}
+
+// A path found once leads to its file without a new lookup while the base
+// is scanned, and afresh once the file has gone or the next base begins.
+TEST_F(DrivesFixture, KeptPathLeadsToItsFileUntilForgotten) {
+  Mkdir("MSGS");
+  Touch("MSGS/general.hdr");
+  const std::string asked = At("MSGS/GENERAL.HDR");
+  EXPECT_EQ(ResolvePath(asked).HostPath, At("MSGS/general.hdr"));
+
+  // An exact spelling made meanwhile is not taken during the same base...
+  Touch("MSGS/GENERAL.HDR");
+  EXPECT_EQ(ResolvePath(asked).HostPath, At("MSGS/general.hdr"));
+  // ... but at the next one, and in the next run.
+  ForgetKeptPaths();
+  EXPECT_EQ(ResolvePath(asked).HostPath, asked);
+  ASSERT_EQ(unlink(asked.c_str()), 0);
+  EXPECT_EQ(ResolvePath(asked).HostPath, At("MSGS/general.hdr"));
+  Touch("MSGS/GENERAL.HDR");
+  ResetFiles();
+  EXPECT_EQ(ResolvePath(asked).HostPath, asked);
+
+  // The file gone: looked up again, and a missing one is not kept.
+  ASSERT_EQ(unlink(asked.c_str()), 0);
+  ASSERT_EQ(unlink(At("MSGS/general.hdr").c_str()), 0);
+  ResolvedPath gone = ResolvePath(asked);
+  EXPECT_EQ(gone.IoResult, 0);
+  EXPECT_FALSE(gone.Exists);
+  Touch("MSGS/General.hdr");
+  EXPECT_EQ(ResolvePath(asked).HostPath, At("MSGS/General.hdr"));
 }
 
 TEST_F(DrivesFixture, MissingPartsAndUnmappedDrives) {

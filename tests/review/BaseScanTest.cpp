@@ -435,6 +435,26 @@ TEST(BaseScanTest, TallScreenKeepsNoRowOfTheEarlierText) {
   }
 }
 
+// MBASES.DAT names the files in capitals, the disk holds them in lower
+// case: every base is still found, and the decisions land in those files.
+TEST(BaseScanTest, LowerCaseBoardIsReviewedInItsOwnFiles) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.LowerCaseNames = true;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)}), Base("Two", "TWO", {Header("c", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  ASSERT_EQ(paths.HeaderFiles[0], paths.MsgDir + "one.hdr");
+  Snapshot before = Take(paths);
+
+  // Each of the two runs finds the files afresh.
+  EXPECT_EQ(RunBoard(paths, "VCDCVC"), 0);
+  const auto one = WithBytes(before.Bytes[3], {{StatusAt, 0}, {326 + StatusAt, 5}});
+  const auto two = WithBytes(before.Bytes[4], {{StatusAt, 0}});
+  ExpectFiles(before, {{paths.HeaderFiles[0], one}, {paths.HeaderFiles[1], two}});
+  EXPECT_EQ(RunBoard(paths, "DC"), 0);
+  ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(one, {{326 + StatusAt, 4}})}, {paths.HeaderFiles[1], two}});
+}
+
 TEST(BaseScanTest, SameRunTwiceGivesTheSameScreen) {
   TempDir dir;
   BoardSpec layout;
