@@ -331,29 +331,30 @@ void ScanBase() {
   ShowHeaderFrame();
 
   if (!Review.StopFlag) {
-    // The size is taken afresh at every turn: headers that the board appends
-    // meanwhile are read in the same pass.
+    HeaderBlocks& blocks = Review.ReadAhead;
+    StartHeaderBlocks(blocks, 0);
+    // Drawn again only where an offer may have drawn over it.
+    bool progressShown = false;
     while (IsOpen(headerFile)) {
-      const int64_t index = FilePosRecords(headerFile);
-      if (FileSizeRecords(headerFile) <= index) break;
       if (KeyPressed()) {
         GetKey();
         if (BreakTaken()) break;
         if (Toolkit.LastKey == EscKey) Review.StopFlag = true;
       }
-      const uint16_t read = ReadRecord(headerFile, Review.CurrentHeader.Bytes.data());
-      DrawProgressLine();
+      const HeaderStep step = NextHeaders(blocks, headerFile, !Review.StopFlag);
+      if (step.End) break;
+      if (!progressShown) DrawProgressLine();
+      progressShown = true;
       ConsolePresentSoon();
-      if (read == IoShortRead) {
-        // The file shrank meanwhile: never offered, never written.
-        SeekRecord(headerFile, index + 1);
-        continue;
-      }
-      if (read != IoOk) {
-        CheckIo(read, path);
+      // Not a whole record after all (the file shrank meanwhile): never
+      // offered, never written.
+      if (step.IoResult == IoShortRead) continue;
+      if (step.IoResult != IoOk) {
+        CheckIo(step.IoResult, path);
         break;
       }
-      if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0 || Review.StopFlag) continue;
+      if (!step.Offer) continue;
+      const int64_t index = step.Index;
       // A record whose bytes lie past what a lock can name is never offered:
       // it could not be written under its own lock.
       if (!Lockable(index)) continue;
@@ -362,10 +363,24 @@ void ScanBase() {
       if (settled == Settled::Failed) break;
       if (settled == Settled::SkippedLocked) ++Review.Tally.SkippedLocked;
       if (settled != Settled::Ready) continue;
+      // The block may be old by now: offered only if the record as it is on
+      // disk still waits.
+      const uint16_t reread = ReadHeaderAt(headerFile, index, Review.CurrentHeader);
+      if (reread == IoShortRead) continue;
+      if (reread != IoOk) {
+        CheckIo(reread, path);
+        break;
+      }
       if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
       if (!DropTypedAhead()) break;
       if (Review.StopFlag) continue;
+      // While the menu is open the file stands after the offered record, as
+      // though it had been read there: the write-back goes on from there.
+      SeekRecord(headerFile, index + 1);
       if (!OfferAndDecide(headerFile, path, index)) break;
+      // Nothing read before the menu is used after it.
+      StartHeaderBlocks(blocks, FilePosRecords(headerFile));
+      progressShown = false;
     }
   }
   if (IsOpen(headerFile)) CloseFile(headerFile);

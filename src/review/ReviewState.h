@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hostdata/HeaderBlocks.h"
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
 
@@ -68,9 +69,11 @@ struct ReviewState {
   // the next decision; empty when there is none.
   std::string DecisionNote;
 
-  // The scan: the base record of MBASES.DAT and the header last read.
+  // The scan: the base record of MBASES.DAT, the header last read, and what
+  // was read ahead of it.
   MessageBaseRecord CurrentBase;
   MessageHeader CurrentHeader;
+  HeaderBlocks ReadAhead;
   uint32_t LockWaitMs = DefaultLockWaitMs;
   uint32_t LockRetryMs = DefaultLockRetryMs;
 };
