@@ -224,6 +224,59 @@ TEST(ReviewE2ETest, HeaderAppendedWhileTheMenuWaitsIsOfferedInTheSameRun) {
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(appended, 326 + StatusAt, 0));
 }
 
+// The scan reads ahead of where it stands. It is held at the first record,
+// which a node keeps locked and validates before letting go; meanwhile the
+// block holding the rest has been read, and another node changes the file.
+TEST(ReviewE2ETest, ChangesMadeAfterTheBlockWasReadCountAtTheOffer) {
+  struct Case {
+    const char* Name;
+    uint8_t Next;                     // status of the second record as written
+    std::vector<std::string> Change;  // the other node's command after the file
+    const char* Offered;              // the one header offered, or null
+  };
+  const Case cases[] = {
+      {"the next header validated by another node", 4, {"flags", "1", "0"}, nullptr},
+      {"a header appended", 0, {"append", "4", "Subject-Appended"}, "Subject-Appended"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("Subject-Held", 4), Header("Subject-Next", c.Next)}),
+                    Base("Two", "TWO", {})};
+    layout.Bases[1].WriteHeaderFile = false;
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    const std::string& file = paths.HeaderFiles[0];
+
+    Peer holder;
+    ASSERT_TRUE(holder.Start({"lock", file, "0", "-1", "ofd", "0"}));
+    ASSERT_EQ(holder.Line(), "locked");
+    auto p = StartQuor(paths);
+    // The progress line while the scan waits: brackets in the frame's light
+    // colour, the word blinking light cyan.
+    ASSERT_TRUE(PtyWaitForText(*p, "[SEARCHING]", 20000));
+    EXPECT_EQ(Columns(*p, 4, 12, 14), "One");
+    EXPECT_EQ(PtyCell(*p, 2, 6).Fg, 12);
+    EXPECT_EQ(PtyCell(*p, 3, 6).Fg, 14);
+    EXPECT_TRUE(PtyCell(*p, 3, 6).Blink);
+    ASSERT_EQ(RunPeer({c.Change[0], file, c.Change[1], c.Change[2]}), 0);
+    holder.LetGo();
+    EXPECT_EQ(holder.Line(), "held 4");
+    EXPECT_EQ(holder.Wait(), 0);
+    auto changed = ReadFileBytes(file);
+    if (c.Offered != nullptr) {
+      ASSERT_TRUE(WaitForOffer(*p, c.Offered));
+      EXPECT_EQ(Columns(*p, 4, 55, 61), "Msg [3?");
+      PtySend(*p, "VC");
+      changed = WithByte(changed, 652 + StatusAt, 0);
+    }
+    // Nothing else offered: an offer would wait for keys that never come.
+    EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+    EXPECT_EQ(ReadFileBytes(file), changed);
+    EXPECT_EQ(changed[StatusAt], 0);
+  }
+}
+
 // A lower-case board where another node makes a later base's header file
 // while the menu waits: the file is found although the message directory
 // was listed before it existed.

@@ -71,8 +71,10 @@ int RunTool(const std::string& name, const std::vector<std::string>& args) {
 bool Peer::Start(const std::vector<std::string>& args) {
   int out[2];
   int in[2];
-  if (pipe(out) != 0) return false;
-  if (pipe(in) != 0) {
+  // Not inherited by programs started later (quor itself): the peer must see
+  // the end of its input when the test lets go.
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  if (pipe2(in, O_CLOEXEC) != 0) {
     close(out[0]);
     close(out[1]);
     return false;

@@ -8,11 +8,11 @@
 //       (rename) a new file without it renamed over the old one
 //   quor-BoardPeer copy HDR                   replaces HDR by a copy of itself,
 //       renamed over it
-//   quor-BoardPeer lock HDR K MS [ofd|classic] locks record K's 326 bytes,
-//       says "locked", holds the lock for MS ms (-1: until its standard
+//   quor-BoardPeer lock HDR K MS [ofd|classic] [NEW] locks record K's 326
+//       bytes, says "locked", holds the lock for MS ms (-1: until its standard
 //       input closes), then says "held S" (S: record K's status byte at the end of
-//       the hold, as on disk) and lets go; K of -1 locks the whole file
-//       (S: record 0's byte).
+//       the hold, as on disk), writes NEW as that byte if given, and lets go;
+//       K of -1 locks the whole file (S, NEW: record 0's byte).
 // Records count from 0. Exit code 0, or 1 with a line on standard error.
 #include <errno.h>
 #include <fcntl.h>
@@ -143,7 +143,7 @@ int Copy(const char* path) {
   return RenameOver(path, bytes);
 }
 
-int Lock(const char* path, long k, int ms, bool classic) {
+int Lock(const char* path, long k, int ms, bool classic, int newStatus) {
   int fd = open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return Fail("open");
   struct flock lock {};
@@ -175,6 +175,10 @@ int Lock(const char* path, long k, int ms, bool classic) {
   if (pread(fd, &status, 1, k * HeaderBytes + StatusOffset) != 1) return Fail("read");
   std::printf("held %d\n", status);
   std::fflush(stdout);
+  if (newStatus >= 0) {
+    const uint8_t byte = static_cast<uint8_t>(newStatus);
+    if (!WriteAll(fd, &byte, 1, k * HeaderBytes + StatusOffset)) return Fail("write");
+  }
   lock.l_type = F_UNLCK;
   fcntl(fd, classic ? F_SETLK : F_OFD_SETLK, &lock);
   close(fd);
@@ -192,10 +196,11 @@ int main(int argc, char** argv) {
     return Pack(argv[2], std::atol(argv[3]), argc == 5 && std::string(argv[4]) == "rename");
   }
   if (command == "copy" && argc == 3) return Copy(argv[2]);
-  if (command == "lock" && (argc == 5 || argc == 6)) {
-    bool classic = argc == 6 && std::string(argv[5]) == "classic";
-    return Lock(argv[2], std::atol(argv[3]), std::atoi(argv[4]), classic);
+  if (command == "lock" && argc >= 5 && argc <= 7) {
+    bool classic = argc >= 6 && std::string(argv[5]) == "classic";
+    int newStatus = argc == 7 ? std::atoi(argv[6]) : -1;
+    return Lock(argv[2], std::atol(argv[3]), std::atoi(argv[4]), classic, newStatus);
   }
-  std::fprintf(stderr, "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | flags HDR K S | pack HDR K [rename] | copy HDR | lock HDR K MS [ofd|classic]\n");
+  std::fprintf(stderr, "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | flags HDR K S | pack HDR K [rename] | copy HDR | lock HDR K MS [ofd|classic] [NEW]\n");
   return 1;
 }
