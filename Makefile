@@ -44,6 +44,7 @@ bench:
 	@bash tools/deps.sh bench
 	$(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
+	build/quor-microbench
 	build/quor-bench
 
 clean:

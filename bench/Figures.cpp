@@ -1,0 +1,343 @@
+// `make bench`: what the real program costs on boards made here, measured
+// in one run against cat and dd on the same files, medians of interleaved
+// rounds, each figure with its target as a PASS or FAIL line. Exit code 1
+// when a figure fails.
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Boards.h"
+#include "support/BoardWriter.h"
+#include "support/PtyScreen.h"
+
+extern char** environ;
+
+namespace quor::test {
+namespace {
+
+constexpr int Rounds = 5;
+constexpr int OfferRounds = 3;
+constexpr long ScanHeaders = 1000000;
+constexpr long OfferEvery = 1000;
+constexpr int ManyBases = 10000;
+constexpr size_t StatusAt = 257;
+constexpr int PageRows = 18;  // text rows of one page on a 25-row screen
+
+constexpr double ScanTarget = 2.0;        // x cat
+constexpr double LowerCaseTarget = 2.0;   // x exact names
+constexpr double ResidentTargetMiB = 5.0;
+constexpr size_t ScanBytesTarget = 64 * 1024;
+constexpr size_t ToggleBytesTarget = 200;
+
+// What one run of a program cost, as quor-measure saw it.
+struct Cost {
+  double WallMs = 0;
+  double CpuMs = 0;
+  long ResidentKib = 0;
+  int Exit = -1;
+  size_t TerminalBytes = 0;  // runs in a pseudo-terminal only
+  bool Driven = true;        // the keys reached every screen they were meant for
+};
+
+std::string ProgramDir() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string self(path, static_cast<size_t>(n));
+  return self.substr(0, self.rfind('/'));
+}
+
+std::string Quor() {
+  return ProgramDir() + "/quor";
+}
+std::string Measure() {
+  return ProgramDir() + "/quor-measure";
+}
+
+bool ReadCost(const std::string& file, Cost& cost) {
+  std::FILE* in = std::fopen(file.c_str(), "r");
+  if (in == nullptr) return false;
+  long long wall = 0, user = 0, system = 0;
+  long resident = 0;
+  int exit = -1;
+  const bool ok = std::fscanf(in, "%lld %lld %lld %ld %d", &wall, &user, &system, &resident, &exit) == 5;
+  std::fclose(in);
+  cost.WallMs = static_cast<double>(wall) / 1e6;
+  cost.CpuMs = static_cast<double>(user + system) / 1e3;
+  cost.ResidentKib = resident;
+  cost.Exit = exit;
+  return ok;
+}
+
+// cat, dd: output and errors to /dev/null.
+Cost RunQuiet(const std::string& costFile, const std::vector<std::string>& command) {
+  std::vector<std::string> all = {Measure(), costFile, "--quiet"};
+  all.insert(all.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (auto& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  Cost cost;
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return cost;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ReadCost(costFile, cost);
+  return cost;
+}
+
+// Quor on a board in a pseudo-terminal; `drive` types the keys as the
+// screens they are meant for come up. The output is read as it comes.
+Cost RunInPty(const std::string& costFile, const BoardPaths& board,
+             const std::function<bool(PtyProcess&)>& drive = nullptr) {
+  Cost cost;
+  auto p = PtyStart({Measure(), costFile, Quor(), board.BoardDir});
+  if (drive) cost.Driven = drive(*p);
+  if (PtyWaitExit(*p, 120000) < 0) cost.Driven = false;
+  cost.TerminalBytes = PtyOutput(*p).size();
+  if (!ReadCost(costFile, cost)) cost.Driven = false;
+  return cost;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename F>
+double MedianOf(const std::vector<Cost>& costs, F field) {
+  std::vector<double> values;
+  for (const Cost& cost : costs) values.push_back(field(cost));
+  return Median(values);
+}
+
+double Wall(const Cost& c) {
+  return c.WallMs;
+}
+double Cpu(const Cost& c) {
+  return c.CpuMs;
+}
+
+BoardPaths ManyBasesBoard(const std::string& root, bool lowerCase) {
+  BoardSpec layout;
+  layout.LowerCaseNames = lowerCase;
+  HeaderSpec header;
+  header.FromName = "Sender";
+  header.ToName = "All";
+  header.Subject = "Seen";
+  header.Lines = {"hello"};
+  for (int i = 0; i < ManyBases; ++i) {
+    BaseSpec base;
+    char file[16];
+    std::snprintf(file, sizeof file, "B%05d", i);
+    base.Name = std::string("Base ") + file;
+    base.File = file;
+    base.Headers = {header};
+    layout.Bases.push_back(base);
+  }
+  return WriteBoard(root, layout);
+}
+
+// One waiting header whose text is a colour code every few characters.
+BoardPaths ColouredTextBoard(const std::string& root, size_t& pageGlyphBytes, std::string& lastPageLine) {
+  HeaderSpec header;
+  header.FromName = "Sender";
+  header.ToName = "All";
+  header.Subject = "Subject-Page";
+  header.StatusFlags = 4;
+  pageGlyphBytes = 0;
+  for (int line = 0; line < PageRows + 12; ++line) {
+    std::string text, shown;
+    for (int word = 0; word < 11; ++word) {
+      char code[8];
+      if (word % 2 == 0) {
+        std::snprintf(code, sizeof code, "|%02d", 1 + (line + word) % 15);
+      } else {
+        std::snprintf(code, sizeof code, "^%d", (line + word) % 10);
+      }
+      char glyphs[16];
+      std::snprintf(glyphs, sizeof glyphs, "w%02d-%02d ", line, word);
+      text += code;
+      text += glyphs;
+      shown += glyphs;
+    }
+    header.Lines.push_back(text);
+    if (line < PageRows) pageGlyphBytes += shown.size();
+    if (line == PageRows - 1) lastPageLine = shown.substr(0, shown.size() - 1);
+  }
+  BoardSpec layout;
+  BaseSpec base;
+  base.Name = "Page";
+  base.File = "PAGE";
+  base.Headers = {header};
+  layout.Bases.push_back(base);
+  return WriteBoard(root, layout);
+}
+
+// The menu is up for the header with this subject.
+bool WaitForOffer(PtyProcess& p, const std::string& subject) {
+  return PtyWaitForText(p, subject, 30000) && PtyWaitForText(p, "Select your choice", 30000);
+}
+
+// Bytes the program writes after `keys`, until it has been quiet a while.
+size_t BytesFor(PtyProcess& p, std::string_view keys, const std::string& shown = "") {
+  PtyWaitQuiet(p, 150, 5000);
+  const size_t before = PtyOutput(p).size();
+  PtySend(p, keys);
+  if (!shown.empty()) PtyWaitForText(p, shown, 5000);
+  PtyWaitQuiet(p, 150, 5000);
+  return PtyOutput(p).size() - before;
+}
+
+int CountCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  return CPU_COUNT(&set);
+}
+
+struct Verdicts {
+  int Failed = 0;
+  void Line(bool pass, const std::string& text) {
+    if (!pass) ++Failed;
+    std::printf("%s  %s\n", pass ? "PASS" : "FAIL", text.c_str());
+  }
+};
+
+std::string Format(const char* format, double a = 0, double b = 0, double c = 0, double d = 0) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
+  return text;
+}
+
+void Info(const std::string& text) {
+  std::printf("      %s\n", text.c_str());
+}
+
+int RunFigures() {
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("Quor bench: %d cores (nproc), load %.2f; medians of %d interleaved rounds\n", CountCores(), load[0],
+              Rounds);
+  std::fflush(stdout);
+
+  TempDir dir;
+  const std::string costFile = dir.Path + "/cost";
+  const BoardPaths scanBoard = LargeBoard(dir.Path + "/scan", ScanHeaders, 0);
+  const BoardPaths offerBoard = LargeBoard(dir.Path + "/offer", ScanHeaders, OfferEvery);
+  const BoardPaths oneBoard = LargeBoard(dir.Path + "/one", 1, 0);
+  const BoardPaths exactBoard = ManyBasesBoard(dir.Path + "/exact", false);
+  const BoardPaths lowerBoard = ManyBasesBoard(dir.Path + "/lower", true);
+  size_t pageGlyphBytes = 0;
+  std::string lastPageLine;
+  const BoardPaths pageBoard = ColouredTextBoard(dir.Path + "/page", pageGlyphBytes, lastPageLine);
+  const std::string& scanFile = scanBoard.HeaderFiles[0];
+
+  // Warm the page cache for every file read below.
+  RunQuiet(costFile, {"cat", scanFile, offerBoard.HeaderFiles[0]});
+  RunInPty(costFile, exactBoard);
+  RunInPty(costFile, lowerBoard);
+
+  std::vector<Cost> cat, dd, scan, one, exact, lower;
+  bool allRan = true;
+  for (int round = 0; round < Rounds; ++round) {
+    cat.push_back(RunQuiet(costFile, {"cat", scanFile}));
+    scan.push_back(RunInPty(costFile, scanBoard));
+    dd.push_back(RunQuiet(costFile, {"dd", "if=" + scanFile, "of=/dev/null", "bs=326"}));
+    one.push_back(RunInPty(costFile, oneBoard));
+    exact.push_back(RunInPty(costFile, exactBoard));
+    lower.push_back(RunInPty(costFile, lowerBoard));
+  }
+  for (const auto* runs : {&cat, &dd, &scan, &one, &exact, &lower}) {
+    for (const Cost& c : *runs) allRan = allRan && c.Exit == 0 && c.Driven;
+  }
+
+  // Every OfferEvery-th header offered and left with C.
+  std::vector<Cost> offers;
+  for (int round = 0; round < OfferRounds; ++round) {
+    offers.push_back(RunInPty(costFile, offerBoard, [](PtyProcess& p) {
+      for (long number = OfferEvery; number <= ScanHeaders; number += OfferEvery) {
+        char subject[32];
+        std::snprintf(subject, sizeof subject, "Offer-%07ld", number);
+        if (!WaitForOffer(p, subject)) return false;
+        PtySend(p, "C");
+      }
+      return true;
+    }));
+    allRan = allRan && offers.back().Exit == 0 && offers.back().Driven;
+  }
+
+  // One V toggle, undone, and the first page of the coloured text.
+  size_t toggleBytes = 0, pageBytes = 0;
+  const Cost page = RunInPty(costFile, pageBoard, [&](PtyProcess& p) {
+    if (!WaitForOffer(p, "Subject-Page")) return false;
+    toggleBytes = BytesFor(p, "V");
+    BytesFor(p, "V");
+    pageBytes = BytesFor(p, "S", lastPageLine);
+    if (!PtyWaitForText(p, lastPageLine, 1)) return false;
+    PtySend(p, "\x1b");
+    if (!WaitForOffer(p, "Subject-Page")) return false;
+    PtySend(p, "C");
+    return true;
+  });
+  allRan = allRan && page.Exit == 0 && page.Driven;
+
+  const double catMs = MedianOf(cat, Wall), ddMs = MedianOf(dd, Wall), scanMs = MedianOf(scan, Wall);
+  const double exactMs = MedianOf(exact, Wall), lowerMs = MedianOf(lower, Wall);
+  long residentKib = 0;
+  for (const Cost& c : scan) residentKib = std::max(residentKib, c.ResidentKib);
+  long exactResidentKib = 0, lowerResidentKib = 0;
+  for (const Cost& c : exact) exactResidentKib = std::max(exactResidentKib, c.ResidentKib);
+  for (const Cost& c : lower) lowerResidentKib = std::max(lowerResidentKib, c.ResidentKib);
+  const double scanBytes = MedianOf(scan, [](const Cost& c) { return static_cast<double>(c.TerminalBytes); });
+  const double perHeaderUs = (MedianOf(scan, Cpu) - MedianOf(one, Cpu)) * 1000 / (ScanHeaders - 1);
+  const double perOfferUs = (MedianOf(offers, Cpu) - MedianOf(scan, Cpu)) * 1000 / (ScanHeaders / OfferEvery);
+
+  Verdicts verdicts;
+  verdicts.Line(allRan, "every run ended with exit code 0, every screen came up for its keys");
+  Info(Format("scan of 1,000,000 headers (%.0f MB) in a pty: quor %.1f ms, cat %.1f ms, dd bs=326 %.1f ms",
+              static_cast<double>(ScanHeaders * HeaderBytes) / 1e6, scanMs, catMs, ddMs));
+  verdicts.Line(scanMs <= ScanTarget * catMs,
+                Format("scan / cat = %.2f x (target <= %.1f x)", scanMs / catMs, ScanTarget));
+  Info(Format("scan / dd bs=326 = %.3f x", scanMs / ddMs));
+  Info(Format("10,000 bases: exact names %.1f ms, lower-case names %.1f ms", exactMs, lowerMs));
+  verdicts.Line(lowerMs <= LowerCaseTarget * exactMs,
+                Format("lower-case names / exact names = %.2f x (target <= %.1f x)", lowerMs / exactMs,
+                       LowerCaseTarget));
+  verdicts.Line(static_cast<double>(residentKib) / 1024 <= ResidentTargetMiB,
+                Format("peak resident memory of the scan = %.2f MiB (target <= %.1f MiB)",
+                       static_cast<double>(residentKib) / 1024, ResidentTargetMiB));
+  Info(Format("peak resident memory, 10,000 bases: exact names %.2f MiB, lower-case names %.2f MiB",
+              static_cast<double>(exactResidentKib) / 1024, static_cast<double>(lowerResidentKib) / 1024));
+  verdicts.Line(scanBytes <= ScanBytesTarget, Format("bytes to the terminal for the whole scan = %.0f (target <= %.0f)",
+                                                     scanBytes, static_cast<double>(ScanBytesTarget)));
+  verdicts.Line(toggleBytes > 0 && toggleBytes <= ToggleBytesTarget,
+                Format("bytes to the terminal for one V toggle = %.0f (target <= %.0f)",
+                       static_cast<double>(toggleBytes), static_cast<double>(ToggleBytesTarget)));
+  Info(Format("bytes to the terminal for one page of coloured text = %.0f for %.0f bytes of glyphs = %.2f x",
+              static_cast<double>(pageBytes), static_cast<double>(pageGlyphBytes),
+              static_cast<double>(pageBytes) / static_cast<double>(pageGlyphBytes)));
+  Info(Format("program time per header scanned = %.4f us; per offer left with C = %.1f us = %.0f headers",
+              perHeaderUs, perOfferUs, perOfferUs / perHeaderUs));
+  std::fflush(stdout);
+  return verdicts.Failed;
+}
+
+}  // namespace
+}  // namespace quor::test
+
+int main() {
+  return quor::test::RunFigures() == 0 ? 0 : 1;
+}
