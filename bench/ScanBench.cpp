@@ -1,8 +1,12 @@
 // In-process cases for Google Benchmark (`make bench`): the program's own
 // work without a terminal or a process start.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Boards.h"
 #include "Quor.h"

@@ -26,8 +26,8 @@ struct HeaderBlocks {
 struct HeaderStep {
   bool End;           // no whole record left at the file's size as it is now
   bool Offer;         // Index waits for validation, as the block has it
-  uint16_t IoResult;  // 0, or why the record at Index could not be read whole;
-                      // such a record is passed
+  uint16_t IoResult;  // 0, or why the record at Index could not be read: 100
+                      // when the file had become shorter; the walk goes on after it
   int64_t Index;      // record number (from 0) of the offer or the failed read
 };
 

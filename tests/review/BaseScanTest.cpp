@@ -532,7 +532,7 @@ TEST(BaseScanTest, HeaderPathLongerThanAPathStringIsTakenWhole) {
 
 // The file operations a test hands the run: each fails where the case says.
 struct Injection {
-  int ReadFailsAt = 0;  // the n-th read of one header record fails (from 1); 0: none
+  int ReadFailsAt = 0;  // the scan's n-th read (a block, or one record) fails (from 1); 0: none
   bool RereadFails = false;  // the read of the record under the write's lock
   bool WriteFails = false;
   bool SyncFails = false;
@@ -554,8 +554,14 @@ ssize_t InjectedRead(int fd, void* buffer, size_t count) {
   return read(fd, buffer, count);
 }
 
+// The scan reads through its read-only handle, the write-back through one
+// opened for writing too.
+bool ForUpdate(int fd) {
+  return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+}
+
 ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
-  if (Inject.RereadFails) {
+  if (ForUpdate(fd) ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
     errno = EIO;
     return -1;
   }
@@ -629,6 +635,7 @@ TEST(BaseScanTest, FailingFileStepsAreTold) {
   };
   const Case cases[] = {
       {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4},
+      {"the read of a header about to be offered fails", {.ReadFailsAt = 2}, "", 5, "read", EIO, 4},
       {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4},
       {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4},
       // The byte reached the file; that it is on the disk nobody can say.
