@@ -21,6 +21,8 @@ namespace {
 
 using Components = std::vector<std::string>;
 
+constexpr size_t KeptPathsMost = 4;
+
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -339,6 +341,9 @@ ResolvedPath ResolvePath(std::string_view path) {
   ResolvedPath resolved = Walk(Parse(path));
   if (resolved.IoResult == IoInvalidDrive) Files.UnmappedDrive = resolved.Drive;
   if (resolved.IoResult == 0 && resolved.Exists && IsAbsolute(path)) {
+    // A few are enough for one base's files; a walk that never forgets
+    // (the pending count) must not search an ever longer list.
+    if (Files.KeptPaths.size() >= KeptPathsMost) Files.KeptPaths.erase(Files.KeptPaths.begin());
     Files.KeptPaths.push_back({std::string(path), resolved.HostPath});
   }
   return resolved;
