@@ -2,7 +2,6 @@
 // in one run against cat and dd on the same files, medians of interleaved
 // rounds, each figure with its target as a PASS or FAIL line. Exit code 1
 // when a figure fails.
-#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +29,6 @@ constexpr int OfferRounds = 3;
 constexpr long ScanHeaders = 1000000;
 constexpr long OfferEvery = 1000;
 constexpr int ManyBases = 10000;
-constexpr size_t StatusAt = 257;
 constexpr int PageRows = 18;  // text rows of one page on a 25-row screen
 
 constexpr double ScanTarget = 2.0;        // x cat
