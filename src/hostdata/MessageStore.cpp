@@ -51,6 +51,17 @@ std::string BaseFile(const MessageBaseRecord& base) {
   return ReadStringField(base.Bytes.data(), base.Bytes.size(), BaseFileOffset, UnboundedString);
 }
 
+std::string BaseFilePath(const HostConfigRecord& config, const MessageBaseRecord& base,
+                         std::string_view extension) {
+  const std::string stem = BaseFile(base);
+  if (!IsPlainStem(stem)) return {};
+  return BoardPath(MsgDir(config) + stem, extension);
+}
+
+bool HeaderLockable(int64_t index) {
+  return (index + 1) * static_cast<int64_t>(HeaderSize) <= static_cast<int64_t>(UINT32_MAX);
+}
+
 bool IsPlainStem(const std::string& baseFile) {
   if (baseFile.empty() || baseFile == "." || baseFile == "..") return false;
   for (char c : baseFile) {

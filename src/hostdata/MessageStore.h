@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostdata/HostConfig.h"
@@ -42,6 +43,13 @@ std::string BaseFile(const MessageBaseRecord& base);
 // A BaseFile that is a plain file stem: no separator, drive colon, control
 // character, and not "." or "..". Only such a stem is joined to MsgDir.
 bool IsPlainStem(const std::string& baseFile);
+// One of the base's files in the message directory: "" when BaseFile is
+// not a plain stem, so that it names no file of the board's.
+std::string BaseFilePath(const HostConfigRecord& config, const MessageBaseRecord& base,
+                         std::string_view extension);
+// A header whose bytes a lock can name: only such a header is offered,
+// since it could not be written under its own lock.
+bool HeaderLockable(int64_t index);
 
 std::string FromName(const MessageHeader& header);
 std::string ToName(const MessageHeader& header);

@@ -101,10 +101,6 @@ void ShowWaiting(int64_t index) {
   ShowNote(WaitingAttr, "Message " + std::to_string(index + 1) + " is locked by another program: waiting");
 }
 
-bool Lockable(int64_t index) {
-  return (index + 1) * static_cast<int64_t>(HeaderSize) <= static_cast<int64_t>(UINT32_MAX);
-}
-
 // Another process may be rewriting the record: wait for its lock to go, then
 // read the record again.
 enum class Settled : uint8_t { Ready, SkippedLocked, Gone, Failed, Broken };
@@ -165,7 +161,7 @@ struct WriteStep {
 // offered message write the toggled bits over the status byte as it is now,
 // made durable before the lock goes.
 WriteStep ApplyAt(DosFile& file, int64_t index, const Decision& decision) {
-  if (!Lockable(index)) return {Written::NotThere, IoOk, 0, 0};
+  if (!HeaderLockable(index)) return {Written::NotThere, IoOk, 0, 0};
   const uint32_t offset = RecordOffset(index);
   uint16_t result = LockRecord(file, index);
   if (BreakTaken()) return {Written::Broken, IoOk, 0, 0};
@@ -317,13 +313,10 @@ void ScanAllBases() {
 void ScanBase() {
   ForgetKeptPaths();
   DosFile headerFile;
-  const std::string stem = BaseFile(Review.CurrentBase);
-  std::string path;
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
-  if (IsPlainStem(stem)) {
-    const std::string stemPath = MsgDir(Review.HostConfig) + stem;
-    path = BoardPath(stemPath, ".HDR");
+  const std::string path = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
+  if (!path.empty()) {
     SetShareMode(ReadShareMode);
     uint16_t result = OpenFile(headerFile, path, HeaderSize);
     if (result != IoFileNotFound) CheckIo(result, path);
@@ -357,7 +350,7 @@ void ScanBase() {
       const int64_t index = step.Index;
       // A record whose bytes lie past what a lock can name is never offered:
       // it could not be written under its own lock.
-      if (!Lockable(index)) continue;
+      if (!HeaderLockable(index)) continue;
       const Settled settled = AwaitRecordSettled(headerFile, path, index);
       if (settled == Settled::Broken || BreakTaken()) break;
       if (settled == Settled::Failed) break;

@@ -3,10 +3,10 @@
 #include "review/PendingCount.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "hostdata/HeaderBlocks.h"
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
 #include "platform/Cp437Text.h"
@@ -24,19 +24,24 @@ namespace {
 
 constexpr int UsageExitCode = 255;
 constexpr int NoneWaitingExitCode = 1;
-constexpr size_t RecordsPerRead = 200;
 
 // The step that failed: its I/O result and the path as the program built it.
 struct CountFailure {
   uint16_t IoResult = IoOk;
   std::string Path;
+  int SysError = 0;
 };
+
+// Taken right after the failed step, before a close clears the system's error.
+CountFailure StepFailed(uint16_t result, const std::string& path) {
+  return {result, path, Files.LastErrno};
+}
 
 std::string FailureLine(const CountFailure& failure) {
   std::string line = "unable to read " + PrintableUtf8(failure.Path);
   const std::string hostPath = ResolvePath(failure.Path).HostPath;
   if (!hostPath.empty() && hostPath != failure.Path) line += " (" + PrintableUtf8(hostPath) + ")";
-  line += ": error " + IntToStr(failure.IoResult);
+  line += ": " + FailureReason(failure.IoResult, failure.SysError) + " (error " + IntToStr(failure.IoResult) + ")";
   if (Files.UnmappedDrive != 0 && DriveOf(failure.Path) == Files.UnmappedDrive) {
     const std::string letter(1, Files.UnmappedDrive);
     line += "; drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its Linux directory";
@@ -48,33 +53,30 @@ std::string FailureLine(const CountFailure& failure) {
 // was never made, or whose stem names no file of the board's, is empty.
 CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting) {
   waiting = 0;
-  const std::string stem = BaseFile(base);
-  if (!IsPlainStem(stem)) return {};
-  const std::string stemPath = MsgDir(Review.HostConfig) + stem;
-  const std::string path = BoardPath(stemPath, ".HDR");
-  // Cut to a path string's length it would name another file.
-  if (path.size() < stemPath.size() + 4) return {IoPathNotFound, path};
+  const std::string path = BaseFilePath(Review.HostConfig, base, ".HDR");
+  if (path.empty()) return {};
 
   DosFile file;
   SetShareMode(ReadShareMode);
   uint16_t result = OpenFile(file, path, HeaderSize);
   if (result == IoFileNotFound) return {};
-  if (result != IoOk) return {result, path};
-  std::vector<uint8_t> block(RecordsPerRead * HeaderSize);
-  MessageHeader header{};
+  if (result != IoOk) return StepFailed(result, path);
+  // Walked as the scan walks it: what the review would offer is counted.
+  HeaderBlocks& blocks = Review.ReadAhead;
+  StartHeaderBlocks(blocks, 0);
   for (;;) {
-    size_t got = 0;
-    result = ReadBlock(file, block.data(), block.size(), got);
-    if (result != IoOk) break;
-    // Bytes after the last whole record are no header.
-    for (size_t at = 0; at + HeaderSize <= got; at += HeaderSize) {
-      std::memcpy(header.Bytes.data(), block.data() + at, HeaderSize);
-      if ((StatusFlags(header) & StatusUnv) != 0) ++waiting;
+    const HeaderStep step = NextHeaders(blocks, file, true);
+    if (step.End) break;
+    // A record that the file no longer holds whole is no header.
+    if (step.IoResult == IoShortRead) continue;
+    if (step.IoResult != IoOk) {
+      const CountFailure failure = StepFailed(step.IoResult, path);
+      CloseFile(file);
+      return failure;
     }
-    if (got < block.size()) break;
+    if (step.Offer && HeaderLockable(step.Index)) ++waiting;
   }
   CloseFile(file);
-  if (result != IoOk) return {result, path};
   return {};
 }
 
@@ -88,7 +90,7 @@ CountFailure CountAllBases(std::vector<BaseCount>& counts) {
   DosFile list;
   SetShareMode(ReadShareMode);
   uint16_t result = OpenFile(list, path, static_cast<uint32_t>(BaseRecordSize(Review.HostConfig.Generation)));
-  if (result != IoOk) return {result, path};
+  if (result != IoOk) return StepFailed(result, path);
   CountFailure failure;
   for (;;) {
     Review.CurrentBase.Bytes.assign(list.RecordSize, 0);
@@ -96,7 +98,7 @@ CountFailure CountAllBases(std::vector<BaseCount>& counts) {
     // Trailing bytes that do not fill a record are the end of the list.
     if (result == IoShortRead) break;
     if (result != IoOk) {
-      failure = {result, path};
+      failure = StepFailed(result, path);
       break;
     }
     uint64_t waiting = 0;
@@ -114,9 +116,10 @@ PendingReport Failed(const CountFailure& failure) {
 
 }  // namespace
 
-PendingReport CountPending(const std::vector<std::string>& args) {
+PendingReport CountPending(const std::vector<std::string>& args, const FileOps& ops) {
   ResetPlatform();
   ResetFiles();
+  Files.Ops = ops;
   ResetReview();
   Review.Args = args;
 
@@ -125,14 +128,14 @@ PendingReport CountPending(const std::vector<std::string>& args) {
   }
   const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
   uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
-  if (result != IoOk) return Failed({result, configPath});
+  if (result != IoOk) return Failed(StepFailed(result, configPath));
 
   InferDrives();
   Files.UnmappedDrive = 0;
   // The review does not start without its colour scheme: no count either.
   const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
   result = ReadColourScheme(schemePath, Review.ColourScheme);
-  if (result != IoOk) return Failed({result, schemePath});
+  if (result != IoOk) return Failed(StepFailed(result, schemePath));
 
   std::vector<BaseCount> counts;
   if (CountFailure failure = CountAllBases(counts); failure.IoResult != IoOk) return Failed(failure);

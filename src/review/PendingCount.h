@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SharedFiles.h"
+
 namespace quor {
 
 struct PendingReport {
@@ -12,7 +14,8 @@ struct PendingReport {
   std::string Err;  // for standard error: one line naming what failed, or empty
 };
 
-// `args`: the board directory alone.
-PendingReport CountPending(const std::vector<std::string>& args);
+// `args`: the board directory alone. `ops`: the file operations of the run
+// (tests make one fail).
+PendingReport CountPending(const std::vector<std::string>& args, const FileOps& ops = RealFileOps());
 
 }  // namespace quor

@@ -83,9 +83,9 @@ void ShowUnmappedDrive(char drive) {
           "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its Linux directory");
 }
 
-// A failed step's cause in words, as far as the code and the system's error
-// tell it.
-std::string Reason(uint16_t ioResult, int sysError) {
+}  // namespace
+
+std::string FailureReason(uint16_t ioResult, int sysError) {
   switch (ioResult) {
     case IoFileNotFound: return "not found";
     case IoPathNotFound:
@@ -101,6 +101,8 @@ std::string Reason(uint16_t ioResult, int sysError) {
   return "error " + IntToStr(ioResult);
 }
 
+namespace {
+
 // A drive whose setting names no directory is the cause, not the file.
 std::string MissingDriveRoot(const std::string& path) {
   const char drive = DriveOf(path);
@@ -113,7 +115,7 @@ std::string MissingDriveRoot(const std::string& path) {
 // Row 7: the reason and the Linux path tried, the path cut from the left so
 // that its end (the file's name) stays in the 80 columns.
 void ShowReason(uint16_t ioResult, int sysError, const std::string& path) {
-  std::string prefix = Reason(ioResult, sysError) + ": ";
+  std::string prefix = FailureReason(ioResult, sysError) + ": ";
   std::string where = ResolvePath(path).HostPath;
   if (const std::string root = MissingDriveRoot(path); !root.empty()) {
     prefix = "directory not found: QUOR_DRIVE_" + std::string(1, DriveOf(path)) + " names ";

@@ -24,6 +24,9 @@ UsageCause CheckBoardArgument();
 std::string UsageCauseText(UsageCause cause, std::string_view shownPath);
 // The cause for standard error: the argument whole, made safe for a terminal.
 std::string UsageCauseLine(UsageCause cause);
+// A failed file step's cause in words, as far as its I/O result and the
+// system's error tell it.
+std::string FailureReason(uint16_t ioResult, int sysError);
 // A stored DOS path whose drive has no mapping gets one from the board
 // directory, when the board's layout shows where that drive lies.
 void InferDrives();

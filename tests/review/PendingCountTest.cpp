@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include <filesystem>
 #include <functional>
@@ -19,6 +23,22 @@
 
 namespace quor::test {
 namespace {
+
+// File operations whose positioned reads of QUIET.HDR fail as a failing disk's do.
+FileOps FailingHeaderReads() {
+  FileOps ops = RealFileOps();
+  ops.Pread = [](int handle, void* buffer, size_t count, off_t offset) -> ssize_t {
+    char link[PATH_MAX] = {};
+    const std::string fd = "/proc/self/fd/" + std::to_string(handle);
+    const ssize_t length = readlink(fd.c_str(), link, sizeof link - 1);
+    if (length > 0 && std::string_view(link, length).ends_with("QUIET.HDR")) {
+      errno = EIO;
+      return -1;
+    }
+    return pread(handle, buffer, count, offset);
+  };
+  return ops;
+}
 
 constexpr uint8_t Unv = 4;
 constexpr uint8_t Del = 1;
@@ -125,34 +145,31 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
     std::function<void(const BoardPaths&)> after;  // or null
     int exitCode;
     std::function<std::string(const BoardPaths&)> err;
+    FileOps ops = RealFileOps();
   };
   const auto none = [](const BoardPaths&) {};
   const Row rows[] = {
       {"RENEGADE.DAT too short", [](BoardSpec& s) { s.ConfigFileBytes = 9470; }, none, 100,
-       [](const BoardPaths& b) { return "quor: unable to read " + b.ConfigFile + ": error 100\n"; }},
+       [](const BoardPaths& b) { return "quor: unable to read " + b.ConfigFile + ": record too short (error 100)\n"; }},
       {"SCHEME.DAT missing", [](BoardSpec& s) { s.WriteScheme = false; }, none, 2,
-       [](const BoardPaths& b) { return "quor: unable to read " + b.SchemeFile + ": error 2\n"; }},
+       [](const BoardPaths& b) { return "quor: unable to read " + b.SchemeFile + ": not found (error 2)\n"; }},
       {"MBASES.DAT missing", [](BoardSpec& s) { s.WriteBaseList = false; }, none, 2,
-       [](const BoardPaths& b) { return "quor: unable to read " + b.BaseListFile + ": error 2\n"; }},
+       [](const BoardPaths& b) { return "quor: unable to read " + b.BaseListFile + ": not found (error 2)\n"; }},
       {"the message directory missing",
        [&](BoardSpec& s) { s.StoredMsgDir = missing.Path + "/MSGS/"; }, none, 3,
-       [&](const BoardPaths&) { return "quor: unable to read " + missing.Path + "/MSGS/GENERAL.HDR: error 3\n"; }},
+       [&](const BoardPaths&) { return "quor: unable to read " + missing.Path + "/MSGS/GENERAL.HDR: directory not found (error 3)\n"; }},
       {"a header file that is a directory", [](BoardSpec&) {},
        [](const BoardPaths& b) {
          std::filesystem::remove(b.HeaderFiles[1]);
          std::filesystem::create_directory(b.HeaderFiles[1]);
        },
-       5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": error 5\n"; }},
-      // The process's own memory at address 0: a regular file whose read fails.
-      {"a header file whose read fails", [](BoardSpec&) {},
+       5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": access denied (error 5)\n"; }},
+      // The disk fails under the second base's header file.
+      {"a header file whose read fails", [](BoardSpec&) {}, none, 5,
        [](const BoardPaths& b) {
-         std::filesystem::remove(b.HeaderFiles[1]);
-         std::filesystem::create_symlink("/proc/self/mem", b.HeaderFiles[1]);
+         return "quor: unable to read " + b.HeaderFiles[1] + ": Input/output error (error 5)\n";
        },
-       5,
-       [](const BoardPaths& b) {
-         return "quor: unable to read " + b.HeaderFiles[1] + ": error 5\n";
-       }},
+       FailingHeaderReads()},
       {"DOS paths, the host path named too",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
@@ -160,7 +177,7 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
        },
        none, 2,
        [](const BoardPaths& b) {
-         return "quor: unable to read C:\\RG\\DATA\\MBASES.DAT (" + b.BaseListFile + "): error 2\n";
+         return "quor: unable to read C:\\RG\\DATA\\MBASES.DAT (" + b.BaseListFile + "): not found (error 2)\n";
        }},
       {"a drive not mapped",
        [](BoardSpec& s) {
@@ -169,7 +186,7 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
        },
        none, 3,
        [](const BoardPaths&) {
-         return std::string("quor: unable to read C:\\DATA\\SCHEME.DAT: error 3; drive C: is not mapped: "
+         return std::string("quor: unable to read C:\\DATA\\SCHEME.DAT: directory not found (error 3); drive C: is not mapped: "
                             "set QUOR_DRIVE_C to its Linux directory\n");
        }},
   };
@@ -183,7 +200,7 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
     const auto before = EveryFile(dir.Path);
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
-      PendingReport report = CountPending({board.BoardDir});
+      PendingReport report = CountPending({board.BoardDir}, r.ops);
       EXPECT_EQ(report.ExitCode, r.exitCode);
       EXPECT_EQ(report.Out, "");
       EXPECT_EQ(report.Err, r.err(board));
