@@ -2,6 +2,8 @@
 #include "Quor.h"
 
 #include <errno.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -34,13 +36,28 @@ bool Emit(std::string* capture, int fd, std::string_view text) {
     capture->append(text);
     return true;
   }
+  // A reader that went away must not end the run by a signal, without a
+  // word: the write fails with EPIPE instead, and the exit code says so.
+  sigset_t brokenPipe, before;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+  bool whole = true;
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      whole = false;
+      if (n < 0 && errno == EPIPE && !sigismember(&before, SIGPIPE)) {
+        const timespec now{};
+        sigtimedwait(&brokenPipe, nullptr, &now);
+      }
+      break;
+    }
     text.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return whole;
 }
 
 // What is printed for a script must not be lost without a word: a count

@@ -66,6 +66,7 @@ void ReadNextBase(DosFile& list, const std::string& path) {
   // Trailing bytes that do not fill a record are the end of the list.
   if (result == IoShortRead) {
     Review.StopFlag = true;
+    Review.Tally.AllScanned = true;
     return;
   }
   CheckIo(result, path);
@@ -304,7 +305,10 @@ void ScanAllBases() {
   while (!Review.StopFlag) {
     ScanBase();
     if (BreakTaken()) break;
-    if (FilePosRecords(list) >= FileSizeRecords(list)) Review.StopFlag = true;
+    if (!Review.StopFlag && FilePosRecords(list) >= FileSizeRecords(list)) {
+      Review.StopFlag = true;
+      Review.Tally.AllScanned = true;
+    }
     if (!Review.StopFlag) ReadNextBase(list, path);
   }
   if (IsOpen(list)) CloseFile(list);

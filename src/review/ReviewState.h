@@ -50,6 +50,8 @@ struct ScanTally {
   uint32_t Validated;      // written with UNV cleared
   uint32_t Deleted;        // written with DEL set
   uint32_t SkippedLocked;  // never offered: another program held the record
+  bool AllScanned;         // the scan went to the end of the base list: neither
+                           // Esc, Quit nor a failure stopped it first
 };
 
 struct ReviewState {

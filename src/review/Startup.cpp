@@ -130,7 +130,8 @@ void ShowReason(uint16_t ioResult, int sysError, const std::string& path) {
 
 void ShowTally() {
   const ScanTally& tally = Review.Tally;
-  if (tally.Offered == 0 && tally.SkippedLocked == 0) {
+  // Only a scan that went through every base may say that nothing waits.
+  if (tally.Offered == 0 && tally.SkippedLocked == 0 && tally.AllScanned) {
     WriteAt(MessageCol, TallyRow, TallyColour, "No unvalidated messages found.");
   } else {
     WriteAt(MessageCol, TallyRow, TallyColour,

@@ -35,8 +35,10 @@ uint64_t NowMs() {
 }
 
 // Runs quor until both pipes close, for at most timeoutMs; standard output
-// goes to `outPath` instead of a pipe when one is given.
-Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullptr, int timeoutMs = 10000) {
+// goes to `outPath` instead of a pipe when one is given. With `noReader`
+// standard output is a pipe whose reading end is already gone.
+Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullptr, bool noReader = false,
+               int timeoutMs = 10000) {
   Piped result;
   int out[2], err[2];
   if (pipe(out) != 0) return result;
@@ -54,7 +56,12 @@ Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullp
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   }
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
+  if (noReader) {
+    close(out[0]);
+    out[0] = -1;
+  } else {
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+  }
   posix_spawn_file_actions_addclose(&actions, err[0]);
   std::vector<std::string> all = {QuorBinary()};
   all.insert(all.end(), args.begin(), args.end());
@@ -67,14 +74,14 @@ Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullp
   close(out[1]);
   close(err[1]);
   if (spawned != 0) {
-    close(out[0]);
+    if (out[0] >= 0) close(out[0]);
     close(err[0]);
     return result;
   }
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* into[2] = {&result.Out, &result.Err};
   const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
-  int open = 2;
+  int open = out[0] >= 0 ? 2 : 1;
   while (open > 0 && NowMs() < deadline) {
     if (poll(fds, 2, static_cast<int>(deadline - NowMs())) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
@@ -145,6 +152,11 @@ TEST(CommandLineE2E, PendingCountsWithoutATerminalAndWritesNothing) {
   Piped lost = RunPiped({"--pending", board.BoardDir}, "/dev/full");
   EXPECT_EQ(lost.ExitCode, 255);
   EXPECT_EQ(lost.Err, "quor: unable to write to standard output\n");
+  // A reader that went away (a pipe into `head` that ended) is told the same
+  // way: no death by SIGPIPE without a word.
+  Piped gone = RunPiped({"--pending", board.BoardDir}, nullptr, true);
+  EXPECT_EQ(gone.ExitCode, 255);
+  EXPECT_EQ(gone.Err, "quor: unable to write to standard output\n");
 
   Piped missing = RunPiped({"--pending", dir.Path + "/nowhere"});
   EXPECT_EQ(missing.ExitCode, 255);

@@ -252,8 +252,11 @@ TEST(BaseScanTest, BaseListEnds) {
       std::string dirStored = c.WriteList ? paths.StoredMsgDir : paths.StoredDataDir;
       EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + dirStored + c.FailedFile);
       EXPECT_EQ(Trimmed(RowText(6)), "Error number: " + std::to_string(c.Exit));
+      // A scan that stopped early cannot tell that nothing waits.
+      EXPECT_EQ(Trimmed(RowText(10)), "Offered 0, validated 0, deleted 0.");
     } else {
       EXPECT_EQ(Trimmed(RowText(5)), "");
+      EXPECT_EQ(Trimmed(RowText(10)), "No unvalidated messages found.");
     }
   }
 }
@@ -273,6 +276,7 @@ TEST(BaseScanTest, EscDuringTheScanStopsTheOffers) {
   options.TypedAhead = {27};
   EXPECT_EQ(RunQuor({paths.BoardDir}, options), 0);
   ExpectFiles(before);
+  EXPECT_EQ(Trimmed(RowText(10)), "Offered 0, validated 0, deleted 0.");
 }
 
 TEST(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {

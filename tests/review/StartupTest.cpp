@@ -31,6 +31,7 @@ const char* const UsageLine1 = "  You must run Quor with one commandline paramet
 const char* const UsageLine2 = "  Renegade directory (e.g. C:\\RG\\).  For example";
 const char* const UsageExample = "QUOR C:\\RG\\";
 const char* const NothingWaiting = "No unvalidated messages found.";
+const char* const NoneOffered = "Offered 0, validated 0, deleted 0.";
 
 struct ScreenRow {
   int Row;
@@ -397,25 +398,28 @@ TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
     ScanFailureRecord failure;
     int exitCode;
     std::vector<ScreenRow> rows;
+    bool allScanned = true;
   };
   const Row rows[] = {
       {"no failure", {0, false, "", 0}, 0, {{10, NothingWaiting, 11}}},
+      // Stopped before the end of the list: nothing tells that none waits.
+      {"Esc before any offer", {0, false, "", 0}, 0, {{10, NoneOffered, 11}}, false},
       {"a read", {100, false, "C:\\RG\\MSGS\\GENERAL.HDR", 0}, 100,
        {{5, "Review stopped: unable to read C:\\RG\\MSGS\\GENERAL.HDR", 12},
         {6, "Error number: 100", 11},
         {7, "record too short: C:\\RG\\MSGS\\GENERAL.HDR", 7},
-        {10, NothingWaiting, 11}}},
+        {10, NoneOffered, 11}}, false},
       {"an update", {5, true, "C:\\RG\\MSGS\\GENERAL.HDR", 0}, 5,
        {{5, "Review stopped: unable to update C:\\RG\\MSGS\\GENERAL.HDR", 12},
         {6, "Error number: 5", 11},
         {7, "access denied: C:\\RG\\MSGS\\GENERAL.HDR", 7},
-        {10, NothingWaiting, 11}}},
+        {10, NoneOffered, 11}}, false},
       // The system's own words where the code says too little.
       {"an input/output error", {5, false, "C:\\RG\\MSGS\\GENERAL.HDR", EIO}, 5,
        {{5, "Review stopped: unable to read C:\\RG\\MSGS\\GENERAL.HDR", 12},
         {6, "Error number: 5", 11},
         {7, std::string(strerror(EIO)) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
-        {10, NothingWaiting, 11}}},
+        {10, NoneOffered, 11}}, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -423,6 +427,7 @@ TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
     ASSERT_EQ(Startup(), 0);
     ASSERT_NE(Review.TextBuffer, nullptr);
     Review.Failure = r.failure;
+    Review.Tally.AllScanned = r.allScanned;
     EXPECT_EQ(Finish(), r.exitCode);
     ExpectNotice();
     ExpectRows(r.rows);
