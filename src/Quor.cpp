@@ -9,13 +9,13 @@
 
 #include "CommandLine.h"
 
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/BaseScan.h"
 #include "review/PendingCount.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 

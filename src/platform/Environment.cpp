@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/Console.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 

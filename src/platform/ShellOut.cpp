@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Console.h"
 #include "platform/Environment.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 

@@ -10,11 +10,11 @@
 
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
-#include "platform/Console.h"
 #include "platform/DosPaths.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"

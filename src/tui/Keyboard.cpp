@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Console.h"
 #include "platform/ShellOut.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
 #include "platform/Environment.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "Quor.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "support/ScreenText.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 
 namespace quor::test {

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "Quor.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
+#include "terminal/Console.h"
 #include "tui/Boxes.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"

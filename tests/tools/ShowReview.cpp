@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "hostdata/MessageStore.h"
 #include "Quor.h"
-#include "platform/Console.h"
+#include "hostdata/MessageStore.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "support/ScreenText.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 

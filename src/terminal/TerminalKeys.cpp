@@ -1,6 +1,6 @@
 // The terminal's input half: the break signals, the wait in poll(), and the
 // key decoder that turns what ncurses delivers into console key bytes.
-#include "platform/TerminalKeys.h"
+#include "terminal/TerminalKeys.h"
 
 #include <curses.h>
 #include <errno.h>
@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/Glyphs.h"
-#include "platform/Terminal.h"
-#include "platform/TerminalState.h"
+#include "terminal/Console.h"
+#include "terminal/Glyphs.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalState.h"
 
 namespace quor {
 

@@ -1,7 +1,7 @@
 // The terminal front end's output half: setting the terminal up and leaving
 // it usable, showing the cell array and the cursor, and handing the terminal
 // to a child program and back.
-#include "platform/Terminal.h"
+#include "terminal/Terminal.h"
 
 #include <langinfo.h>
 #include <signal.h>
@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Console.h"
-#include "platform/Glyphs.h"
-#include "platform/TerminalKeys.h"
-#include "platform/TerminalState.h"
+#include "terminal/Console.h"
+#include "terminal/Glyphs.h"
+#include "terminal/TerminalKeys.h"
+#include "terminal/TerminalState.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 

@@ -1,6 +1,6 @@
 // The CP437 glyph table, its stand-ins for a terminal without UTF-8, and the
 // mapping of PC text attributes onto curses colours and attributes.
-#include "platform/Glyphs.h"
+#include "terminal/Glyphs.h"
 
 namespace quor {
 

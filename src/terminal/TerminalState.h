@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Glyphs.h"
+#include "terminal/Glyphs.h"
 
 struct screen;
 struct _win_st;

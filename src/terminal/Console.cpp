@@ -1,9 +1,9 @@
 // The console layer: dispatches to the headless or the terminal front end.
-#include "platform/Console.h"
+#include "terminal/Console.h"
 
 #include <time.h>
 
-#include "platform/Terminal.h"
+#include "terminal/Terminal.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 

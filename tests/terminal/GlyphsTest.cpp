@@ -1,5 +1,5 @@
 // The CP437 glyph table, its non-UTF-8 stand-ins and the attribute mapping.
-#include "platform/Glyphs.h"
+#include "terminal/Glyphs.h"
 
 #include <gtest/gtest.h>
 

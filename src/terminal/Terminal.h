@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/Console.h"
+#include "terminal/Console.h"
 
 namespace quor {
 

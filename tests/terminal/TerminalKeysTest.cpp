@@ -1,6 +1,6 @@
 // The key decoder as one table of what ncurses delivers and the console
 // bytes that must come out; then the wait on a real pseudo-terminal.
-#include "platform/TerminalKeys.h"
+#include "terminal/TerminalKeys.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Terminal.h"
-#include "platform/TerminalState.h"
+#include "terminal/Console.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalState.h"
 
 namespace quor {
 namespace {
