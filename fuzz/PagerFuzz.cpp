@@ -29,8 +29,7 @@ void SetUp(uint8_t rows, std::vector<uint8_t> script, const std::vector<uint8_t>
   ResetReview();
   ConsoleSetupHeadless(rows, std::move(script));
   ResetToolkit(rows);
-  DetectEnvironment();
-  ToolkitSetup();
+  ToolkitSetup(DetectEnvironment());
   // Alt-J in the script would start a shell.
   Toolkit.ShellHotKeyEnabled = false;
   std::copy(palette.begin(), palette.end(), Toolkit.CaretPalette.begin());

@@ -17,9 +17,6 @@ FilesState Files;
 
 namespace {
 
-constexpr uint16_t IoTooManyOpenFiles = 4;
-constexpr uint16_t IoNegativeSeek = 131;
-
 enum class IoStep : uint8_t { Open, Transfer, Lock };
 
 uint16_t IoFromErrno(int error, IoStep step) {

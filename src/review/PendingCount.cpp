@@ -22,7 +22,6 @@ namespace quor {
 
 namespace {
 
-constexpr int UsageExitCode = 255;
 constexpr int NoneWaitingExitCode = 1;
 
 // The step that failed: its I/O result and the path as the program built it.
@@ -124,7 +123,7 @@ PendingReport CountPending(const std::vector<std::string>& args, const FileOps& 
   Review.Args = args;
 
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) {
-    return {UsageExitCode, "", "quor: " + UsageCauseLine(cause) + "\n"};
+    return {AbortExitCode, "", "quor: " + UsageCauseLine(cause) + "\n"};
   }
   const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
   uint16_t result = ReadHostConfig(configPath, Review.HostConfig);

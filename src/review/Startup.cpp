@@ -23,8 +23,6 @@ namespace quor {
 
 namespace {
 
-constexpr int UsageExitCode = 255;
-constexpr int NoMemoryExitCode = 255;
 constexpr uint8_t MessageCol = 1;
 constexpr uint8_t CursorRowAtEnd = 20;
 constexpr uint8_t ErrorColour = 12;
@@ -74,7 +72,7 @@ int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
-  return EndWith(UsageExitCode);
+  return EndWith(AbortExitCode);
 }
 
 void ShowUnmappedDrive(char drive) {
@@ -196,7 +194,7 @@ int Startup() {
   Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
   if (Review.TextBuffer == nullptr) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to allocate enough RAM for the buffer");
-    return EndWith(NoMemoryExitCode);
+    return EndWith(AbortExitCode);
   }
   return 0;
 }

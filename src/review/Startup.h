@@ -7,6 +7,11 @@
 
 namespace quor {
 
+// The exit code of a run that cannot go on: a usage error, no memory for
+// the text buffer, no terminal that can show the screen, a break, standard
+// output that cannot be written.
+constexpr int AbortExitCode = 255;
+
 // Why the command line leads to the usage exit.
 enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NoRenegadeDat };
 

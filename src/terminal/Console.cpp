@@ -46,7 +46,7 @@ void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script) {
   Console.Lines = rows;
 }
 
-int ConsoleSetupTerminal() {
+bool ConsoleSetupTerminal() {
   Console = ConsoleState{};
   Console.Kind = ConsoleKind::Terminal;
   return TerminalOpen();
@@ -61,7 +61,6 @@ bool ConsoleKeyWaiting() {
 
 void ConsoleIdle() {
   if (ConsoleKeyWaiting()) return;
-  ++Console.IdleWaits;
   ConsolePresent();
   if (Terminal()) {
     TerminalPoll(-1);

@@ -29,7 +29,7 @@ struct ConsoleState {
   // Keys read from the terminal and not yet taken, in the same form.
   std::deque<uint8_t> Pending;
   bool BreakPending;  // Ctrl-Break, a break signal, or the terminal gone
-  bool BreakTaken;    // the break ended the run: the program exits with 255
+  bool BreakTaken;    // the break ended the run
   bool LineFeedAtClose;  // the cursor belongs below the last row: a line feed after the last screen
   bool Monochrome;    // no colours on the terminal, or NO_COLOR set
   uint8_t Rows;
@@ -38,7 +38,6 @@ struct ConsoleState {
   bool NoticeShown;    // a notice stands in for the cells on the terminal
   uint64_t LastPresentMs;
   uint64_t LastKeyCheckMs;  // when the scan's key test last looked at the terminal
-  uint32_t IdleWaits;  // blocking waits made so far
 };
 
 extern ConsoleState Console;
@@ -51,9 +50,9 @@ struct ConsoleText {
 
 // Headless set-up: a screen of `rows` rows and the key script.
 void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script);
-// Terminal set-up on standard input and output. Returns 0, or 255 after
-// writing a one-line reason on standard error (not a terminal, too small).
-int ConsoleSetupTerminal();
+// Terminal set-up on standard input and output. False after writing a
+// one-line reason on standard error (not a terminal, too small).
+bool ConsoleSetupTerminal();
 
 // Does not wait. True when a key can be read, or a break is pending.
 bool ConsoleKeyWaiting();
@@ -61,7 +60,7 @@ bool ConsoleKeyWaiting();
 void ConsoleIdle();
 // Takes the next console byte; 0 when none is there.
 uint8_t ConsoleReadKey();
-// The break ends the run: the program exits with 255.
+// The break ends the run.
 void ConsoleTakeBreak();
 
 // A notice in place of the cells, while the terminal cannot show them: no

@@ -40,12 +40,12 @@ constexpr int MinRows = MinTerminalLines;
 constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036h";
 constexpr std::string_view MetaSendsEscapeOff = "\x1b[?1036l";
 
-int Refuse(std::string_view reason) {
+bool Refuse(std::string_view reason) {
   std::string line = "quor: ";
   line += reason;
   line += '\n';
   std::fputs(line.c_str(), stderr);
-  return 255;
+  return false;
 }
 
 std::string SizeText(int cols, int rows) {
@@ -56,7 +56,7 @@ std::string SizeText(int cols, int rows) {
   return std::string(buffer, end);
 }
 
-int RefuseSize(int cols, int rows) {
+bool RefuseSize(int cols, int rows) {
   return Refuse("the terminal is " + SizeText(cols, rows) + "; it must be at least " +
                 SizeText(MinColumns, MinRows));
 }
@@ -254,7 +254,7 @@ void TakeForegroundBack() {
 
 }  // namespace
 
-int TerminalOpen() {
+bool TerminalOpen() {
   Term = TerminalState{};
   Term.InFd = STDIN_FILENO;
   Term.OutFd = STDOUT_FILENO;
@@ -316,7 +316,7 @@ int TerminalOpen() {
   Term.Shown.assign(static_cast<size_t>(Console.Rows) * ScreenColumns * 2, 0);
   Term.RepaintAll = true;
   Term.Open = true;
-  return 0;
+  return true;
 }
 
 void TerminalPresent() {

@@ -8,10 +8,10 @@
 
 namespace quor {
 
-// Refuses (one line on standard error, 255) a non-terminal or one smaller
+// Refuses (false, one line on standard error) a non-terminal or one smaller
 // than 80x24; else sets the terminal up and sets Console.Rows and
 // Console.Monochrome.
-int TerminalOpen();
+bool TerminalOpen();
 // Sends the cells that changed since the last present, and the cursor;
 // nothing while a notice stands in for them.
 void TerminalPresent();

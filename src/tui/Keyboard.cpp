@@ -1,13 +1,11 @@
 // Keyboard input and idle: the key wait, LastKey, and the shell hot key.
 #include "tui/Keyboard.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <string>
 
-#include "platform/ShellOut.h"
 #include "terminal/Console.h"
+#include "tui/ShellScreen.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
@@ -66,7 +64,6 @@ bool KeyForTheScreen() {
 void GetKey() {
   if (Console.BreakTaken) return;
   for (;;) {
-    GiveTimeSlice();
     if (KeyForTheScreen()) break;
     ConsoleIdle();
   }
@@ -79,13 +76,6 @@ void GetKey() {
   const uint8_t code = ConsoleReadKey();
   Toolkit.LastKey = code != 0 ? code : static_cast<uint16_t>(300 + ConsoleReadKey());
   if (Toolkit.ShellHotKeyEnabled && Toolkit.LastKey == Toolkit.ShellHotKey) ShellOut();
-}
-
-void GiveTimeSlice() {
-  // No multitasker answers here, so IdleCall stays disabled and the wait
-  // blocks in the operating system instead (ConsoleIdle). Were it enabled,
-  // yielding the processor is what its call amounts to.
-  if (Toolkit.IdleCall.Enabled) sched_yield();
 }
 
 bool KeyPressed() {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Environment.h"
+
 namespace quor {
 
 constexpr int ScreenColumns = 80;
@@ -22,25 +24,16 @@ struct ScreenWindowRecord {
   uint8_t Top, Left, Bottom, Right;  // 1-based
 };
 
-struct IdleCallRecord {
-  bool Enabled;
-  uint8_t Interrupt;
-  uint16_t Ax;
-};
-
 struct ToolkitState {
   // What start-up found and fixed.
   uint16_t VideoSegment;  // B800h colour, B000h monochrome
   ScreenWindowRecord ScreenWindow;
   uint8_t ScreenRows;
-  uint8_t ActivePage;
-  IdleCallRecord IdleCall;
   uint16_t ShellHotKey;
   bool ShellHotKeyEnabled;
   uint8_t FieldFillColour;
   std::array<uint8_t, 10> CaretPalette;
   uint8_t CurrentAttr;
-  uint8_t MultitaskerKind;
   ScreenImage* SharedScreenImage;
 
   // The text video memory: ScreenRows rows of 80 cells, two bytes a cell
@@ -60,5 +53,11 @@ extern ToolkitState Toolkit;
 
 // Zeroes the whole state and sizes the video memory for `rows` rows.
 void ResetToolkit(uint8_t rows);
+// The set-up from what start-up detected: the adapter and screen size, the
+// shell hot key, the caret palette, the attribute, the cursor and
+// SharedScreenImage. Draws nothing.
+void ToolkitSetup(const EnvironmentRecord& found);
+// Releases what ToolkitSetup allocated, at the very end of the run.
+void ToolkitRelease();
 
 }  // namespace quor

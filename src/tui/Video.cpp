@@ -2,7 +2,6 @@
 #include "tui/Video.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quor {
 
@@ -19,14 +18,6 @@ void PutCells(uint8_t row, uint8_t col, uint8_t attr, std::string_view text) {
     }
     offset = static_cast<uint16_t>(offset + 2);
   }
-}
-
-void ReadVideo(const uint8_t* source, uint8_t* destination, size_t count) {
-  std::memcpy(destination, source, count);
-}
-
-void WriteVideo(const uint8_t* source, uint8_t* destination, size_t count) {
-  std::memcpy(destination, source, count);
 }
 
 constexpr size_t RowBytes = ScreenColumns * 2;
@@ -62,11 +53,11 @@ void WriteAt(uint8_t col, uint8_t row, uint8_t attr, std::string_view text) {
 void SaveScreen(ScreenImage& image) {
   const size_t count = ImageCellBytes();
   std::fill(image.begin() + static_cast<std::ptrdiff_t>(count), image.end() - 1, 0);
-  ReadVideo(Toolkit.VideoMemory.data(), image.data(), count);
+  std::copy_n(Toolkit.VideoMemory.begin(), count, image.begin());
 }
 
 void RestoreScreen(const ScreenImage& image) {
-  WriteVideo(image.data(), Toolkit.VideoMemory.data(), ImageCellBytes());
+  std::copy_n(image.begin(), ImageCellBytes(), Toolkit.VideoMemory.begin());
 }
 
 void SetCursorShape(uint8_t start, uint8_t end) {

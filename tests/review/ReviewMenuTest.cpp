@@ -44,8 +44,7 @@ struct MenuScene {
     ResetReview();
     ConsoleSetupHeadless(25, std::move(keys));
     ResetToolkit(25);
-    DetectEnvironment();
-    ToolkitSetup();
+    ToolkitSetup(DetectEnvironment());
     Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
     Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", Dir.Path + "/"),
                          BoardGeneration::Classic, {}};

@@ -365,8 +365,7 @@ void SetUpLikeTheEntry(const std::vector<std::string>& args) {
   Review.Args = args;
   ConsoleSetupHeadless(25, {});
   ResetToolkit(Console.Rows);
-  DetectEnvironment();
-  ToolkitSetup();
+  ToolkitSetup(DetectEnvironment());
 }
 
 void EndLikeTheEntry() {

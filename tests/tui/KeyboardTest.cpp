@@ -46,8 +46,7 @@ class KeyboardTest : public ::testing::Test {
     ResetPlatform();
     ConsoleSetupHeadless(25, std::move(keys));
     ResetToolkit(25);
-    DetectEnvironment();
-    ToolkitSetup();
+    ToolkitSetup(DetectEnvironment());
   }
   // COMSPEC names a script that leaves a marker file.
   void ShellLeavesMarker() {

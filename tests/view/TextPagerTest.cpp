@@ -76,8 +76,7 @@ struct PagerScene {
     ResetReview();
     ConsoleSetupHeadless(rows, std::move(keys));
     ResetToolkit(rows);
-    DetectEnvironment();
-    ToolkitSetup();
+    ToolkitSetup(DetectEnvironment());
     Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
     Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", Dir.Path + "/"),
                          BoardGeneration::Classic, {}};

@@ -1,6 +1,6 @@
 // The shell-out on the headless console: the prompt screen, the interpreter
 // run as a child (a script that leaves marker files), and what comes back.
-#include "platform/ShellOut.h"
+#include "tui/ShellScreen.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -66,8 +66,7 @@ class ShellOutTest : public ::testing::Test {
     ResetPlatform();
     ConsoleSetupHeadless(rows, {});
     ResetToolkit(rows);
-    DetectEnvironment();
-    ToolkitSetup();
+    ToolkitSetup(DetectEnvironment());
   }
 
   // An interpreter that records how it was run in files named `tag`.*.
