@@ -11,6 +11,7 @@
 #include "hostdata/MessageStore.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "terminal/Console.h"
@@ -52,7 +53,7 @@ void PageBuffer(const std::vector<uint8_t>& text) {
   std::copy(text.begin(), text.begin() + length, buffer.get());
   Review.TextBuffer = buffer.get();
   Review.TextLength = length;
-  PageText();
+  PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
   Review.TextBuffer = nullptr;
 }
 

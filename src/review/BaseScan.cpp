@@ -266,8 +266,8 @@ bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index)
   const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
   const MessageHeader offered = Review.CurrentHeader;
   ++Review.Tally.Offered;
-  ShowHeaderFields(Review.CurrentHeader, Review.CurrentBase, static_cast<int32_t>(index + 1),
-                   static_cast<int32_t>(FileSizeRecords(headerFile)));
+  ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase,
+                   static_cast<int32_t>(index + 1), static_cast<int32_t>(FileSizeRecords(headerFile)));
   ReviewMenu(Review.CurrentHeader, Review.CurrentBase, headerFile);
   if (BreakTaken()) return false;
   // The note on the last decision has served its turn.
@@ -321,7 +321,7 @@ void ScanBase() {
     uint16_t result = OpenFile(headerFile, path, HeaderSize);
     if (result != IoFileNotFound) CheckIo(result, path);
   }
-  ShowHeaderFrame();
+  ShowHeaderFrame(Review.UiPalette);
 
   if (!Review.StopFlag) {
     HeaderBlocks& blocks = Review.ReadAhead;

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "tui/Boxes.h"
 #include "tui/Keyboard.h"
@@ -30,7 +31,7 @@ constexpr Choice Choices[] = {
 };
 
 void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile) {
-  ShowHeaderFields(header, base, static_cast<int32_t>(FilePosRecords(headerFile)),
+  ShowHeaderFields(Review.UiPalette, header, base, static_cast<int32_t>(FilePosRecords(headerFile)),
                    static_cast<int32_t>(FileSizeRecords(headerFile)));
 }
 
@@ -81,6 +82,17 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosF
   }
   if (image != nullptr) RestoreScreen(*image);
   if (!Review.StopFlag) RedrawFields(header, base, headerFile);
+}
+
+void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
+  if (Review.TextBuffer == nullptr) return;
+  Review.TextLength = 0;
+  if (Review.StopFlag) return;
+  const TextLoad load = LoadMessageText(Review.HostConfig, header, base, Review.TextBuffer);
+  Review.TextLength = load.Length;
+  Files.LastErrno = load.SysError;
+  CheckIo(load.IoResult, load.Path);
+  if (!Review.StopFlag) PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
 }
 
 void DrawChoiceBox() {

@@ -82,8 +82,8 @@ struct MenuScene {
   // The screen as the scan leaves it when it offers the header.
   void ShowPanel() {
     test::FillCells('#', PaintAttr);
-    ShowHeaderFrame();
-    ShowHeaderFields(Header, Base, 2, 3);
+    ShowHeaderFrame(Review.UiPalette);
+    ShowHeaderFields(Review.UiPalette, Header, Base, 2, 3);
   }
 };
 

@@ -75,8 +75,8 @@ int main() {
   int exitCode = 2;
   if (OpenFile(headerFile, dir.Path + "/BASE.HDR", HeaderSize) == IoOk &&
       ReadRecord(headerFile, first.Bytes.data()) == IoOk && ReadRecord(headerFile, header.Bytes.data()) == IoOk) {
-    ShowHeaderFrame();
-    ShowHeaderFields(header, base, 2, 3);
+    ShowHeaderFrame(Review.UiPalette);
+    ShowHeaderFields(Review.UiPalette, header, base, 2, 3);
     ReviewMenu(header, base, headerFile);
     exitCode = BreakTaken() ? 255 : StatusFlags(header);
   }

@@ -10,6 +10,7 @@
 #include "hostdata/MessageStore.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "support/ScreenText.h"
