@@ -18,6 +18,7 @@
 #include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
+#include "tui/Video.h"
 
 namespace quor {
 
@@ -70,7 +71,7 @@ int BeginRun(const RunOptions& options) {
 }
 
 int EndRun(int exitCode) {
-  ConsoleClose();
+  ConsoleClose(ScreenView());
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   ToolkitRelease();

@@ -40,7 +40,7 @@ uint32_t RecordOffset(int64_t index) {
 // Blocks for one retry interval. False when a break came meanwhile: the run
 // ends, and the caller returns at once.
 bool PauseForRetry() {
-  ConsolePresentSoon();
+  ConsolePresentSoon(ScreenView());
   if (KeyPressed() && Console.BreakPending) {
     GetKey();
     return false;
@@ -90,7 +90,7 @@ void ShowNote(uint8_t attr, const std::string& text) {
   line.resize(80, ' ');
   WriteAt(1, NoteRow, text.empty() ? BlankAttr : attr, line);
   // Told at once: a wait may last seconds.
-  ConsolePresent();
+  ConsolePresent(ScreenView());
 }
 
 void ShowDecisionNote() {
@@ -338,7 +338,7 @@ void ScanBase() {
       if (step.End) break;
       if (!progressShown) DrawProgressLine();
       progressShown = true;
-      ConsolePresentSoon();
+      ConsolePresentSoon(ScreenView());
       // Not a whole record after all (the file shrank meanwhile): never
       // offered, never written.
       if (step.IoResult == IoShortRead) continue;

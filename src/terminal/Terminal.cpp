@@ -1,16 +1,14 @@
-// The terminal front end's output half: setting the terminal up and leaving
-// it usable, showing the cell array and the cursor, and handing the terminal
-// to a child program and back.
+// The terminal front end's set-up and close: the terminal refused or set
+// up (modes, colours, the normal screen kept), and left usable at the end
+// with the last screen on it.
 #include "terminal/Terminal.h"
 
 #include <langinfo.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +18,10 @@
 
 #include "terminal/Console.h"
 #include "terminal/Glyphs.h"
-#include "terminal/TerminalKeys.h"
+#include "terminal/InputWait.h"
+#include "terminal/TerminalOutput.h"
 #include "terminal/TerminalState.h"
-#include "tui/Toolkit.h"
-#include "tui/Video.h"
+#include "terminal/TerminalWrite.h"
 
 #include <curses.h>
 // <term.h> defines macros such as `lines` and `columns`: it comes last.
@@ -37,8 +35,6 @@ namespace {
 
 constexpr int MinColumns = MinTerminalColumns;
 constexpr int MinRows = MinTerminalLines;
-constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036h";
-constexpr std::string_view MetaSendsEscapeOff = "\x1b[?1036l";
 
 bool Refuse(std::string_view reason) {
   std::string line = "quor: ";
@@ -61,13 +57,6 @@ bool RefuseSize(int cols, int rows) {
                 SizeText(MinColumns, MinRows));
 }
 
-// A terminfo string, or empty when the terminal has none.
-const char* Capability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
-  return s;
-}
-
 // The capabilities the screen cannot do without that the terminal's
 // description lacks, as "cup and clear"; empty when it has them all.
 std::string LackingCapabilities() {
@@ -81,42 +70,6 @@ std::string LackingCapabilities() {
 }
 
 // The program's own text as it may go to the terminal: at most `room`
-// characters, any but printable ASCII as a space.
-std::string PrintableText(std::string_view text, int room) {
-  std::string out;
-  for (char c : text.substr(0, static_cast<size_t>(std::max(room, 0)))) {
-    out.push_back(c >= 0x20 && c < 0x7F ? c : ' ');
-  }
-  return out;
-}
-
-// Straight to the terminal, behind whatever ncurses has already flushed.
-void WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(Term.OutFd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-int PutByte(int c) {
-  const char byte = static_cast<char>(c);
-  WriteOut(std::string_view(&byte, 1));
-  return c;
-}
-
-// A terminfo string, its padding ("$<5>") handled by the terminfo library.
-void SendCapability(const char* value) {
-  if (value != nullptr && *value != '\0') tputs(value, 1, PutByte);
-}
-
-void WriteCursorPos(int col, int row) {
-  const char* cup = Capability("cup");
-  if (*cup == '\0') return;
-  SendCapability(tiparm(cup, row - 1, col - 1));
-}
-
 // Blanks a terminfo string in place, where ncurses reads it.
 void Blank(char* s) {
   if (s != nullptr && s != reinterpret_cast<char*>(-1)) s[0] = '\0';
@@ -175,83 +128,6 @@ void SetUpModes() {
     nodelay(Term.KeyPad, TRUE);
   }
 }
-
-void MakeCell(cchar_t& cell, uint8_t ch, uint8_t attr) {
-  CellStyle style = AttributeStyle(attr, Term.Mode, ch);
-  attr_t attrs = A_NORMAL;
-  if (style.Bold) attrs |= A_BOLD;
-  if (style.Blink) attrs |= A_BLINK;
-  if (style.Underline) attrs |= A_UNDERLINE;
-  if (style.Reverse) attrs |= A_REVERSE;
-  short pair = static_cast<short>(StylePair(style.Fg, style.Bg, Term.Mode));
-  wchar_t text[2] = {L' ', 0};
-  if (Term.Utf8) {
-    text[0] = static_cast<wchar_t>(Cp437Glyph(ch));
-  } else {
-    FallbackGlyph glyph = Cp437Fallback(ch);
-    switch (glyph.Kind) {
-      case FallbackKind::Plain:
-        text[0] = static_cast<wchar_t>(static_cast<unsigned char>(glyph.Ch));
-        break;
-      case FallbackKind::LineSet: {
-        // ncurses' own table knows the terminal's line-drawing set and its
-        // ASCII stand-ins where there is none.
-        wchar_t lineText[CCHARW_MAX + 1] = {};
-        attr_t lineAttrs = A_NORMAL;
-        short linePair = 0;
-        if (getcchar(NCURSES_WACS(glyph.Ch), lineText, &lineAttrs, &linePair, nullptr) != ERR &&
-            lineText[0] >= 0x20 && lineText[0] < 0x7F) {
-          text[0] = lineText[0];
-          attrs |= lineAttrs & A_ALTCHARSET;
-        } else {
-          text[0] = L'+';
-        }
-        break;
-      }
-      case FallbackKind::ReverseSpace:
-        text[0] = L' ';
-        attrs ^= A_REVERSE;
-        break;
-    }
-  }
-  setcchar(&cell, text, attrs, pair, nullptr);
-}
-
-void PresentRow(int row, int cols) {
-  cchar_t line[ScreenColumns];
-  for (int col = 0; col < cols; ++col) {
-    MakeCell(line[col], CellChar(col + 1, row + 1), CellAttr(col + 1, row + 1));
-  }
-  mvwadd_wchnstr(stdscr, row, 0, line, cols);
-}
-
-// The cursor's shape, as near as a terminal comes: a tall one is curses'
-// very visible cursor, a short one (lines 7 to 8) the normal one.
-int WantedCursor() {
-  if (Toolkit.CursorHidden) return 0;
-  int start = Toolkit.CursorStart, end = Toolkit.CursorEnd;
-  return end - start >= 4 ? 2 : 1;
-}
-
-int Clip(int value, int low, int high) {
-  return std::max(low, std::min(value, high));
-}
-
-// An interpreter with job control puts its own process group in the
-// terminal's foreground; one that ends without handing it back (killed, or
-// exec'd into a program that then ended) would leave keys and the break key
-// going to nobody. SIGTTOU is held off, as the call comes from the background.
-void TakeForegroundBack() {
-  const pid_t before = Term.ForegroundBeforeShell;
-  if (before <= 0 || tcgetpgrp(Term.InFd) == before) return;
-  sigset_t ttou, previous;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &previous);
-  tcsetpgrp(Term.InFd, before);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
 }  // namespace
 
 bool TerminalOpen() {
@@ -319,112 +195,20 @@ bool TerminalOpen() {
   return true;
 }
 
-void TerminalPresent() {
-  if (!Term.Open || Term.NoticeUp) return;
-  const int rows = std::min<int>(Toolkit.ScreenRows, LINES);
-  const int cols = std::min(ScreenColumns, COLS);
-  const size_t rowBytes = ScreenColumns * 2;
-  if (Term.Shown.size() != Toolkit.VideoMemory.size()) {
-    Term.Shown.assign(Toolkit.VideoMemory.size(), 0);
-    Term.RepaintAll = true;
-  }
-  if (Term.RepaintAll) clearok(curscr, TRUE);
-  for (int row = 0; row < rows; ++row) {
-    const size_t offset = static_cast<size_t>(row) * rowBytes;
-    if (offset + rowBytes > Toolkit.VideoMemory.size()) break;
-    const uint8_t* now = Toolkit.VideoMemory.data() + offset;
-    uint8_t* shown = Term.Shown.data() + offset;
-    if (!Term.RepaintAll && std::memcmp(now, shown, rowBytes) == 0) continue;
-    PresentRow(row, cols);
-    std::memcpy(shown, now, rowBytes);
-  }
-  Term.RepaintAll = false;
-
-  const int wanted = WantedCursor();
-  // Hidden before drawing, shown after it, so that it never flickers across.
-  if (wanted == 0 && Term.CursorShown != 0) {
-    curs_set(0);
-    Term.CursorShown = 0;
-  }
-  wmove(stdscr, Clip(Toolkit.CursorRow, 1, std::max(rows, 1)) - 1, Clip(Toolkit.CursorCol, 1, cols) - 1);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (wanted != 0 && Term.CursorShown != wanted) {
-    curs_set(wanted);
-    Term.CursorShown = wanted;
-  }
-}
-
-void TerminalShowNotice(const ConsoleText& line) {
-  if (!Term.Open) return;
-  Term.NoticeUp = true;
-  werase(stdscr);
-  const int col = Clip(line.Col, 1, std::max(COLS, 1));
-  const std::string text = PrintableText(line.Text, COLS - col + 1);
-  mvwaddnstr(stdscr, Clip(line.Row, 1, std::max(LINES, 1)) - 1, col - 1, text.c_str(),
-             static_cast<int>(text.size()));
-  curs_set(0);
-  Term.CursorShown = 0;
-  wnoutrefresh(stdscr);
-  doupdate();
-}
-
-void TerminalRepaintAll() {
-  if (!Term.Open) return;
-  Term.NoticeUp = false;
-  Term.RepaintAll = true;
-  TerminalPresent();
-}
-
-void TerminalShellBegin(std::span<const ConsoleText> prompt, uint8_t col, uint8_t row) {
-  if (!Term.Open) return;
-  Term.ForegroundBeforeShell = tcgetpgrp(Term.InFd);
-  def_prog_mode();
-  endwin();
-  // The child writes in the terminal's own colours: its screen is cleared in
-  // them too, not in whatever the program drew last.
-  SendCapability(Capability("sgr0"));
-  if (Term.Mode != ColourMode::Monochrome) SendCapability(Capability("op"));
-  SendCapability(Capability("clear"));
-  const int cols = std::min(ScreenColumns, COLS);
-  const int rows = std::max(std::min<int>(Toolkit.ScreenRows, LINES), 1);
-  for (const ConsoleText& line : prompt) {
-    WriteCursorPos(Clip(line.Col, 1, cols), Clip(line.Row, 1, rows));
-    if ((line.Attr & 0x08) != 0) SendCapability(Capability("bold"));
-    WriteOut(PrintableText(line.Text, cols - line.Col + 1));
-    SendCapability(Capability("sgr0"));
-  }
-  // endwin leaves the cursor on the last line: the child starts where the
-  // prompt puts it.
-  WriteCursorPos(Clip(col, 1, cols), Clip(row, 1, rows));
-  if (Term.Xterm) WriteOut(MetaSendsEscapeOff);
-}
-
-void TerminalShellEnd() {
-  if (!Term.Open) return;
-  TakeForegroundBack();
-  reset_prog_mode();
-  if (Term.Xterm) WriteOut(MetaSendsEscapeOn);
-  // The child may have drawn anything and left the cursor in any state.
-  Term.RepaintAll = true;
-  Term.CursorShown = -1;
-}
-
-void TerminalClose() {
+void TerminalClose(const ScreenCells& screen) {
   if (!Term.Open) return;
   if (Term.AltScreenKept) SendCapability(Term.SavedRmcup.c_str());
   // The last screen stays behind, clipped, even where a notice stood.
-  if (Term.AltScreenKept || Term.NoticeUp) TerminalRepaintAll();
+  if (Term.AltScreenKept || Term.NoticeUp) TerminalRepaintAll(screen);
   // No endwin here: it would clear the bottom line and move the cursor
   // there. The last screen stays; the terminal is left as the shell wants it.
-  SendCapability(Capability("sgr0"));
-  if (Term.Mode != ColourMode::Monochrome) SendCapability(Capability("op"));
+  SendDefaultColours();
   SendCapability(Capability("rmkx"));
   // Shown even where the program ended with it hidden: a hidden cursor
   // would stay hidden in the user's shell.
   SendCapability(Capability("cnorm"));
-  WriteCursorPos(Clip(Toolkit.CursorCol, 1, std::min(ScreenColumns, COLS)),
-                 Clip(Toolkit.CursorRow, 1, std::max(std::min<int>(Toolkit.ScreenRows, LINES), 1)));
+  WriteCursorPos(Clip(screen.CursorCol, 1, std::min(ScreenColumns, COLS)),
+                 Clip(screen.CursorRow, 1, std::max(std::min(screen.Rows, LINES), 1)));
   if (Console.LineFeedAtClose) WriteOut("\r\n");
   if (Term.Xterm) WriteOut(MetaSendsEscapeOff);
   reset_shell_mode();

@@ -42,7 +42,7 @@ void FollowTerminalSize() {
                          static_cast<uint8_t>(std::min(notice.Row, 255)), 0x07, notice.Text});
     }
   } else if (Console.NoticeShown) {
-    ConsoleHideNotice();
+    ConsoleHideNotice(ScreenView());
   }
   Console.SizeChanged = false;
 }
@@ -65,7 +65,7 @@ void GetKey() {
   if (Console.BreakTaken) return;
   for (;;) {
     if (KeyForTheScreen()) break;
-    ConsoleIdle();
+    ConsoleIdle(ScreenView());
   }
   if (Console.BreakPending) {
     Toolkit.LastKey = 0;

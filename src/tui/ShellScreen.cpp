@@ -31,7 +31,7 @@ void ShellOut() {
   for (const ConsoleText& line : PromptLines) WriteAt(line.Col, line.Row, line.Attr, line.Text);
   SetCursorPos(PromptCol, PromptRow);
 
-  ConsoleShellBegin(PromptLines, PromptCol, PromptRow);
+  ConsoleShellBegin(ScreenView(), PromptLines);
   RunCommandInterpreter();
   ConsoleShellEnd();
 

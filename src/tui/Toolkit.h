@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "platform/Environment.h"
+#include "terminal/Console.h"
 
 namespace quor {
 
-constexpr int ScreenColumns = 80;
-// Positions are 8-bit: the tallest screen kept is 255 rows. An image holds
-// every row of it, so that nothing drawn over a tall screen is left behind,
-// plus one byte never used.
-constexpr int MaxScreenRows = 255;
+// An image holds every row of the tallest screen, so that nothing drawn
+// over a tall screen is left behind, plus one byte never used.
 constexpr int ImageBytes = MaxScreenRows * ScreenColumns * 2 + 1;
 
 using ScreenImage = std::array<uint8_t, ImageBytes>;

@@ -117,4 +117,16 @@ uint8_t CellAttr(int col, int row) {
   return OnScreen(col, row) ? Toolkit.VideoMemory[CellOffset(col, row) + 1] : 0;
 }
 
+ScreenCells ScreenView() {
+  // As near as a terminal comes to the cursor's shape: a tall one (more than
+  // lines 7 to 8) is its very visible cursor.
+  CursorLook look = CursorLook::Normal;
+  if (Toolkit.CursorHidden) {
+    look = CursorLook::Hidden;
+  } else if (Toolkit.CursorEnd - Toolkit.CursorStart >= 4) {
+    look = CursorLook::Tall;
+  }
+  return {Toolkit.VideoMemory, Toolkit.ScreenRows, Toolkit.CursorCol, Toolkit.CursorRow, look};
+}
+
 }  // namespace quor

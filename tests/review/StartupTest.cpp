@@ -23,6 +23,7 @@
 #include "support/ScreenText.h"
 #include "terminal/Console.h"
 #include "tui/Toolkit.h"
+#include "tui/Video.h"
 
 namespace quor::test {
 namespace {
@@ -369,7 +370,7 @@ void SetUpLikeTheEntry(const std::vector<std::string>& args) {
 }
 
 void EndLikeTheEntry() {
-  ConsoleClose();
+  ConsoleClose(ScreenView());
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   ToolkitRelease();
