@@ -165,24 +165,19 @@ int Startup() {
 
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) return UsageExit(cause);
 
-  const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
-  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
-  if (result != IoOk) {
+  const BoardConfigRead read = ReadBoardConfig();
+  const uint16_t result = read.IoResult;
+  if (result != IoOk && !read.Scheme) {
     WriteAt(MessageCol, 5, ErrorColour, "Unable to read RENEGADE.DAT");
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(result));
-    ShowReason(result, Files.LastErrno, configPath);
+    ShowReason(result, Files.LastErrno, read.Path);
     return EndWith(result);
   }
-
-  InferDrives();
-  Files.UnmappedDrive = 0;
-  const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
-  result = ReadColourScheme(schemePath, Review.ColourScheme);
   if (result != IoOk) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
     const int sysError = Files.LastErrno;
     const char unmapped = Files.UnmappedDrive;
-    ShowReason(result, sysError, schemePath);
+    ShowReason(result, sysError, read.Path);
     Files.UnmappedDrive = unmapped;
     if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);
     return EndWith(result);
@@ -197,6 +192,17 @@ int Startup() {
     return EndWith(AbortExitCode);
   }
   return 0;
+}
+
+BoardConfigRead ReadBoardConfig() {
+  const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
+  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
+  if (result != IoOk) return {result, configPath, false};
+  InferDrives();
+  Files.UnmappedDrive = 0;
+  const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
+  result = ReadColourScheme(schemePath, Review.ColourScheme);
+  return {result, result == IoOk ? std::string() : schemePath, true};
 }
 
 UsageCause CheckBoardArgument() {

@@ -22,6 +22,17 @@ int Startup();
 // file step that stopped the scan.
 int Finish();
 
+// The board's configuration read into Review: RENEGADE.DAT, the drives
+// inferred from where the board lies, then SCHEME.DAT. The I/O result of the
+// first read that failed, its path, and whether it was SCHEME.DAT's; Files
+// as that read left it.
+struct BoardConfigRead {
+  uint16_t IoResult;
+  std::string Path;
+  bool Scheme;
+};
+BoardConfigRead ReadBoardConfig();
+
 // The tests made on the arguments before anything is opened: exactly one,
 // a directory, RENEGADE.DAT in it. Sets BbsDir from the argument.
 UsageCause CheckBoardArgument();

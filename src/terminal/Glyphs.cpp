@@ -121,11 +121,11 @@ constexpr uint8_t PcToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int PairsFor16 = 129;  // 128 pairs of our own plus the fixed pair 0
 constexpr int PairsFor8 = 64;
 
-bool IsBlank(uint8_t ch) {
-  return ch == 0 || ch == ' ' || ch == 255;
-}
-
 }  // namespace
+
+bool IsBlankGlyph(uint8_t byte) {
+  return byte == 0 || byte == ' ' || byte == 255;
+}
 
 char32_t Cp437Glyph(uint8_t byte) {
   return Glyphs[byte];
@@ -165,7 +165,7 @@ CellStyle AttributeStyle(uint8_t attr, ColourMode mode, uint8_t ch) {
       // but an underlined blank rules the text area like a ledger; any
       // background but black (the menu box, the bar) stands out in reverse.
       style.Bold = (fg & 8) != 0;
-      style.Underline = (fg & 7) == 1 && !IsBlank(ch);
+      style.Underline = (fg & 7) == 1 && !IsBlankGlyph(ch);
       style.Reverse = bg != 0;
       break;
   }

@@ -9,6 +9,8 @@ namespace quor {
 // The Unicode glyph of a CP437 byte: 0 is a space, 1..31 and 127 the PC's
 // control-code glyphs, 255 a no-break space. Never a control character.
 char32_t Cp437Glyph(uint8_t byte);
+// 0, the space and the no-break space: a cell that shows no glyph.
+bool IsBlankGlyph(uint8_t byte);
 
 // A stand-in built from what every terminal has.
 enum class FallbackKind : uint8_t {

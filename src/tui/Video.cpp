@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "terminal/Glyphs.h"
+
 namespace quor {
 
 namespace {
@@ -101,9 +103,7 @@ void ClearScreen() {
 int LowestShownRow() {
   for (int row = RowsHeld(); row >= 1; --row) {
     for (int col = 1; col <= ScreenColumns; ++col) {
-      const uint8_t ch = CellChar(col, row);
-      const bool blank = ch == 0 || ch == ' ' || ch == 255;
-      if (!blank || (CellAttr(col, row) & 0x70) != 0) return row;
+      if (!IsBlankGlyph(CellChar(col, row)) || (CellAttr(col, row) & 0x70) != 0) return row;
     }
   }
   return 0;
