@@ -1,5 +1,6 @@
 // The base list's records and a base's message headers, read field by field
-// from the bytes the board wrote; nothing here reads past a record.
+// from the bytes the board wrote, and a message's text loaded; nothing here
+// reads past a record.
 #include "hostdata/MessageStore.h"
 
 #include <algorithm>

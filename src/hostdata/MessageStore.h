@@ -1,6 +1,6 @@
 // The base list (MBASES.DAT) and a base's message store: the header records
 // (.HDR) and the text file (.dat). Records are kept as the bytes read; the
-// fields are read at their offsets, never past the record.
+// fields are read at their offsets, never past the record. Draws nothing.
 #pragma once
 #include <array>
 #include <cstddef>

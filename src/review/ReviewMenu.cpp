@@ -1,5 +1,6 @@
 // The review menu: the boxed choice over the header panel, and the keys that
-// change the offered header's status in memory, show its text or leave.
+// change the offered header's status in memory, show its text (loaded from
+// the message store and handed to the pager) or leave.
 #include "review/ReviewMenu.h"
 
 #include <string_view>

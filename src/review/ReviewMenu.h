@@ -1,4 +1,5 @@
-// The review menu: validate, delete, show, continue or quit, for one header.
+// The review menu: validate, delete, show, continue or quit, for one header;
+// showing a message's text.
 #pragma once
 
 #include "hostdata/MessageStore.h"

@@ -1,4 +1,5 @@
-// What the terminal front end's output and input halves share.
+// What the terminal front end's parts share: the ncurses screen and the
+// descriptors, the colour mode, the cells last shown and the cursor sent.
 #pragma once
 #include <cstdint>
 #include <string>

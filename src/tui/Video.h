@@ -1,5 +1,5 @@
 // Direct video output and the cursor: every drawing store goes into the
-// toolkit's cell array; the console front end shows it.
+// toolkit's cell array; ScreenView hands it to the console, which shows it.
 #pragma once
 #include <cstdint>
 #include <string_view>
