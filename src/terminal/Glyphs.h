@@ -1,6 +1,6 @@
-// What a cell looks like on a terminal: the glyph of each CP437 byte (and
-// its stand-in where the locale is not UTF-8) and the terminal rendering of
-// each PC text attribute. Pure functions; the front end wires them to curses.
+// The glyph table: the glyph of each CP437 byte on a terminal, and its
+// stand-in where the locale is not UTF-8. Pure; the front end wires it to
+// curses, and every text from the board to the Linux side goes through it.
 #pragma once
 #include <cstdint>
 
@@ -23,29 +23,5 @@ struct FallbackGlyph {
   char Ch;
 };
 FallbackGlyph Cp437Fallback(uint8_t byte);
-
-// How much colour the terminal can show.
-enum class ColourMode : uint8_t {
-  Colours16,   // 16 foregrounds on 8 backgrounds, one pair each
-  Colours8,    // 8 colours: a bright foreground is bold
-  Monochrome,  // the monochrome adapter's rendering
-};
-ColourMode ColourModeFor(bool monochrome, int colours, int pairs);
-
-// PC colour (bits blue-green-red, bit 3 bright) to curses' number (red-green-blue).
-uint8_t CursesColour(uint8_t pcColour);
-
-struct CellStyle {
-  int Fg, Bg;  // curses colour numbers; -1 in monochrome
-  bool Bold, Blink, Underline, Reverse;
-};
-// The rendering of a cell's attribute; the character matters in monochrome,
-// where a blank is never underlined.
-CellStyle AttributeStyle(uint8_t attr, ColourMode mode, uint8_t ch);
-
-// The colour pair of a curses foreground and background; 0 in monochrome.
-// With 8 colours pair 0 is fixed as white on black, so black on black takes
-// the pair that white on black would have had.
-int StylePair(int fg, int bg, ColourMode mode);
 
 }  // namespace quor

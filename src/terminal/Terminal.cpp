@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/CellStyle.h"
 #include "terminal/Console.h"
-#include "terminal/Glyphs.h"
 #include "terminal/InputWait.h"
 #include "terminal/TerminalOutput.h"
 #include "terminal/TerminalState.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "terminal/CellStyle.h"
 #include "terminal/Glyphs.h"
 #include "terminal/RowDiff.h"
 #include "terminal/TerminalState.h"

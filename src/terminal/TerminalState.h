@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/Glyphs.h"
+#include "terminal/CellStyle.h"
 
 struct screen;
 struct _win_st;
