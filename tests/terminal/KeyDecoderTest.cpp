@@ -145,5 +145,43 @@ TEST(DecodeKeys, ResizeAndTheTerminalsOwnBindings) {
   }
 }
 
+TEST(ModifiedKeyNames, GiveThePcScanOfEachModifiedCursorKey) {
+  struct Case {
+    const char* name;
+    int scan;  // -1: not among the names
+  };
+  const Case cases[] = {
+      {"kUP", 72},  {"kUP2", 72},   {"kUP3", 152},  {"kUP5", 141},  {"kUP6", 141}, {"kUP7", 152},
+      {"kLFT5", 115}, {"kRIT5", 116}, {"kHOM5", 119}, {"kEND5", 117}, {"kPRV5", 132}, {"kNXT5", 118},
+      {"kIC3", 162}, {"kDC8", 163},  {"kDN4", 160},  {"kUP9", -1},   {"kF1", -1},
+  };
+  const std::vector<ModifiedKeyName> names = ModifiedKeyNames();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int found = -1;
+    for (const ModifiedKeyName& key : names) {
+      if (key.Name == c.name) found = key.Scan;
+    }
+    EXPECT_EQ(found, c.scan);
+  }
+}
+
+TEST(NeedsTerminalBindings, OnlyForCodesNcursesDoesNotName) {
+  struct Case {
+    const char* name;
+    std::vector<int> codes;
+    bool needs;
+  };
+  const Case cases[] = {
+      {"bytes", {'a', 27, 200}, false},
+      {"named keys and a resize", {KEY_UP, KEY_F(5), KEY_RESIZE}, false},
+      {"a code the description added", {'a', KEY_MAX + 40}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NeedsTerminalBindings(c.codes), c.needs);
+  }
+}
+
 }  // namespace
 }  // namespace quor
