@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MessageBaseRecord base{in.Rest()};
 
   std::fill(Toolkit.VideoMemory.begin(), Toolkit.VideoMemory.end(), 0xA5);
-  ShowHeaderFrame();
-  ShowHeaderFields(header, base, n, m);
+  ShowHeaderFrame(Review.UiPalette);
+  ShowHeaderFields(Review.UiPalette, header, base, n, m);
   // Values that run over their slots stay inside the panel: the text below it is kept.
   Require(Toolkit.VideoMemory.size() == static_cast<size_t>(Rows) * ScreenColumns * 2);
   Require(std::all_of(Toolkit.VideoMemory.begin() + PanelBytes, Toolkit.VideoMemory.end(),

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "platform/TerminalKeys.h"
+#include "terminal/KeyDecoder.h"
 
 namespace quor::fuzz {
 namespace {

@@ -9,11 +9,12 @@
 
 #include "FuzzInput.h"
 #include "hostdata/MessageStore.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "view/TextPager.h"
@@ -29,8 +30,7 @@ void SetUp(uint8_t rows, std::vector<uint8_t> script, const std::vector<uint8_t>
   ResetReview();
   ConsoleSetupHeadless(rows, std::move(script));
   ResetToolkit(rows);
-  DetectEnvironment();
-  ToolkitSetup();
+  ToolkitSetup(DetectEnvironment());
   // Alt-J in the script would start a shell.
   Toolkit.ShellHotKeyEnabled = false;
   std::copy(palette.begin(), palette.end(), Toolkit.CaretPalette.begin());
@@ -53,7 +53,7 @@ void PageBuffer(const std::vector<uint8_t>& text) {
   std::copy(text.begin(), text.begin() + length, buffer.get());
   Review.TextBuffer = buffer.get();
   Review.TextLength = length;
-  PageText();
+  PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
   Review.TextBuffer = nullptr;
 }
 

@@ -11,23 +11,20 @@
 
 #include "CommandLine.h"
 
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/BaseScan.h"
 #include "review/PendingCount.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
+#include "tui/Video.h"
 
 namespace quor {
 
 namespace {
-
-constexpr int BreakExitCode = 255;
-constexpr int BadOptionExitCode = 255;
-constexpr int OutputLostExitCode = 255;
 
 // Text for one of the process's streams, or for the test that runs it.
 // False when the stream would not take it all.
@@ -65,7 +62,7 @@ bool Emit(std::string* capture, int fd, std::string_view text) {
 int PrintOut(const RunOptions& options, std::string_view text, int exitCode) {
   if (Emit(options.Out, STDOUT_FILENO, text)) return exitCode;
   Emit(options.Err, STDERR_FILENO, "quor: unable to write to standard output\n");
-  return OutputLostExitCode;
+  return AbortExitCode;
 }
 
 }  // namespace
@@ -83,16 +80,15 @@ int BeginRun(const RunOptions& options) {
     Console.Pending.assign(options.TypedAhead.begin(), options.TypedAhead.end());
   } else {
     std::setlocale(LC_ALL, "");
-    if (int refused = ConsoleSetupTerminal(); refused != 0) return refused;
+    if (!ConsoleSetupTerminal()) return AbortExitCode;
   }
   ResetToolkit(Console.Rows);
-  DetectEnvironment();
-  ToolkitSetup();
+  ToolkitSetup(DetectEnvironment());
   return 0;
 }
 
 int EndRun(int exitCode) {
-  ConsoleClose();
+  ConsoleClose(ScreenView());
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   ToolkitRelease();
@@ -106,7 +102,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     case CommandKind::Version: return PrintOut(options, "Quor 1.01\n", 0);
     case CommandKind::BadOption:
       Emit(options.Err, STDERR_FILENO, BadOptionText(command.BadOption));
-      return BadOptionExitCode;
+      return AbortExitCode;
     case CommandKind::Pending: {
       const PendingReport report = CountPending(command.Args);
       Emit(options.Err, STDERR_FILENO, report.Err);
@@ -125,7 +121,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     return failed;
   }
   ScanAllBases();
-  if (BreakTaken()) return EndRun(BreakExitCode);
+  if (BreakTaken()) return EndRun(AbortExitCode);
   return EndRun(Finish());
 }
 

@@ -1,5 +1,6 @@
 // The base list's records and a base's message headers, read field by field
-// from the bytes the board wrote; nothing here reads past a record.
+// from the bytes the board wrote, and a message's text loaded; nothing here
+// reads past a record.
 #include "hostdata/MessageStore.h"
 
 #include <algorithm>
@@ -113,6 +114,33 @@ std::string Subject(const MessageHeader& header) {
 
 std::string ODate(const MessageHeader& header) {
   return HeaderString(header, ODateOffset, UnboundedString);
+}
+
+TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
+                         const MessageBaseRecord& base, uint8_t* buffer) {
+  const std::string stem = BaseFile(base);
+  TextLoad load{IoOk, BoardPath(MsgDir(config) + stem, ".dat"), 0, 0};
+  // Never joined to the message directory: such a base has no files.
+  if (!IsPlainStem(stem)) {
+    load.IoResult = IoFileNotFound;
+    load.SysError = Files.LastErrno;
+    return load;
+  }
+  SetShareMode(ReadShareMode);
+  DosFile file;
+  load.IoResult = OpenFile(file, load.Path, 1);
+  const int32_t position = TextPosition(header);
+  const bool inFile = position > 0;
+  if (load.IoResult == IoOk && inFile) load.IoResult = SeekRecord(file, static_cast<int64_t>(position) - 1);
+  if (load.IoResult == IoOk && inFile) {
+    const size_t wanted = std::min<size_t>(TextSize(header), TextBufferSize);
+    size_t got = 0;
+    load.IoResult = ReadBlock(file, buffer, wanted, got);
+    load.Length = static_cast<uint16_t>(got);
+  }
+  load.SysError = Files.LastErrno;
+  if (IsOpen(file)) CloseFile(file);
+  return load;
 }
 
 bool SameMessage(const MessageHeader& a, const MessageHeader& b) {

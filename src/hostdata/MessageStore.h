@@ -1,6 +1,6 @@
 // The base list (MBASES.DAT) and a base's message store: the header records
 // (.HDR) and the text file (.dat). Records are kept as the bytes read; the
-// fields are read at their offsets, never past the record.
+// fields are read at their offsets, never past the record. Draws nothing.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -18,6 +18,8 @@ constexpr size_t ClassicBaseRecordSize = 272;
 constexpr size_t ModernBaseRecordSize = 413;
 constexpr size_t HeaderSize = 326;
 constexpr size_t StatusFlagsOffset = 257;
+// The most of a message's text that is loaded and shown.
+constexpr size_t TextBufferSize = 65520;
 
 // StatusFlags bits.
 constexpr uint8_t StatusDel = 1;
@@ -62,6 +64,22 @@ void SetStatusFlags(MessageHeader& header, uint8_t flags);
 uint16_t NumReplies(const MessageHeader& header);
 std::string Subject(const MessageHeader& header);
 std::string ODate(const MessageHeader& header);
+
+// A message's text as loaded: the bytes that came, and the I/O result of the
+// step that failed (0 when none did) with the path of the text file.
+struct TextLoad {
+  uint16_t IoResult;
+  std::string Path;
+  uint16_t Length;
+  int SysError;  // the system's error behind a failed step, kept past the close
+};
+
+// Opens MsgDir + BaseFile + ".dat" under ReadShareMode and reads the
+// header's text run into `buffer` (at most TextBufferSize bytes). The open,
+// the seek and the read stop at the first that fails; a position of 0 or
+// below names no byte of the file, so the text is empty.
+TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
+                         const MessageBaseRecord& base, uint8_t* buffer);
 
 // The same message: its text (position and size), date, sender, recipient
 // and subject agree. NumReplies and the status bits are the board's to change.

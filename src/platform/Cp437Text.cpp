@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/Glyphs.h"
+#include "terminal/Glyphs.h"
 
 namespace quor {
 

@@ -1,22 +1,20 @@
-// Start-up environment detection and the toolkit's set-up, the allocation
-// policy, and the settings of the swap-spawn layer.
+// Start-up environment detection, and the allocation policy.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace quor {
 
-struct SwapSpawnSettings {
-  std::string SwapDirs;
-  uint8_t SwapKinds;
-  uint16_t MinResident;
-  uint16_t StackSize;
+constexpr uint16_t ColourSegment = 0xB800;
+constexpr uint16_t MonoSegment = 0xB000;
+
+// What start-up finds of the screen; the toolkit's set-up applies it.
+struct EnvironmentRecord {
+  uint16_t VideoSegment;  // a terminal without colours plays the monochrome adapter
+  uint8_t ScreenRows;
 };
 
 struct PlatformState {
-  SwapSpawnSettings SwapSpawn;
   // Allocations that may still succeed; negative for no limit. Lets a test
   // make a request fail as it would when memory is short.
   int64_t AllocationsLeft;
@@ -25,16 +23,11 @@ struct PlatformState {
 extern PlatformState Platform;
 
 void ResetPlatform();
-void DetectEnvironment();
-void ToolkitSetup();
-// Releases what ToolkitSetup allocated, at the very end of the run.
-void ToolkitRelease();
+// Needs the console set up: its colours and rows are what is found.
+EnvironmentRecord DetectEnvironment();
 
 // The allocation policy: a request that cannot be met yields null.
 void* Allocate(size_t bytes);
 void Release(void* block);
-
-void SwapSpawnInit(std::string_view swapDirs, uint8_t swapKinds, uint16_t minResident,
-                   uint16_t stackSize);
 
 }  // namespace quor

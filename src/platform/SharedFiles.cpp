@@ -17,9 +17,6 @@ FilesState Files;
 
 namespace {
 
-constexpr uint16_t IoTooManyOpenFiles = 4;
-constexpr uint16_t IoNegativeSeek = 131;
-
 enum class IoStep : uint8_t { Open, Transfer, Lock };
 
 uint16_t IoFromErrno(int error, IoStep step) {
@@ -48,13 +45,18 @@ uint16_t IoFromErrno(int error, IoStep step) {
   }
 }
 
-int SetLock(int handle, int command, short type, uint32_t offset, uint32_t length) {
+struct flock RegionLock(short type, uint32_t offset, uint32_t length) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = offset;
   lock.l_len = length;
   lock.l_pid = 0;
+  return lock;
+}
+
+int SetLock(int handle, int command, short type, uint32_t offset, uint32_t length) {
+  struct flock lock = RegionLock(type, offset, length);
   return Files.Ops.Lock(handle, command, &lock);
 }
 
@@ -241,17 +243,9 @@ uint16_t LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t l
 
 bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length) {
   if (!IsOpen(file) || length == 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = offset;
-  lock.l_len = length;
+  struct flock lock = RegionLock(F_WRLCK, offset, length);
   if (Files.Ops.Lock(file.Handle, F_OFD_GETLK, &lock) != 0) {
-    lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = offset;
-    lock.l_len = length;
+    lock = RegionLock(F_WRLCK, offset, length);
     if (Files.Ops.Lock(file.Handle, F_GETLK, &lock) != 0) return false;
   }
   return lock.l_type != F_UNLCK;

@@ -30,10 +30,12 @@ constexpr uint16_t IoOk = 0;
 constexpr uint16_t IoInvalidFunction = 1;  // also: the system offers no locks at all
 constexpr uint16_t IoFileNotFound = 2;
 constexpr uint16_t IoPathNotFound = 3;
+constexpr uint16_t IoTooManyOpenFiles = 4;
 constexpr uint16_t IoAccessDenied = 5;
 constexpr uint16_t IoInvalidHandle = 6;
 constexpr uint16_t IoLockViolation = 33;
 constexpr uint16_t IoShortRead = 100;
+constexpr uint16_t IoNegativeSeek = 131;
 
 // An open board file: a file of fixed-size records (1 for a file of bytes).
 struct DosFile {

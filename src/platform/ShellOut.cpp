@@ -1,5 +1,5 @@
-// The shell-out: the prompt screen, the command interpreter run as a child
-// with the terminal handed over, and the screen and cursor put back.
+// The shell-out's child: the command interpreter found and run through
+// fork and exec, the program's interrupt handling held off meanwhile.
 #include "platform/ShellOut.h"
 
 #include <errno.h>
@@ -10,22 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/Environment.h"
-#include "tui/Toolkit.h"
-#include "tui/Video.h"
-
 namespace quor {
 
 namespace {
 
-constexpr uint8_t HiddenCursor = 2;
-constexpr uint8_t PromptCol = 1, PromptRow = 7;
-// POSIX shells know "exit", not "EXIT".
-constexpr ConsoleText PromptLines[] = {
-    {1, 3, 15, "Shelled to the operating system."},
-    {1, 4, 11, "Type in exit to return to the program."},
-};
 constexpr int SpawnFailed = 255;
 constexpr int ExecFailed = 127;
 
@@ -69,32 +57,14 @@ std::string EnvironmentValue(const char* name) {
 
 }  // namespace
 
-void ShellOut() {
-  auto* image = static_cast<ScreenImage*>(Allocate(sizeof(ScreenImage)));
-  if (image != nullptr) SaveScreen(*image);
-  ClearScreen();
-  const uint8_t cursorState = Toolkit.CursorState;
-  CursorOn();
-  for (const ConsoleText& line : PromptLines) WriteAt(line.Col, line.Row, line.Attr, line.Text);
-  SetCursorPos(PromptCol, PromptRow);
-
-  ConsoleShellBegin(PromptLines, PromptCol, PromptRow);
+uint16_t RunCommandInterpreter() {
   const HeldSignals held = HoldInterrupts();
-  const std::string comspec = EnvironmentValue("COMSPEC");
-  SwapSpawn(comspec, "", 0);
+  const uint16_t status = SwapSpawn(EnvironmentValue("COMSPEC"), "");
   ReleaseInterrupts(held);
-  ConsoleShellEnd();
-
-  if (cursorState == HiddenCursor) CursorOff();
-  if (image != nullptr) {
-    RestoreScreen(*image);
-    Release(image);
-  }
+  return status;
 }
 
-uint16_t SwapSpawn(std::string_view programPath, std::string_view arguments, uint16_t environment) {
-  // Only the program's own environment is ever passed on (`environment` 0).
-  (void)environment;
+uint16_t SwapSpawn(std::string_view programPath, std::string_view arguments) {
   // No COMSPEC on this platform, as is usual: the user's own shell.
   std::string program(programPath);
   if (program.empty()) program = EnvironmentValue("SHELL");

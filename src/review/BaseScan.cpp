@@ -10,11 +10,11 @@
 
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
-#include "platform/Console.h"
 #include "platform/DosPaths.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
@@ -40,7 +40,7 @@ uint32_t RecordOffset(int64_t index) {
 // Blocks for one retry interval. False when a break came meanwhile: the run
 // ends, and the caller returns at once.
 bool PauseForRetry() {
-  ConsolePresentSoon();
+  ConsolePresentSoon(ScreenView());
   if (KeyPressed() && Console.BreakPending) {
     GetKey();
     return false;
@@ -91,7 +91,7 @@ void ShowNote(uint8_t attr, const std::string& text) {
   line.resize(80, ' ');
   WriteAt(1, NoteRow, text.empty() ? BlankAttr : attr, line);
   // Told at once: a wait may last seconds.
-  ConsolePresent();
+  ConsolePresent(ScreenView());
 }
 
 void ShowDecisionNote() {
@@ -267,8 +267,8 @@ bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index)
   const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
   const MessageHeader offered = Review.CurrentHeader;
   ++Review.Tally.Offered;
-  ShowHeaderFields(Review.CurrentHeader, Review.CurrentBase, static_cast<int32_t>(index + 1),
-                   static_cast<int32_t>(FileSizeRecords(headerFile)));
+  ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase,
+                   static_cast<int32_t>(index + 1), static_cast<int32_t>(FileSizeRecords(headerFile)));
   ReviewMenu(Review.CurrentHeader, Review.CurrentBase, headerFile);
   if (BreakTaken()) return false;
   // The note on the last decision has served its turn.
@@ -325,7 +325,7 @@ void ScanBase() {
     uint16_t result = OpenFile(headerFile, path, HeaderSize);
     if (result != IoFileNotFound) CheckIo(result, path);
   }
-  ShowHeaderFrame();
+  ShowHeaderFrame(Review.UiPalette);
 
   if (!Review.StopFlag) {
     HeaderBlocks& blocks = Review.ReadAhead;
@@ -342,7 +342,7 @@ void ScanBase() {
       if (step.End) break;
       if (!progressShown) DrawProgressLine();
       progressShown = true;
-      ConsolePresentSoon();
+      ConsolePresentSoon(ScreenView());
       // Not a whole record after all (the file shrank meanwhile): never
       // offered, never written.
       if (step.IoResult == IoShortRead) continue;

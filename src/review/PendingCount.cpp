@@ -22,7 +22,6 @@ namespace quor {
 
 namespace {
 
-constexpr int UsageExitCode = 255;
 constexpr int NoneWaitingExitCode = 1;
 
 // The step that failed: its I/O result and the path as the program built it.
@@ -124,18 +123,11 @@ PendingReport CountPending(const std::vector<std::string>& args, const FileOps& 
   Review.Args = args;
 
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) {
-    return {UsageExitCode, "", "quor: " + UsageCauseLine(cause) + "\n"};
+    return {AbortExitCode, "", "quor: " + UsageCauseLine(cause) + "\n"};
   }
-  const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
-  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
-  if (result != IoOk) return Failed(StepFailed(result, configPath));
-
-  InferDrives();
-  Files.UnmappedDrive = 0;
   // The review does not start without its colour scheme: no count either.
-  const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
-  result = ReadColourScheme(schemePath, Review.ColourScheme);
-  if (result != IoOk) return Failed(StepFailed(result, schemePath));
+  const BoardConfigRead read = ReadBoardConfig();
+  if (read.IoResult != IoOk) return Failed(StepFailed(read.IoResult, read.Path));
 
   std::vector<BaseCount> counts;
   if (CountFailure failure = CountAllBases(counts); failure.IoResult != IoOk) return Failed(failure);

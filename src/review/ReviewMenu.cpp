@@ -1,9 +1,11 @@
 // The review menu: the boxed choice over the header panel, and the keys that
-// change the offered header's status in memory, show its text or leave.
+// change the offered header's status in memory, show its text (loaded from
+// the message store and handed to the pager) or leave.
 #include "review/ReviewMenu.h"
 
 #include <string_view>
 
+#include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "tui/Boxes.h"
 #include "tui/Keyboard.h"
@@ -30,7 +32,7 @@ constexpr Choice Choices[] = {
 };
 
 void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile) {
-  ShowHeaderFields(header, base, static_cast<int32_t>(FilePosRecords(headerFile)),
+  ShowHeaderFields(Review.UiPalette, header, base, static_cast<int32_t>(FilePosRecords(headerFile)),
                    static_cast<int32_t>(FileSizeRecords(headerFile)));
 }
 
@@ -81,6 +83,17 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosF
   }
   if (image != nullptr) RestoreScreen(*image);
   if (!Review.StopFlag) RedrawFields(header, base, headerFile);
+}
+
+void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
+  if (Review.TextBuffer == nullptr) return;
+  Review.TextLength = 0;
+  if (Review.StopFlag) return;
+  const TextLoad load = LoadMessageText(Review.HostConfig, header, base, Review.TextBuffer);
+  Review.TextLength = load.Length;
+  Files.LastErrno = load.SysError;
+  CheckIo(load.IoResult, load.Path);
+  if (!Review.StopFlag) PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
 }
 
 void DrawChoiceBox() {

@@ -10,30 +10,15 @@
 #include "hostdata/HeaderBlocks.h"
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
+#include "view/UiPalette.h"
 
 namespace quor {
-
-constexpr size_t TextBufferSize = 65520;
 
 // How long the scan waits for another process to let go of a header record
 // (before offering it, and for the write-back's lock), and how often it looks
 // again meanwhile.
 constexpr uint32_t DefaultLockWaitMs = 10000;
 constexpr uint32_t DefaultLockRetryMs = 50;
-
-struct UiPaletteRecord {
-  uint8_t FrameLightColour;
-  uint8_t FrameDarkColour;
-  uint8_t BarBackground;
-  uint8_t KeyColour;
-  uint8_t KeyTextColour;
-  uint8_t KeyDashColour;
-  uint8_t LabelColour;
-  uint8_t DimLabelColour;
-  uint8_t TitleColour;
-  uint8_t FlagLabelColour;
-  uint8_t FieldFillChar;
-};
 
 // The inspected file step that failed and so ended the scan.
 struct ScanFailureRecord {

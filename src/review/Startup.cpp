@@ -23,8 +23,6 @@ namespace quor {
 
 namespace {
 
-constexpr int UsageExitCode = 255;
-constexpr int NoMemoryExitCode = 255;
 constexpr uint8_t MessageCol = 1;
 constexpr uint8_t CursorRowAtEnd = 20;
 constexpr uint8_t ErrorColour = 12;
@@ -74,7 +72,7 @@ int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
-  return EndWith(UsageExitCode);
+  return EndWith(AbortExitCode);
 }
 
 void ShowUnmappedDrive(char drive) {
@@ -168,24 +166,19 @@ int Startup() {
 
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) return UsageExit(cause);
 
-  const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
-  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
-  if (result != IoOk) {
+  const BoardConfigRead read = ReadBoardConfig();
+  const uint16_t result = read.IoResult;
+  if (result != IoOk && !read.Scheme) {
     WriteAt(MessageCol, 5, ErrorColour, "Unable to read RENEGADE.DAT");
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(result));
-    ShowReason(result, Files.LastErrno, configPath);
+    ShowReason(result, Files.LastErrno, read.Path);
     return EndWith(result);
   }
-
-  InferDrives();
-  Files.UnmappedDrive = 0;
-  const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
-  result = ReadColourScheme(schemePath, Review.ColourScheme);
   if (result != IoOk) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
     const int sysError = Files.LastErrno;
     const char unmapped = Files.UnmappedDrive;
-    ShowReason(result, sysError, schemePath);
+    ShowReason(result, sysError, read.Path);
     Files.UnmappedDrive = unmapped;
     if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);
     return EndWith(result);
@@ -197,9 +190,20 @@ int Startup() {
   Review.TextBuffer = static_cast<uint8_t*>(Allocate(TextBufferSize));
   if (Review.TextBuffer == nullptr) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to allocate enough RAM for the buffer");
-    return EndWith(NoMemoryExitCode);
+    return EndWith(AbortExitCode);
   }
   return 0;
+}
+
+BoardConfigRead ReadBoardConfig() {
+  const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
+  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
+  if (result != IoOk) return {result, configPath, false};
+  InferDrives();
+  Files.UnmappedDrive = 0;
+  const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
+  result = ReadColourScheme(schemePath, Review.ColourScheme);
+  return {result, result == IoOk ? std::string() : schemePath, true};
 }
 
 UsageCause CheckBoardArgument() {

@@ -7,6 +7,11 @@
 
 namespace quor {
 
+// The exit code of a run that cannot go on: a usage error, no memory for
+// the text buffer, no terminal that can show the screen, a break, standard
+// output that cannot be written.
+constexpr int AbortExitCode = 255;
+
 // Why the command line leads to the usage exit.
 enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NoRenegadeDat };
 
@@ -16,6 +21,17 @@ int Startup();
 // The closing screen; returns the exit code: 0, or the I/O result of the
 // file step that stopped the scan.
 int Finish();
+
+// The board's configuration read into Review: RENEGADE.DAT, the drives
+// inferred from where the board lies, then SCHEME.DAT. The I/O result of the
+// first read that failed, its path, and whether it was SCHEME.DAT's; Files
+// as that read left it.
+struct BoardConfigRead {
+  uint16_t IoResult;
+  std::string Path;
+  bool Scheme;
+};
+BoardConfigRead ReadBoardConfig();
 
 // The tests made on the arguments before anything is opened: exactly one,
 // a directory, RENEGADE.DAT in it. Sets BbsDir from the argument.

@@ -1,13 +1,11 @@
 // Keyboard input and idle: the key wait, LastKey, and the shell hot key.
 #include "tui/Keyboard.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/ShellOut.h"
+#include "terminal/Console.h"
+#include "tui/ShellScreen.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
@@ -44,7 +42,7 @@ void FollowTerminalSize() {
                          static_cast<uint8_t>(std::min(notice.Row, 255)), 0x07, notice.Text});
     }
   } else if (Console.NoticeShown) {
-    ConsoleHideNotice();
+    ConsoleHideNotice(ScreenView());
   }
   Console.SizeChanged = false;
 }
@@ -66,9 +64,8 @@ bool KeyForTheScreen() {
 void GetKey() {
   if (Console.BreakTaken) return;
   for (;;) {
-    GiveTimeSlice();
     if (KeyForTheScreen()) break;
-    ConsoleIdle();
+    ConsoleIdle(ScreenView());
   }
   if (Console.BreakPending) {
     Toolkit.LastKey = 0;
@@ -79,13 +76,6 @@ void GetKey() {
   const uint8_t code = ConsoleReadKey();
   Toolkit.LastKey = code != 0 ? code : static_cast<uint16_t>(300 + ConsoleReadKey());
   if (Toolkit.ShellHotKeyEnabled && Toolkit.LastKey == Toolkit.ShellHotKey) ShellOut();
-}
-
-void GiveTimeSlice() {
-  // No multitasker answers here, so IdleCall stays disabled and the wait
-  // blocks in the operating system instead (ConsoleIdle). Were it enabled,
-  // yielding the processor is what its call amounts to.
-  if (Toolkit.IdleCall.Enabled) sched_yield();
 }
 
 bool KeyPressed() {

@@ -17,7 +17,6 @@ constexpr uint16_t AltJKey = 336;
 // While the terminal is too small to show the screen, every key but the
 // break keys is dropped, and one centred line says so instead of the screen.
 void GetKey();
-void GiveTimeSlice();
 // The scan's key-available test: does not wait, loses no key.
 bool KeyPressed();
 bool BreakTaken();

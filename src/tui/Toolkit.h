@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Environment.h"
+#include "terminal/Console.h"
+
 namespace quor {
 
-constexpr int ScreenColumns = 80;
-// Positions are 8-bit: the tallest screen kept is 255 rows. An image holds
-// every row of it, so that nothing drawn over a tall screen is left behind,
-// plus one byte never used.
-constexpr int MaxScreenRows = 255;
+// An image holds every row of the tallest screen, so that nothing drawn
+// over a tall screen is left behind, plus one byte never used.
 constexpr int ImageBytes = MaxScreenRows * ScreenColumns * 2 + 1;
 
 using ScreenImage = std::array<uint8_t, ImageBytes>;
@@ -22,25 +22,16 @@ struct ScreenWindowRecord {
   uint8_t Top, Left, Bottom, Right;  // 1-based
 };
 
-struct IdleCallRecord {
-  bool Enabled;
-  uint8_t Interrupt;
-  uint16_t Ax;
-};
-
 struct ToolkitState {
   // What start-up found and fixed.
   uint16_t VideoSegment;  // B800h colour, B000h monochrome
   ScreenWindowRecord ScreenWindow;
   uint8_t ScreenRows;
-  uint8_t ActivePage;
-  IdleCallRecord IdleCall;
   uint16_t ShellHotKey;
   bool ShellHotKeyEnabled;
   uint8_t FieldFillColour;
   std::array<uint8_t, 10> CaretPalette;
   uint8_t CurrentAttr;
-  uint8_t MultitaskerKind;
   ScreenImage* SharedScreenImage;
 
   // The text video memory: ScreenRows rows of 80 cells, two bytes a cell
@@ -60,5 +51,11 @@ extern ToolkitState Toolkit;
 
 // Zeroes the whole state and sizes the video memory for `rows` rows.
 void ResetToolkit(uint8_t rows);
+// The set-up from what start-up detected: the adapter and screen size, the
+// shell hot key, the caret palette, the attribute, the cursor and
+// SharedScreenImage. Draws nothing.
+void ToolkitSetup(const EnvironmentRecord& found);
+// Releases what ToolkitSetup allocated, at the very end of the run.
+void ToolkitRelease();
 
 }  // namespace quor

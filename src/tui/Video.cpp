@@ -2,7 +2,8 @@
 #include "tui/Video.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "terminal/Glyphs.h"
 
 namespace quor {
 
@@ -19,14 +20,6 @@ void PutCells(uint8_t row, uint8_t col, uint8_t attr, std::string_view text) {
     }
     offset = static_cast<uint16_t>(offset + 2);
   }
-}
-
-void ReadVideo(const uint8_t* source, uint8_t* destination, size_t count) {
-  std::memcpy(destination, source, count);
-}
-
-void WriteVideo(const uint8_t* source, uint8_t* destination, size_t count) {
-  std::memcpy(destination, source, count);
 }
 
 constexpr size_t RowBytes = ScreenColumns * 2;
@@ -62,11 +55,11 @@ void WriteAt(uint8_t col, uint8_t row, uint8_t attr, std::string_view text) {
 void SaveScreen(ScreenImage& image) {
   const size_t count = ImageCellBytes();
   std::fill(image.begin() + static_cast<std::ptrdiff_t>(count), image.end() - 1, 0);
-  ReadVideo(Toolkit.VideoMemory.data(), image.data(), count);
+  std::copy_n(Toolkit.VideoMemory.begin(), count, image.begin());
 }
 
 void RestoreScreen(const ScreenImage& image) {
-  WriteVideo(image.data(), Toolkit.VideoMemory.data(), ImageCellBytes());
+  std::copy_n(image.begin(), ImageCellBytes(), Toolkit.VideoMemory.begin());
 }
 
 void SetCursorShape(uint8_t start, uint8_t end) {
@@ -110,9 +103,7 @@ void ClearScreen() {
 int LowestShownRow() {
   for (int row = RowsHeld(); row >= 1; --row) {
     for (int col = 1; col <= ScreenColumns; ++col) {
-      const uint8_t ch = CellChar(col, row);
-      const bool blank = ch == 0 || ch == ' ' || ch == 255;
-      if (!blank || (CellAttr(col, row) & 0x70) != 0) return row;
+      if (!IsBlankGlyph(CellChar(col, row)) || (CellAttr(col, row) & 0x70) != 0) return row;
     }
   }
   return 0;
@@ -124,6 +115,18 @@ uint8_t CellChar(int col, int row) {
 
 uint8_t CellAttr(int col, int row) {
   return OnScreen(col, row) ? Toolkit.VideoMemory[CellOffset(col, row) + 1] : 0;
+}
+
+ScreenCells ScreenView() {
+  // As near as a terminal comes to the cursor's shape: a tall one (more than
+  // lines 7 to 8) is its very visible cursor.
+  CursorLook look = CursorLook::Normal;
+  if (Toolkit.CursorHidden) {
+    look = CursorLook::Hidden;
+  } else if (Toolkit.CursorEnd - Toolkit.CursorStart >= 4) {
+    look = CursorLook::Tall;
+  }
+  return {Toolkit.VideoMemory, Toolkit.ScreenRows, Toolkit.CursorCol, Toolkit.CursorRow, look};
 }
 
 }  // namespace quor

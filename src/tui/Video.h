@@ -1,5 +1,5 @@
 // Direct video output and the cursor: every drawing store goes into the
-// toolkit's cell array; the console front end shows it.
+// toolkit's cell array; ScreenView hands it to the console, which shows it.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -26,8 +26,11 @@ void ClearScreen();
 // other than black); 0 on a blank screen.
 int LowestShownRow();
 
-// Reading cells back (front ends and tests); outside the screen gives 0.
+// Reading cells back (tests); outside the screen gives 0.
 uint8_t CellChar(int col, int row);
 uint8_t CellAttr(int col, int row);
+
+// The cell array, its rows and the cursor, as the console is handed them.
+ScreenCells ScreenView();
 
 }  // namespace quor

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "review/ReviewState.h"
 #include "tui/Boxes.h"
 #include "tui/Strings.h"
 #include "tui/Video.h"
@@ -68,44 +67,43 @@ constexpr Flag Flags[] = {
     {StatusPvt, "PVT", 33, LitFlagColour},      {StatusFwd, "FWD", 37, LitFlagColour},
 };
 
-void DrawSlot(const Slot& slot) {
-  DrawField(slot.Col, slot.Row, slot.Width, Review.UiPalette.FrameLightColour, 0,
-            static_cast<char>(Review.UiPalette.FieldFillChar));
+void DrawSlot(const UiPaletteRecord& ui, const Slot& slot) {
+  DrawField(slot.Col, slot.Row, slot.Width, ui.FrameLightColour, 0, static_cast<char>(ui.FieldFillChar));
 }
 
-void DrawFlagTemplate() {
-  WriteAt(6, 5, Review.UiPalette.FlagLabelColour, FlagTemplate);
+void DrawFlagTemplate(const UiPaletteRecord& ui) {
+  WriteAt(6, 5, ui.FlagLabelColour, FlagTemplate);
 }
 
-void DrawRule() {
+void DrawRule(const UiPaletteRecord& ui) {
   const char rule = static_cast<char>(196);
-  WriteAt(1, 6, Review.UiPalette.FrameLightColour, Replicate({&rule, 1}, 80));
+  WriteAt(1, 6, ui.FrameLightColour, Replicate({&rule, 1}, 80));
 }
 
 }  // namespace
 
-void ShowHeaderFrame() {
-  const UiPaletteRecord& ui = Review.UiPalette;
+void ShowHeaderFrame(const UiPaletteRecord& ui) {
   DrawBox(1, 1, 80, 5, ui.FrameLightColour, ui.FrameDarkColour, 0, false, 0, 0, "", ui.TitleColour);
-  DrawRule();
+  DrawRule(ui);
   for (const Label& label : Labels) WriteAt(label.Col, label.Row, ui.LabelColour, label.Text);
   WriteAt(67, 4, ui.DimLabelColour, "of");
-  DrawFlagTemplate();
-  DrawFieldSlots();
+  DrawFlagTemplate(ui);
+  DrawFieldSlots(ui);
 }
 
-void DrawFieldSlots() {
-  for (const Slot& slot : Slots) DrawSlot(slot);
-  DrawFlagTemplate();
-  DrawSlot(LocationSlot);
+void DrawFieldSlots(const UiPaletteRecord& ui) {
+  for (const Slot& slot : Slots) DrawSlot(ui, slot);
+  DrawFlagTemplate(ui);
+  DrawSlot(ui, LocationSlot);
 }
 
-void ShowHeaderFields(const MessageHeader& header, const MessageBaseRecord& base, int32_t n, int32_t m) {
+void ShowHeaderFields(const UiPaletteRecord& ui, const MessageHeader& header, const MessageBaseRecord& base,
+                      int32_t n, int32_t m) {
   std::string baseName = BaseName(base);
   if (baseName.size() > BaseNameShown) baseName.resize(BaseNameShown);
 
-  DrawFieldSlots();
-  DrawRule();
+  DrawFieldSlots(ui);
+  DrawRule(ui);
 
   WriteAt(7, 1, ValueColour, FromName(header));
   WriteAt(53, 1, ValueColour, IntToStr(PDate(header)));

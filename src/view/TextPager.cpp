@@ -1,13 +1,11 @@
-// The message text pager: loads one message's text run into TextBuffer and
-// pages its length-prefixed lines below the header panel.
+// The message text pager: a message's text run, its length-prefixed lines
+// paged below the header panel with the bottom bar's keys.
 #include "view/TextPager.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "hostdata/HostConfig.h"
-#include "platform/SharedFiles.h"
-#include "review/ReviewState.h"
+#include "hostdata/MessageStore.h"
 #include "tui/Boxes.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
@@ -32,8 +30,7 @@ uint8_t PageRows() {
   return Toolkit.ScreenRows > TextTop ? static_cast<uint8_t>(Toolkit.ScreenRows - TextTop) : 0;
 }
 
-void DrawBottomBar() {
-  const UiPaletteRecord& ui = Review.UiPalette;
+void DrawBottomBar(const UiPaletteRecord& ui) {
   const uint8_t row = Toolkit.ScreenRows;
   WriteAt(1, row, static_cast<uint8_t>(ui.BarBackground + 15), std::string(80, ' '));
   DrawKeyLabel(1, row, ui.KeyColour, ui.KeyTextColour, ui.KeyDashColour, ui.BarBackground, "Esc", "-",
@@ -55,18 +52,29 @@ uint8_t RowsFor(size_t cells) {
   return static_cast<uint8_t>(std::max<size_t>(1, (cells + ScreenColumns - 1) / ScreenColumns));
 }
 
-// Draws the next page from readPos on; true while more text follows it.
-bool ShowPage(uint16_t& readPos, OpenLine& line) {
-  const UiPaletteRecord& ui = Review.UiPalette;
+// The text being paged and how far it has been shown.
+struct Paging {
+  const UiPaletteRecord& Ui;
+  const uint8_t* Text;
+  uint16_t Length;
+  uint16_t ReadPos;
+  OpenLine Line;
+};
+
+// Draws the next page; true while more text follows it.
+bool ShowPage(Paging& paging) {
+  const UiPaletteRecord& ui = paging.Ui;
   const uint8_t pageRows = PageRows();
-  const uint16_t textLength = Review.TextLength;
+  const uint16_t textLength = paging.Length;
+  uint16_t& readPos = paging.ReadPos;
+  OpenLine& line = paging.Line;
   DrawBox(1, TextTop, 80, pageRows, ui.FrameLightColour, ui.FrameDarkColour, 0, false, 0, 0, "",
           ui.TitleColour);
   uint8_t rowsUsed = 0;
   while (rowsUsed < pageRows) {
     if (!line.Open) {
       if (readPos > textLength) break;
-      line = {NextTextLine(Review.TextBuffer, textLength, readPos), {0, LineColour}, true};
+      line = {NextTextLine(paging.Text, textLength, readPos), {0, LineColour}, true};
     }
     const uint8_t rows = std::min<uint8_t>(RowsFor(ColouredCells(line.Text, line.Place.Next)),
                                            static_cast<uint8_t>(pageRows - rowsUsed));
@@ -83,41 +91,11 @@ bool ShowPage(uint16_t& readPos, OpenLine& line) {
 
 }  // namespace
 
-void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
-  if (Review.TextBuffer == nullptr) return;
-  Review.TextLength = 0;
-  const std::string stem = BaseFile(base);
-  const std::string path = BoardPath(MsgDir(Review.HostConfig) + stem, ".dat");
-  if (!IsPlainStem(stem)) {
-    // Never joined to the message directory: such a base has no files.
-    CheckIo(IoFileNotFound, path);
-    return;
-  }
-
-  SetShareMode(ReadShareMode);
-  DosFile file;
-  CheckIo(OpenFile(file, path, 1), path);
-  // A position of 0 or below names no byte of the file: the text is empty.
-  const int32_t position = TextPosition(header);
-  const bool inFile = position > 0;
-  if (!Review.StopFlag && inFile) CheckIo(SeekRecord(file, static_cast<int64_t>(position) - 1), path);
-  if (!Review.StopFlag && inFile) {
-    const size_t wanted = std::min<size_t>(TextSize(header), TextBufferSize);
-    size_t got = 0;
-    const uint16_t result = ReadBlock(file, Review.TextBuffer, wanted, got);
-    Review.TextLength = static_cast<uint16_t>(got);
-    CheckIo(result, path);
-  }
-  if (IsOpen(file)) CloseFile(file);
-  if (!Review.StopFlag) PageText();
-}
-
-void PageText() {
-  if (Review.TextBuffer == nullptr) return;
-  uint16_t readPos = 1;
-  OpenLine line{};
-  DrawBottomBar();
-  bool more = ShowPage(readPos, line);
+void PageText(const UiPaletteRecord& ui, const uint8_t* text, uint16_t length) {
+  if (text == nullptr) return;
+  Paging paging{ui, text, length, 1, {}};
+  DrawBottomBar(ui);
+  bool more = ShowPage(paging);
   for (;;) {
     GetKey();
     if (BreakTaken()) return;
@@ -125,7 +103,7 @@ void PageText() {
     if (key == EscKey) return;
     if (key == EnterKey) {
       if (!more) return;
-      more = ShowPage(readPos, line);
+      more = ShowPage(paging);
     }
   }
 }

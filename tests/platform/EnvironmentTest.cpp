@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
 #include "platform/Environment.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
@@ -21,8 +21,7 @@ void StartUp(uint8_t rows, bool monochrome) {
   ResetToolkit(rows);
   CursorOff();
   SetCursorPos(30, 12);
-  DetectEnvironment();
-  ToolkitSetup();
+  ToolkitSetup(DetectEnvironment());
 }
 
 TEST(Environment, AdapterAndScreenSize) {
@@ -77,12 +76,6 @@ TEST(Environment, StateAfterSetUp) {
   }
   EXPECT_TRUE(Toolkit.ShellHotKeyEnabled);
   EXPECT_EQ(Toolkit.ShellHotKey, 336);
-  EXPECT_EQ(Toolkit.MultitaskerKind, 0);
-  EXPECT_FALSE(Toolkit.IdleCall.Enabled);
-  EXPECT_EQ(Platform.SwapSpawn.SwapDirs, ".\\");
-  EXPECT_EQ(Platform.SwapSpawn.SwapKinds, 255);
-  EXPECT_EQ(Platform.SwapSpawn.MinResident, 30);
-  EXPECT_EQ(Platform.SwapSpawn.StackSize, 0);
   ASSERT_NE(Toolkit.SharedScreenImage, nullptr);
   // The block is a whole image: save and restore through it.
   WriteAt(80, 25, 0x1E, "z");
@@ -97,8 +90,7 @@ TEST(Environment, SetUpDrawsNothing) {
   ConsoleSetupHeadless(25, {});
   ResetToolkit(25);
   const std::vector<uint8_t> before = Toolkit.VideoMemory;
-  DetectEnvironment();
-  ToolkitSetup();
+  ToolkitSetup(DetectEnvironment());
   EXPECT_EQ(Toolkit.VideoMemory, before);
   ToolkitRelease();
 }
@@ -107,9 +99,9 @@ TEST(Environment, FailedAllocationYieldsNull) {
   ResetPlatform();
   ConsoleSetupHeadless(25, {});
   ResetToolkit(25);
-  DetectEnvironment();
+  const EnvironmentRecord found = DetectEnvironment();
   Platform.AllocationsLeft = 0;
-  ToolkitSetup();
+  ToolkitSetup(found);
   EXPECT_EQ(Toolkit.SharedScreenImage, nullptr);
   // The rest of the set-up still happened.
   EXPECT_EQ(Toolkit.CurrentAttr, 0x0F);
@@ -133,15 +125,6 @@ TEST(Environment, RunsTwiceWithoutLeavingABlock) {
   EXPECT_EQ(Toolkit.CurrentAttr, 0x07);
   ResetToolkit(25);
   EXPECT_EQ(Toolkit.SharedScreenImage, nullptr);
-}
-
-TEST(SwapSpawnInit, KeepsAtMost127CharactersOfTheList) {
-  ResetPlatform();
-  SwapSpawnInit(std::string(200, 'd'), 1, 2, 3);
-  EXPECT_EQ(Platform.SwapSpawn.SwapDirs, std::string(127, 'd'));
-  EXPECT_EQ(Platform.SwapSpawn.SwapKinds, 1);
-  EXPECT_EQ(Platform.SwapSpawn.MinResident, 2);
-  EXPECT_EQ(Platform.SwapSpawn.StackSize, 3);
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "hostdata/MessageStore.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "support/ScreenText.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "view/HeaderPanel.h"
@@ -44,8 +44,7 @@ struct MenuScene {
     ResetReview();
     ConsoleSetupHeadless(25, std::move(keys));
     ResetToolkit(25);
-    DetectEnvironment();
-    ToolkitSetup();
+    ToolkitSetup(DetectEnvironment());
     Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
     Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", Dir.Path + "/"),
                          BoardGeneration::Classic, {}};
@@ -83,8 +82,8 @@ struct MenuScene {
   // The screen as the scan leaves it when it offers the header.
   void ShowPanel() {
     test::FillCells('#', PaintAttr);
-    ShowHeaderFrame();
-    ShowHeaderFields(Header, Base, 2, 3);
+    ShowHeaderFrame(Review.UiPalette);
+    ShowHeaderFields(Review.UiPalette, Header, Base, 2, 3);
   }
 };
 

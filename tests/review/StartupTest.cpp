@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "Quor.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "support/ScreenText.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
+#include "tui/Video.h"
 
 namespace quor::test {
 namespace {
@@ -366,12 +367,11 @@ void SetUpLikeTheEntry(const std::vector<std::string>& args) {
   Review.Args = args;
   ConsoleSetupHeadless(25, {});
   ResetToolkit(Console.Rows);
-  DetectEnvironment();
-  ToolkitSetup();
+  ToolkitSetup(DetectEnvironment());
 }
 
 void EndLikeTheEntry() {
-  ConsoleClose();
+  ConsoleClose(ScreenView());
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   ToolkitRelease();

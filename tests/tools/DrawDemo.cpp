@@ -19,8 +19,8 @@
 #include <string>
 
 #include "Quor.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
+#include "terminal/Console.h"
 #include "tui/Boxes.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
@@ -86,7 +86,7 @@ void DrawScreen() {
 // normal modes.
 void RunChild() {
   using namespace quor;
-  ConsoleShellBegin({}, Toolkit.CursorCol, Toolkit.CursorRow);
+  ConsoleShellBegin(ScreenView(), {});
   char sh[] = "/bin/sh", dashC[] = "-c";
   char script[] = "printf '\\033[H\\033[2JIn the child'";
   char* args[] = {sh, dashC, script, nullptr};
@@ -113,10 +113,10 @@ int main(int argc, char** argv) {
   DrawScreen();
   if (options.Hide) CursorOff();
   SetCursorPos(options.Col, options.Row);
-  ConsolePresent();
+  ConsolePresent(ScreenView());
 
   while (!options.Exit) {
-    while (!ConsoleKeyWaiting()) ConsoleIdle();
+    while (!ConsoleKeyWaiting()) ConsoleIdle(ScreenView());
     if (Console.BreakPending) break;
     uint8_t key = ConsoleReadKey();
     if (key == 'u') {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     } else {
       break;
     }
-    ConsolePresent();
+    ConsolePresent(ScreenView());
   }
 
   return EndRun(0);

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "Quor.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "hostdata/MessageStore.h"
 #include "Quor.h"
-#include "platform/Console.h"
+#include "hostdata/MessageStore.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
@@ -75,8 +75,8 @@ int main() {
   int exitCode = 2;
   if (OpenFile(headerFile, dir.Path + "/BASE.HDR", HeaderSize) == IoOk &&
       ReadRecord(headerFile, first.Bytes.data()) == IoOk && ReadRecord(headerFile, header.Bytes.data()) == IoOk) {
-    ShowHeaderFrame();
-    ShowHeaderFields(header, base, 2, 3);
+    ShowHeaderFrame(Review.UiPalette);
+    ShowHeaderFields(Review.UiPalette, header, base, 2, 3);
     ReviewMenu(header, base, headerFile);
     exitCode = BreakTaken() ? 255 : StatusFlags(header);
   }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "support/ScreenText.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
@@ -46,8 +46,7 @@ class KeyboardTest : public ::testing::Test {
     ResetPlatform();
     ConsoleSetupHeadless(25, std::move(keys));
     ResetToolkit(25);
-    DetectEnvironment();
-    ToolkitSetup();
+    ToolkitSetup(DetectEnvironment());
   }
   // COMSPEC names a script that leaves a marker file.
   void ShellLeavesMarker() {

@@ -41,7 +41,7 @@ MessageBaseRecord Base(std::string_view name) {
 TEST(HeaderPanel, FrameHasEveryLabelSlotAndTheTemplate) {
   SetUpPanel();
   test::FillCells('#', 0x4E);
-  ShowHeaderFrame();
+  ShowHeaderFrame(Review.UiPalette);
   EXPECT_EQ(Runs(1), "{15:From}{9: [}{7:" + Times(Dot, 36) + "}{9:]  }{15:PDate}{9: [}{7:" + Times(Dot, 10) +
                          "}{9:]         }{15:Day}{9: [}{7:" + Dot + "}{9:] }");
   EXPECT_EQ(Runs(2), "{15:To}{9:   [}{7:" + Times(Dot, 36) + "}{9:]  }{15:ODate}{9: [}{7:" + Times(Dot, 19) +
@@ -58,7 +58,7 @@ TEST(HeaderPanel, FrameHasEveryLabelSlotAndTheTemplate) {
 
 TEST(HeaderPanel, ValuesStandInTheirSlotsAndColours) {
   SetUpPanel();
-  ShowHeaderFrame();
+  ShowHeaderFrame(Review.UiPalette);
   test::HeaderSpec fields;
   fields.FromName = "FIRST LAST";
   fields.ToName = "RENEGADE SYSOP";
@@ -70,7 +70,7 @@ TEST(HeaderPanel, ValuesStandInTheirSlotsAndColours) {
   fields.NumReplies = 65535;
   fields.Subject = "Hello";
   fields.ODate = "12/24/26";
-  ShowHeaderFields(Header(fields), Base("General"), 2, 3);
+  ShowHeaderFields(Review.UiPalette, Header(fields), Base("General"), 2, 3);
 
   EXPECT_EQ(Runs(1), "{15:From}{9: [}{15:FIRST LAST}{7:" + Times(Dot, 26) + "}{9:]  }{15:PDate}{9: [}{15:1234567}{7:" +
                          Times(Dot, 3) + "}{9:]         }{15:Day}{9: [}{15:5}{9:] }");
@@ -106,12 +106,12 @@ TEST(HeaderPanel, SetFlagsLightTheirWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUpPanel();
-    ShowHeaderFrame();
+    ShowHeaderFrame(Review.UiPalette);
     test::HeaderSpec fields;
     fields.StatusFlags = 0xFF;
-    ShowHeaderFields(Header(fields), Base("B"), 1, 1);
+    ShowHeaderFields(Review.UiPalette, Header(fields), Base("B"), 1, 1);
     fields.StatusFlags = c.flags;
-    ShowHeaderFields(Header(fields), Base("B"), 1, 1);
+    ShowHeaderFields(Review.UiPalette, Header(fields), Base("B"), 1, 1);
     EXPECT_EQ(Runs(5, 6, 49), c.row5);
   }
 }
@@ -119,12 +119,12 @@ TEST(HeaderPanel, SetFlagsLightTheirWords) {
 // Values are not cut to their slots; only the base name is, to 40.
 TEST(HeaderPanel, ValuesRunOverTheirSlots) {
   SetUpPanel();
-  ShowHeaderFrame();
+  ShowHeaderFrame(Review.UiPalette);
   test::HeaderSpec fields;
   fields.Day = 12;
   fields.FromName = std::string(38, 'F');
   fields.PDate = -2147483647 - 1;
-  ShowHeaderFields(Header(fields), Base("B"), 123456, 2147483647);
+  ShowHeaderFields(Review.UiPalette, Header(fields), Base("B"), 123456, 2147483647);
   EXPECT_EQ(Runs(1, 77, 80), "{9:[}{15:12}{9: }");
   EXPECT_EQ(Runs(1, 6, 45), "{9:[}{15:" + std::string(38, 'F') + "}{9: }");
   // IntToStr keeps the first 10 characters of "-2147483648".
@@ -150,8 +150,8 @@ TEST(HeaderPanel, BaseNameIsCutToFortyCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUpPanel();
-    ShowHeaderFrame();
-    ShowHeaderFields(Header({}), c.base, 1, 1);
+    ShowHeaderFrame(Review.UiPalette);
+    ShowHeaderFields(Review.UiPalette, Header({}), c.base, 1, 1);
     EXPECT_EQ(Runs(4, 11, 54), "{9:[}{15:" + forty + "}{9:]  }");
   }
 }
@@ -159,10 +159,10 @@ TEST(HeaderPanel, BaseNameIsCutToFortyCharacters) {
 TEST(HeaderPanel, ColourCodesShowInSubjectButTakeEffectInBaseName) {
   SetUpPanel();
   Toolkit.CaretPalette[3] = 0x1E;
-  ShowHeaderFrame();
+  ShowHeaderFrame(Review.UiPalette);
   test::HeaderSpec fields;
   fields.Subject = "A|04Red^3Cy";
-  ShowHeaderFields(Header(fields), Base("A|04Red^3Cy"), 1, 1);
+  ShowHeaderFields(Review.UiPalette, Header(fields), Base("A|04Red^3Cy"), 1, 1);
   EXPECT_EQ(Runs(3, 6, 47), "{9:[}{11:A|04Red^3Cy}{7:" + Times(Dot, 29) + "}{9:]}");
   EXPECT_EQ(Runs(4, 11, 52), "{9:[}{15:A}{4:Red}{30:Cy}{7:" + Times(Dot, 34) + "}{9:]}");
 }

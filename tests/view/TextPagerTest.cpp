@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "hostdata/MessageStore.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "support/ScreenText.h"
+#include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "view/TextPager.h"
@@ -76,8 +77,7 @@ struct PagerScene {
     ResetReview();
     ConsoleSetupHeadless(rows, std::move(keys));
     ResetToolkit(rows);
-    DetectEnvironment();
-    ToolkitSetup();
+    ToolkitSetup(DetectEnvironment());
     Review.UiPalette = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
     Review.HostConfig = {test::MakeHostConfig(BoardGeneration::Classic, "", Dir.Path + "/"),
                          BoardGeneration::Classic, {}};

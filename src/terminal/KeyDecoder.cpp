@@ -1,34 +1,20 @@
-// The terminal's input half: the break signals, the wait in poll(), and the
-// key decoder that turns what ncurses delivers into console key bytes.
-#include "platform/TerminalKeys.h"
+// The key decoder: what ncurses delivers (bytes, and the KEY_ codes of
+// what it recognised) turned into console key bytes, or "need more" for a
+// key still arriving. Pure: the terminal's bindings come in as a value.
+#include "terminal/KeyDecoder.h"
 
 #include <curses.h>
-#include <errno.h>
-#include <poll.h>
-#include <signal.h>
-#include <time.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/Glyphs.h"
-#include "platform/Terminal.h"
-#include "platform/TerminalState.h"
+#include "terminal/Glyphs.h"
 
 namespace quor {
 
 namespace {
 
-// Set by the break signals' handler; the only state outside the aggregates.
-volatile sig_atomic_t BreakSignal = 0;
-
-void OnBreakSignal(int) {
-  BreakSignal = 1;
-}
-
-constexpr int BreakSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 constexpr uint8_t Esc = 27;
 
@@ -323,98 +309,6 @@ Step DecodeOne(std::span<const int> in, const KeyDecoding& d) {
   return {1, Ordinary(static_cast<uint8_t>(c)), false};
 }
 
-// --- The wait --------------------------------------------------------------
-
-enum class Wait : uint8_t { Input, Timeout, Interrupted, Gone };
-
-// One wait in the operating system; `mask` is put in force while waiting, so
-// that a signal blocked before the test cannot slip in before the wait.
-Wait WaitForInput(int timeoutMs, const sigset_t* mask) {
-  pollfd fd{Term.InFd, POLLIN, 0};
-  timespec limit{};
-  const timespec* limitPtr = nullptr;
-  if (timeoutMs >= 0) {
-    limit.tv_sec = timeoutMs / 1000;
-    limit.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
-    limitPtr = &limit;
-  }
-  const int ready = ppoll(&fd, 1, limitPtr, mask);
-  if (ready < 0) return errno == EINTR ? Wait::Interrupted : Wait::Gone;
-  if (ready == 0) return Wait::Timeout;
-  if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Wait::Gone;
-  return Wait::Input;
-}
-
-// Everything ncurses can hand over now, without waiting. False when the
-// terminal has gone: `afterInput` says poll() reported input, so that
-// nothing read means the end of the input, not an empty queue.
-bool ReadCodes(std::vector<int>& codes, bool afterInput) {
-  errno = 0;
-  int c = wgetch(Term.KeyPad);
-  if (c == ERR) return !afterInput || errno == EINTR;
-  while (c != ERR) {
-    codes.push_back(c);
-    c = wgetch(Term.KeyPad);
-  }
-  return true;
-}
-
-bool NeedsExtendedBindings(const std::vector<int>& codes) {
-  for (int c : codes) {
-    if (!IsByte(c) && c != KEY_RESIZE && !LookUpNamed(c, {})) return true;
-  }
-  return false;
-}
-
-// Reads what arrived and decodes it into Console.Pending; a key still
-// arriving gets a short look-ahead for its rest.
-void TakeInput(bool afterInput) {
-  std::vector<int> codes;
-  if (!ReadCodes(codes, afterInput)) {
-    Console.BreakPending = true;
-    return;
-  }
-  if (codes.empty()) return;
-  std::vector<KeyBinding> extended;
-  if (NeedsExtendedBindings(codes)) extended = ExtendedKeyBindings();
-  std::vector<uint8_t> bytes;
-  bool resized = false;
-  bool moreMayCome = true;
-  while (!codes.empty()) {
-    const DecodedKeys done = DecodeKeys({codes, moreMayCome, Term.Utf8, extended}, bytes);
-    resized = resized || done.Resized;
-    codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(done.Consumed));
-    if (codes.empty()) break;
-    const Wait more = WaitForInput(KeyLookAheadMs, nullptr);
-    if (more == Wait::Gone) Console.BreakPending = true;
-    const size_t before = codes.size();
-    if (more == Wait::Input || more == Wait::Interrupted) ReadCodes(codes, false);
-    if (codes.size() == before) moreMayCome = false;
-  }
-  Console.Pending.insert(Console.Pending.end(), bytes.begin(), bytes.end());
-  if (resized) {
-    Console.Columns = COLS;
-    Console.Lines = LINES;
-    Console.SizeChanged = true;
-    // Too small, the key wait shows a notice instead; while one stands, it
-    // decides when the cells come back.
-    const bool tooSmall = COLS < MinTerminalColumns || LINES < MinTerminalLines;
-    if (!tooSmall && !Term.NoticeUp) TerminalRepaintAll();
-  }
-}
-
-bool TakeBreakSignal() {
-  if (BreakSignal != 0) Console.BreakPending = true;
-  return Console.BreakPending;
-}
-
-bool KeyOrBreak() {
-  TakeBreakSignal();
-  return Console.BreakPending || !Console.Pending.empty();
-}
-
-constexpr uint64_t KeyCheckIntervalMs = 2;
-
 }  // namespace
 
 DecodedKeys DecodeKeys(const KeyDecoding& input, std::vector<uint8_t>& out) {
@@ -433,73 +327,25 @@ DecodedKeys DecodeKeys(const KeyDecoding& input, std::vector<uint8_t>& out) {
   return result;
 }
 
-std::vector<KeyBinding> ExtendedKeyBindings() {
+bool NeedsTerminalBindings(std::span<const int> codes) {
+  for (int c : codes) {
+    if (!IsByte(c) && c != KEY_RESIZE && !LookUpNamed(c, {})) return true;
+  }
+  return false;
+}
+
+std::vector<ModifiedKeyName> ModifiedKeyNames() {
   // Modifier suffixes: none and 2 Shift, 3 Alt, 4 Shift-Alt, 5 Ctrl,
   // 6 Shift-Ctrl, 7 Ctrl-Alt, 8 all three.
   constexpr const char* Suffixes[] = {"", "2", "3", "4", "5", "6", "7", "8"};
-  std::vector<KeyBinding> bindings;
+  std::vector<ModifiedKeyName> names;
   for (const auto& key : CursorKeys) {
     for (const char* suffix : Suffixes) {
-      const std::string name = std::string(key.Name) + suffix;
-      const char* sequence = tigetstr(name.c_str());
-      if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) continue;
-      const int code = key_defined(sequence);
-      if (code <= 0) continue;
       const int modifier = suffix[0] == 0 ? 2 : suffix[0] - '0';
-      if (auto scan = ModifiedCursorScan(key, modifier)) bindings.push_back({code, *scan});
+      if (auto scan = ModifiedCursorScan(key, modifier)) names.push_back({std::string(key.Name) + suffix, *scan});
     }
   }
-  return bindings;
-}
-
-void InstallBreakSignals() {
-  BreakSignal = 0;
-  struct sigaction action {};
-  action.sa_handler = OnBreakSignal;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a break must wake the wait at once.
-  action.sa_flags = 0;
-  for (int sig : BreakSignals) sigaction(sig, &action, nullptr);
-}
-
-bool TerminalPoll(int timeoutMs) {
-  if (KeyOrBreak()) return true;
-  if (!Term.Open || Term.KeyPad == nullptr) {
-    // No terminal to read from: end as a break rather than wait for nothing.
-    Console.BreakPending = true;
-    return true;
-  }
-  if (timeoutMs == 0) {
-    // The scan's test runs once per header read: look at the terminal at
-    // most every 2 ms. A break signal is still seen at once (KeyOrBreak).
-    const uint64_t now = ConsoleClockMs();
-    if (now - Console.LastKeyCheckMs < KeyCheckIntervalMs) return false;
-    Console.LastKeyCheckMs = now;
-    const Wait w = WaitForInput(0, nullptr);
-    if (w == Wait::Gone) Console.BreakPending = true;
-    if (w == Wait::Input) TakeInput(true);
-    return KeyOrBreak();
-  }
-  // The break signals and SIGWINCH stay blocked from the last look until
-  // ppoll() lets them in, so none arrives unseen just before the wait.
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int sig : BreakSignals) sigaddset(&blocked, sig);
-  sigaddset(&blocked, SIGWINCH);
-  sigprocmask(SIG_BLOCK, &blocked, &previous);
-  TakeInput(false);  // what ncurses holds already, and a resize it noticed
-  if (!KeyOrBreak()) {
-    const Wait w = WaitForInput(timeoutMs, &previous);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (w == Wait::Gone) Console.BreakPending = true;
-    if (!TakeBreakSignal()) {
-      if (w == Wait::Input) TakeInput(true);
-      if (w == Wait::Interrupted) TakeInput(false);
-    }
-  } else {
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-  }
-  return KeyOrBreak();
+  return names;
 }
 
 }  // namespace quor

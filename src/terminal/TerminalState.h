@@ -1,10 +1,11 @@
-// What the terminal front end's output and input halves share.
+// What the terminal front end's parts share: the ncurses screen and the
+// descriptors, the colour mode, the cells last shown and the cursor sent.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/Glyphs.h"
+#include "terminal/CellStyle.h"
 
 struct screen;
 struct _win_st;

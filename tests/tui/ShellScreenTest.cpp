@@ -1,6 +1,6 @@
 // The shell-out on the headless console: the prompt screen, the interpreter
 // run as a child (a script that leaves marker files), and what comes back.
-#include "platform/ShellOut.h"
+#include "tui/ShellScreen.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "support/ScreenText.h"
+#include "terminal/Console.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
@@ -66,8 +66,7 @@ class ShellOutTest : public ::testing::Test {
     ResetPlatform();
     ConsoleSetupHeadless(rows, {});
     ResetToolkit(rows);
-    DetectEnvironment();
-    ToolkitSetup();
+    ToolkitSetup(DetectEnvironment());
   }
 
   // An interpreter that records how it was run in files named `tag`.*.

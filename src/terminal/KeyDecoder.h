@@ -1,10 +1,11 @@
-// The terminal's input half: the break signals, the wait for input, and the
-// decoding of what the terminal sends into console key bytes (an ordinary
-// key as its character code, an extended key as 0 and its PC scan code).
+// The key decoder: what the terminal sends, as ncurses delivers it, into
+// console key bytes (an ordinary key as its character code, an extended key
+// as 0 and its PC scan code), or "need more" for a key still arriving. Pure.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quor {
@@ -13,10 +14,6 @@ namespace quor {
 // sequence nobody knows, a meta byte of no letter, a character outside code
 // page 437): 300 + 255 = 555, a code no caller acts on. No PC key has it.
 constexpr uint8_t UnknownKeyScan = 255;
-
-// How long a partial sequence (a lone Esc, the first byte of a UTF-8
-// character) waits for the rest before it stands as it is.
-constexpr int KeyLookAheadMs = 20;
 
 // An ncurses key code that the terminal's description adds (kLFT5 and the
 // like) and the scan code it stands for.
@@ -41,12 +38,15 @@ struct DecodedKeys {
 // With MoreMayCome false, everything is consumed.
 DecodedKeys DecodeKeys(const KeyDecoding& input, std::vector<uint8_t>& out);
 
-// The bindings of the modified cursor keys that the running terminal's
-// description defines (needs the terminal set up).
-std::vector<KeyBinding> ExtendedKeyBindings();
+// True when a code is a key that only the terminal's own bindings can name.
+bool NeedsTerminalBindings(std::span<const int> codes);
 
-// Installs the handlers for SIGINT, SIGQUIT, SIGTERM and SIGHUP; must run
-// before the terminal is set up (ncurses keeps handlers that are already set).
-void InstallBreakSignals();
+// A modified cursor key as the terminal descriptions name it (kUP5 is
+// Ctrl-Up) and the scan code it stands for on the PC.
+struct ModifiedKeyName {
+  std::string Name;
+  uint8_t Scan;
+};
+std::vector<ModifiedKeyName> ModifiedKeyNames();
 
 }  // namespace quor

@@ -1,11 +1,12 @@
 // The console layer: dispatches to the headless or the terminal front end.
-#include "platform/Console.h"
+#include "terminal/Console.h"
 
 #include <time.h>
 
-#include "platform/Terminal.h"
-#include "tui/Toolkit.h"
-#include "tui/Video.h"
+#include "terminal/InputWait.h"
+#include "terminal/ShellHandOver.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalOutput.h"
 
 namespace quor {
 
@@ -46,7 +47,7 @@ void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script) {
   Console.Lines = rows;
 }
 
-int ConsoleSetupTerminal() {
+bool ConsoleSetupTerminal() {
   Console = ConsoleState{};
   Console.Kind = ConsoleKind::Terminal;
   return TerminalOpen();
@@ -59,10 +60,9 @@ bool ConsoleKeyWaiting() {
   return TerminalPoll(0);
 }
 
-void ConsoleIdle() {
+void ConsoleIdle(const ScreenCells& screen) {
   if (ConsoleKeyWaiting()) return;
-  ++Console.IdleWaits;
-  ConsolePresent();
+  ConsolePresent(screen);
   if (Terminal()) {
     TerminalPoll(-1);
   } else {
@@ -88,40 +88,40 @@ void ConsoleShowNotice(const ConsoleText& line) {
   if (Terminal()) TerminalShowNotice(line);
 }
 
-void ConsoleHideNotice() {
+void ConsoleHideNotice(const ScreenCells& screen) {
   Console.NoticeShown = false;
-  if (Terminal()) TerminalRepaintAll();
+  if (Terminal()) TerminalRepaintAll(screen);
 }
 
 void ConsoleDropKeys() {
   Console.Pending.clear();
 }
 
-void ConsolePresent() {
+void ConsolePresent(const ScreenCells& screen) {
   Console.LastPresentMs = ConsoleClockMs();
-  if (Terminal()) TerminalPresent();
+  if (Terminal()) TerminalPresent(screen);
 }
 
-void ConsolePresentSoon() {
-  if (ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs) ConsolePresent();
+void ConsolePresentSoon(const ScreenCells& screen) {
+  if (ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs) ConsolePresent(screen);
 }
 
-void ConsoleShellBegin(std::span<const ConsoleText> prompt, uint8_t col, uint8_t row) {
+void ConsoleShellBegin(const ScreenCells& screen, std::span<const ConsoleText> prompt) {
   // Keys that came in with the hot key were typed for the interpreter; they
   // cannot be handed to it, and after it ends they must not act on the
   // program's screen (a "d" meant for the prompt would toggle Deleted).
   Console.Pending.clear();
   Console.LastPresentMs = ConsoleClockMs();
-  if (Terminal()) TerminalShellBegin(prompt, col, row);
+  if (Terminal()) TerminalShellBegin(screen, prompt);
 }
 
 void ConsoleShellEnd() {
   if (Terminal()) TerminalShellEnd();
 }
 
-void ConsoleClose() {
-  ConsolePresent();
-  if (Terminal()) TerminalClose();
+void ConsoleClose(const ScreenCells& screen) {
+  ConsolePresent(screen);
+  if (Terminal()) TerminalClose(screen);
 }
 
 uint64_t ConsoleClockMs() {

@@ -1,6 +1,6 @@
 // The console layer: where the cell array is shown and where keys come from.
 // Two front ends: headless (a key script, for in-process tests) and the
-// terminal (ncursesw). Drawing never calls in here but to present.
+// terminal (ncursesw). It is handed the cells it shows; it draws none.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -12,6 +12,21 @@
 namespace quor {
 
 enum class ConsoleKind : uint8_t { Headless, Terminal };
+
+// The cell array's rows are 80 cells of two bytes (character, attribute).
+// Positions are 8-bit: the tallest screen is 255 rows.
+constexpr int ScreenColumns = 80;
+constexpr int MaxScreenRows = 255;
+
+enum class CursorLook : uint8_t { Hidden, Normal, Tall };
+
+// What the console shows, as the toolkit hands it over.
+struct ScreenCells {
+  std::span<const uint8_t> Cells;  // rows of ScreenColumns cells
+  int Rows;                        // the screen's rows
+  int CursorCol, CursorRow;        // 1-based
+  CursorLook Cursor;
+};
 
 // The smallest terminal that shows the whole screen.
 constexpr int MinTerminalColumns = 80;
@@ -29,7 +44,7 @@ struct ConsoleState {
   // Keys read from the terminal and not yet taken, in the same form.
   std::deque<uint8_t> Pending;
   bool BreakPending;  // Ctrl-Break, a break signal, or the terminal gone
-  bool BreakTaken;    // the break ended the run: the program exits with 255
+  bool BreakTaken;    // the break ended the run
   bool LineFeedAtClose;  // the cursor belongs below the last row: a line feed after the last screen
   bool Monochrome;    // no colours on the terminal, or NO_COLOR set
   uint8_t Rows;
@@ -38,7 +53,6 @@ struct ConsoleState {
   bool NoticeShown;    // a notice stands in for the cells on the terminal
   uint64_t LastPresentMs;
   uint64_t LastKeyCheckMs;  // when the scan's key test last looked at the terminal
-  uint32_t IdleWaits;  // blocking waits made so far
 };
 
 extern ConsoleState Console;
@@ -51,40 +65,41 @@ struct ConsoleText {
 
 // Headless set-up: a screen of `rows` rows and the key script.
 void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script);
-// Terminal set-up on standard input and output. Returns 0, or 255 after
-// writing a one-line reason on standard error (not a terminal, too small).
-int ConsoleSetupTerminal();
+// Terminal set-up on standard input and output. False after writing a
+// one-line reason on standard error (not a terminal, too small).
+bool ConsoleSetupTerminal();
 
 // Does not wait. True when a key can be read, or a break is pending.
 bool ConsoleKeyWaiting();
-// Blocks without spinning until a key can be read or a break is pending.
-void ConsoleIdle();
+// Blocks without spinning until a key can be read or a break is pending;
+// the screen is presented first.
+void ConsoleIdle(const ScreenCells& screen);
 // Takes the next console byte; 0 when none is there.
 uint8_t ConsoleReadKey();
-// The break ends the run: the program exits with 255.
+// The break ends the run.
 void ConsoleTakeBreak();
 
 // A notice in place of the cells, while the terminal cannot show them: no
 // cell reaches the terminal until ConsoleHideNotice, which shows them all.
 void ConsoleShowNotice(const ConsoleText& line);
-void ConsoleHideNotice();
+void ConsoleHideNotice(const ScreenCells& screen);
 // Keys read but not yet taken are dropped.
 void ConsoleDropKeys();
 
 // The terminal catches up with the cells: now, or at most every few tens of
-// milliseconds (during the scan).
-void ConsolePresent();
-void ConsolePresentSoon();
+// milliseconds (during the scan). After a resize every cell is sent again.
+void ConsolePresent(const ScreenCells& screen);
+void ConsolePresentSoon(const ScreenCells& screen);
 
 // Around a child program: the terminal handed over in its normal modes (keys
 // read but not yet taken are dropped), and taken back with a full repaint.
 // The child starts on the terminal's own screen: cleared in its default
-// colours, with the prompt's lines on it and the cursor at (col, row).
-void ConsoleShellBegin(std::span<const ConsoleText> prompt, uint8_t col, uint8_t row);
+// colours, with the prompt's lines on it and the cursor where the screen's is.
+void ConsoleShellBegin(const ScreenCells& screen, std::span<const ConsoleText> prompt);
 void ConsoleShellEnd();
 
 // At the end of the run: the last screen stays, the terminal is left usable.
-void ConsoleClose();
+void ConsoleClose(const ScreenCells& screen);
 
 uint64_t ConsoleClockMs();
 

@@ -1,26 +1,9 @@
-// What a cell looks like on a terminal: the glyph of each CP437 byte (and
-// its stand-in where the locale is not UTF-8) and the terminal rendering of
-// each PC text attribute. Pure functions; the front end wires them to curses.
+// The attribute table: each PC text attribute as a terminal renders it in
+// the colours it has (16, 8 with bold for bright, or monochrome). Pure.
 #pragma once
 #include <cstdint>
 
 namespace quor {
-
-// The Unicode glyph of a CP437 byte: 0 is a space, 1..31 and 127 the PC's
-// control-code glyphs, 255 a no-break space. Never a control character.
-char32_t Cp437Glyph(uint8_t byte);
-
-// A stand-in built from what every terminal has.
-enum class FallbackKind : uint8_t {
-  Plain,         // Ch itself, printable ASCII
-  LineSet,       // Ch is the alternate character set's letter ('q' is a horizontal line)
-  ReverseSpace,  // a block: a space in reverse video
-};
-struct FallbackGlyph {
-  FallbackKind Kind;
-  char Ch;
-};
-FallbackGlyph Cp437Fallback(uint8_t byte);
 
 // How much colour the terminal can show.
 enum class ColourMode : uint8_t {

@@ -1,0 +1,175 @@
+// The terminal's input: the break signals, the wait in ppoll(), and what
+// arrived read from ncurses and handed to the key decoder.
+#include "terminal/InputWait.h"
+
+#include <curses.h>
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include <string>
+
+#include "terminal/Console.h"
+#include "terminal/KeyDecoder.h"
+#include "terminal/TerminalState.h"
+
+namespace quor {
+
+namespace {
+
+// Set by the break signals' handler; the only state outside the aggregates.
+volatile sig_atomic_t BreakSignal = 0;
+
+void OnBreakSignal(int) {
+  BreakSignal = 1;
+}
+
+constexpr int BreakSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+enum class Wait : uint8_t { Input, Timeout, Interrupted, Gone };
+
+// One wait in the operating system; `mask` is put in force while waiting, so
+// that a signal blocked before the test cannot slip in before the wait.
+Wait WaitForInput(int timeoutMs, const sigset_t* mask) {
+  pollfd fd{Term.InFd, POLLIN, 0};
+  timespec limit{};
+  const timespec* limitPtr = nullptr;
+  if (timeoutMs >= 0) {
+    limit.tv_sec = timeoutMs / 1000;
+    limit.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
+    limitPtr = &limit;
+  }
+  const int ready = ppoll(&fd, 1, limitPtr, mask);
+  if (ready < 0) return errno == EINTR ? Wait::Interrupted : Wait::Gone;
+  if (ready == 0) return Wait::Timeout;
+  if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Wait::Gone;
+  return Wait::Input;
+}
+
+// Everything ncurses can hand over now, without waiting. False when the
+// terminal has gone: `afterInput` says poll() reported input, so that
+// nothing read means the end of the input, not an empty queue.
+bool ReadCodes(std::vector<int>& codes, bool afterInput) {
+  errno = 0;
+  int c = wgetch(Term.KeyPad);
+  if (c == ERR) return !afterInput || errno == EINTR;
+  while (c != ERR) {
+    codes.push_back(c);
+    c = wgetch(Term.KeyPad);
+  }
+  return true;
+}
+
+// Reads what arrived and decodes it into Console.Pending; a key still
+// arriving gets a short look-ahead for its rest.
+void TakeInput(bool afterInput) {
+  std::vector<int> codes;
+  if (!ReadCodes(codes, afterInput)) {
+    Console.BreakPending = true;
+    return;
+  }
+  if (codes.empty()) return;
+  std::vector<KeyBinding> extended;
+  if (NeedsTerminalBindings(codes)) extended = ExtendedKeyBindings();
+  std::vector<uint8_t> bytes;
+  bool resized = false;
+  bool moreMayCome = true;
+  while (!codes.empty()) {
+    const DecodedKeys done = DecodeKeys({codes, moreMayCome, Term.Utf8, extended}, bytes);
+    resized = resized || done.Resized;
+    codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(done.Consumed));
+    if (codes.empty()) break;
+    const Wait more = WaitForInput(KeyLookAheadMs, nullptr);
+    if (more == Wait::Gone) Console.BreakPending = true;
+    const size_t before = codes.size();
+    if (more == Wait::Input || more == Wait::Interrupted) ReadCodes(codes, false);
+    if (codes.size() == before) moreMayCome = false;
+  }
+  Console.Pending.insert(Console.Pending.end(), bytes.begin(), bytes.end());
+  if (resized) {
+    Console.Columns = COLS;
+    Console.Lines = LINES;
+    Console.SizeChanged = true;
+    // What the terminal shows is unknown now: the next present sends every
+    // cell. Too small, the key wait shows a notice instead.
+    Term.RepaintAll = true;
+  }
+}
+
+bool TakeBreakSignal() {
+  if (BreakSignal != 0) Console.BreakPending = true;
+  return Console.BreakPending;
+}
+
+bool KeyOrBreak() {
+  TakeBreakSignal();
+  return Console.BreakPending || !Console.Pending.empty();
+}
+
+constexpr uint64_t KeyCheckIntervalMs = 2;
+
+}  // namespace
+
+std::vector<KeyBinding> ExtendedKeyBindings() {
+  std::vector<KeyBinding> bindings;
+  for (const ModifiedKeyName& key : ModifiedKeyNames()) {
+    const char* sequence = tigetstr(key.Name.c_str());
+    if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) continue;
+    const int code = key_defined(sequence);
+    if (code > 0) bindings.push_back({code, key.Scan});
+  }
+  return bindings;
+}
+
+void InstallBreakSignals() {
+  BreakSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnBreakSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a break must wake the wait at once.
+  action.sa_flags = 0;
+  for (int sig : BreakSignals) sigaction(sig, &action, nullptr);
+}
+
+bool TerminalPoll(int timeoutMs) {
+  if (KeyOrBreak()) return true;
+  if (!Term.Open || Term.KeyPad == nullptr) {
+    // No terminal to read from: end as a break rather than wait for nothing.
+    Console.BreakPending = true;
+    return true;
+  }
+  if (timeoutMs == 0) {
+    // The scan's test runs once per header read: look at the terminal at
+    // most every 2 ms. A break signal is still seen at once (KeyOrBreak).
+    const uint64_t now = ConsoleClockMs();
+    if (now - Console.LastKeyCheckMs < KeyCheckIntervalMs) return false;
+    Console.LastKeyCheckMs = now;
+    const Wait w = WaitForInput(0, nullptr);
+    if (w == Wait::Gone) Console.BreakPending = true;
+    if (w == Wait::Input) TakeInput(true);
+    return KeyOrBreak();
+  }
+  // The break signals and SIGWINCH stay blocked from the last look until
+  // ppoll() lets them in, so none arrives unseen just before the wait.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  for (int sig : BreakSignals) sigaddset(&blocked, sig);
+  sigaddset(&blocked, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &blocked, &previous);
+  TakeInput(false);  // what ncurses holds already, and a resize it noticed
+  if (!KeyOrBreak()) {
+    const Wait w = WaitForInput(timeoutMs, &previous);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (w == Wait::Gone) Console.BreakPending = true;
+    if (!TakeBreakSignal()) {
+      if (w == Wait::Input) TakeInput(true);
+      if (w == Wait::Interrupted) TakeInput(false);
+    }
+  } else {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+  return KeyOrBreak();
+}
+
+}  // namespace quor

@@ -1,0 +1,220 @@
+// The terminal front end's set-up and close: the terminal refused or set
+// up (modes, colours, the normal screen kept), and left usable at the end
+// with the last screen on it.
+#include "terminal/Terminal.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "terminal/CellStyle.h"
+#include "terminal/Console.h"
+#include "terminal/InputWait.h"
+#include "terminal/TerminalOutput.h"
+#include "terminal/TerminalState.h"
+#include "terminal/TerminalWrite.h"
+
+#include <curses.h>
+// <term.h> defines macros such as `lines` and `columns`: it comes last.
+#include <term.h>
+
+namespace quor {
+
+TerminalState Term;
+
+namespace {
+
+constexpr int MinColumns = MinTerminalColumns;
+constexpr int MinRows = MinTerminalLines;
+
+bool Refuse(std::string_view reason) {
+  std::string line = "quor: ";
+  line += reason;
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+  return false;
+}
+
+std::string SizeText(int cols, int rows) {
+  char buffer[32];
+  auto end = std::to_chars(buffer, buffer + 12, cols).ptr;
+  *end++ = 'x';
+  end = std::to_chars(end, end + 12, rows).ptr;
+  return std::string(buffer, end);
+}
+
+bool RefuseSize(int cols, int rows) {
+  return Refuse("the terminal is " + SizeText(cols, rows) + "; it must be at least " +
+                SizeText(MinColumns, MinRows));
+}
+
+// The capabilities the screen cannot do without that the terminal's
+// description lacks, as "cup and clear"; empty when it has them all.
+std::string LackingCapabilities() {
+  std::string lacking;
+  for (const char* name : {"cup", "clear"}) {
+    if (*Capability(name) != '\0') continue;
+    if (!lacking.empty()) lacking += " and ";
+    lacking += name;
+  }
+  return lacking;
+}
+
+// The program's own text as it may go to the terminal: at most `room`
+// Blanks a terminfo string in place, where ncurses reads it.
+void Blank(char* s) {
+  if (s != nullptr && s != reinterpret_cast<char*>(-1)) s[0] = '\0';
+}
+
+// ncurses has no switch for the alternate screen; blanking the two strings
+// in place right after newterm keeps it from being used. The screen then
+// stays in the terminal after the program ends, as on a PC console.
+void KeepNormalScreen() {
+  Term.SavedRmcup = Capability("rmcup");
+  Blank(tigetstr("smcup"));
+  Blank(tigetstr("rmcup"));
+  Blank(enter_ca_mode);
+  Blank(exit_ca_mode);
+  // Should the blanking not have taken (a library that hands out copies),
+  // ncurses goes on using the alternate screen and the last screen is
+  // repainted on the normal one after leaving it.
+  Term.AltScreenKept = *Capability("smcup") != '\0';
+}
+
+void SetUpColours() {
+  const char* noColour = std::getenv("NO_COLOR");
+  bool monochrome = (noColour != nullptr && *noColour != '\0') || !has_colors();
+  if (!monochrome) start_color();
+  Term.Mode = ColourModeFor(monochrome, monochrome ? 0 : COLORS, monochrome ? 0 : COLOR_PAIRS);
+  Console.Monochrome = Term.Mode == ColourMode::Monochrome;
+  if (Term.Mode == ColourMode::Monochrome) return;
+  const int colours = Term.Mode == ColourMode::Colours16 ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < colours; ++fg) {
+      int pair = StylePair(fg, bg, Term.Mode);
+      if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+    }
+  }
+}
+
+// cbreak-like input with the terminal's signal keys, and no flow control so
+// that Ctrl-S and Ctrl-Q arrive as keys.
+void SetUpModes() {
+  cbreak();
+  noecho();
+  nonl();
+  termios modes{};
+  if (tcgetattr(Term.InFd, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    modes.c_lflag |= ISIG;
+    tcsetattr(Term.InFd, TCSANOW, &modes);
+  }
+  def_prog_mode();
+  set_escdelay(25);
+  typeahead(-1);
+  Term.KeyPad = newpad(1, 1);
+  if (Term.KeyPad != nullptr) {
+    keypad(Term.KeyPad, TRUE);
+    meta(Term.KeyPad, TRUE);
+    nodelay(Term.KeyPad, TRUE);
+  }
+}
+}  // namespace
+
+bool TerminalOpen() {
+  Term = TerminalState{};
+  Term.InFd = STDIN_FILENO;
+  Term.OutFd = STDOUT_FILENO;
+  Term.CursorShown = -1;
+  if (!isatty(Term.InFd) || !isatty(Term.OutFd)) {
+    return Refuse("standard input and output must be a terminal");
+  }
+  winsize size{};
+  if (ioctl(Term.OutFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      (size.ws_col < MinColumns || size.ws_row < MinRows)) {
+    return RefuseSize(size.ws_col, size.ws_row);
+  }
+  const char* termName = std::getenv("TERM");
+  if (termName == nullptr || *termName == '\0') return Refuse("TERM is not set");
+  // Looked up on its own first: a newterm that fails leaks its set-up.
+  int lookup = 0;
+  if (setupterm(termName, Term.OutFd, &lookup) != OK) {
+    return Refuse(std::string("unknown terminal type ") + termName);
+  }
+  // Without cursor addressing or clearing nothing of the screen can be
+  // shown, yet keys would still act on it.
+  const std::string lacking = LackingCapabilities();
+  del_curterm(cur_term);
+  if (!lacking.empty()) {
+    return Refuse(std::string("terminal type ") + termName + " cannot show the screen: it has no " + lacking);
+  }
+  Term.Xterm = std::strncmp(termName, "xterm", 5) == 0;
+  Term.Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  // ncurses keeps break-signal handlers that are already in place.
+  InstallBreakSignals();
+  Term.Screen = newterm(nullptr, stdout, stdin);
+  if (Term.Screen == nullptr) return Refuse(std::string("unknown terminal type ") + termName);
+  set_term(Term.Screen);
+  KeepNormalScreen();
+  if (COLS < MinColumns || LINES < MinRows) {
+    // Only where the window size came from elsewhere than the terminal.
+    int cols = COLS, rows = LINES;
+    endwin();
+    delscreen(Term.Screen);
+    Term.Screen = nullptr;
+    return RefuseSize(cols, rows);
+  }
+  SetUpColours();
+  SetUpModes();
+
+  // ncurses has the alternate screen's switch buffered from newterm: let it
+  // out, then go back to the normal screen and clear it, as ncurses believes.
+  wrefresh(stdscr);
+  if (!Term.AltScreenKept) {
+    SendCapability(Term.SavedRmcup.c_str());
+    SendCapability(Capability("clear"));
+  }
+  if (Term.Xterm) WriteOut(MetaSendsEscapeOn);
+
+  Console.Rows = static_cast<uint8_t>(std::min(LINES, MaxScreenRows));
+  Console.Columns = COLS;
+  Console.Lines = LINES;
+  Term.Shown.assign(static_cast<size_t>(Console.Rows) * ScreenColumns * 2, 0);
+  Term.RepaintAll = true;
+  Term.Open = true;
+  return true;
+}
+
+void TerminalClose(const ScreenCells& screen) {
+  if (!Term.Open) return;
+  if (Term.AltScreenKept) SendCapability(Term.SavedRmcup.c_str());
+  // The last screen stays behind, clipped, even where a notice stood.
+  if (Term.AltScreenKept || Term.NoticeUp) TerminalRepaintAll(screen);
+  // No endwin here: it would clear the bottom line and move the cursor
+  // there. The last screen stays; the terminal is left as the shell wants it.
+  SendDefaultColours();
+  SendCapability(Capability("rmkx"));
+  // Shown even where the program ended with it hidden: a hidden cursor
+  // would stay hidden in the user's shell.
+  SendCapability(Capability("cnorm"));
+  WriteCursorPos(Clip(screen.CursorCol, 1, std::min(ScreenColumns, COLS)),
+                 Clip(screen.CursorRow, 1, std::max(std::min(screen.Rows, LINES), 1)));
+  if (Console.LineFeedAtClose) WriteOut("\r\n");
+  if (Term.Xterm) WriteOut(MetaSendsEscapeOff);
+  reset_shell_mode();
+  if (Term.KeyPad != nullptr) delwin(Term.KeyPad);
+  Term.KeyPad = nullptr;
+  Term.Open = false;
+}
+
+}  // namespace quor

@@ -1,0 +1,16 @@
+// The terminal front end's set-up and close (ncursesw). Only Console.cpp
+// calls these.
+#pragma once
+
+#include "terminal/Console.h"
+
+namespace quor {
+
+// Refuses (false, one line on standard error) a non-terminal or one smaller
+// than 80x24; else sets the terminal up and sets Console.Rows, Columns,
+// Lines and Monochrome.
+bool TerminalOpen();
+// The last screen stays, the cursor shown where the screen has it.
+void TerminalClose(const ScreenCells& screen);
+
+}  // namespace quor

@@ -1,0 +1,27 @@
+// What the front end's parts send to the terminal straight: terminfo
+// strings, bytes behind what ncurses has flushed, the program's own text.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace quor {
+
+// xterm's switch that has Alt send an ESC prefix.
+constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036h";
+constexpr std::string_view MetaSendsEscapeOff = "\x1b[?1036l";
+
+// A terminfo string, or empty when the terminal has none.
+const char* Capability(const char* name);
+// A terminfo string, its padding ("$<5>") handled by the terminfo library.
+void SendCapability(const char* value);
+void WriteOut(std::string_view bytes);
+// 1-based; nothing where the terminal cannot address the cursor.
+void WriteCursorPos(int col, int row);
+// The program's own text as it may go to the terminal: at most `room`
+// characters, any but printable ASCII as a space.
+std::string PrintableText(std::string_view text, int room);
+int Clip(int value, int low, int high);
+// Attributes off, and the terminal's own colours where it has colours.
+void SendDefaultColours();
+
+}  // namespace quor
