@@ -147,7 +147,10 @@ bool TerminalPoll(int timeoutMs) {
     Console.LastKeyCheckMs = now;
     const Wait w = WaitForInput(0, nullptr);
     if (w == Wait::Gone) Console.BreakPending = true;
-    if (w == Wait::Input) TakeInput(true);
+    // Without input ncurses may still hold a resize it noticed meanwhile
+    // (during a lock wait, say): the size must be known before the next
+    // present, or the screen is drawn cut into the smaller terminal.
+    TakeInput(w == Wait::Input);
     return KeyOrBreak();
   }
   // The break signals and SIGWINCH stay blocked from the last look until
@@ -158,7 +161,9 @@ bool TerminalPoll(int timeoutMs) {
   sigaddset(&blocked, SIGWINCH);
   sigprocmask(SIG_BLOCK, &blocked, &previous);
   TakeInput(false);  // what ncurses holds already, and a resize it noticed
-  if (!KeyOrBreak()) {
+  // A resize noticed while no key was awaited (during a shell, say) wakes
+  // the key wait at once, so that it answers the new size before a key.
+  if (!KeyOrBreak() && !Console.SizeChanged) {
     const Wait w = WaitForInput(timeoutMs, &previous);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (w == Wait::Gone) Console.BreakPending = true;

@@ -303,5 +303,53 @@ TEST(ScreenE2E, AfterABreakTheCursorIsBelowTheScreen) {
   EXPECT_EQ(PtyRowText(*q, 25), std::string(80, ' '));
 }
 
+// Made too small while the program was not waiting for a key (during a
+// shell, during a lock wait): the notice comes without a key first, and the
+// screen is never drawn cut into the small terminal.
+TEST(ScreenE2E, TooSmallAwayFromTheKeyWaitShowsTheNoticeAtOnce) {
+  const std::string notice = "Quor needs at least 80x24; this terminal is now 70x20";
+  for (const bool duringShell : {true, false}) {
+    SCOPED_TRACE(duringShell ? "during a shell" : "during a lock wait");
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
+    const BoardPaths paths = WriteBoard(dir.Path, layout);
+    const std::vector<uint8_t> header = ReadFileBytes(paths.HeaderFiles[0]);
+    Interpreter shell;
+    PtyOptions options;
+    options.Env = {"COMSPEC=" + shell.Path};
+    Peer peer;
+    if (!duringShell) {
+      ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "1500"}));
+      ASSERT_EQ(peer.Line(), "locked");
+    }
+    auto p = PtyStart({QuorBinary(), paths.BoardDir}, options);
+    if (duringShell) {
+      ASSERT_TRUE(PtyWaitForText(*p, "Select your choice", WaitMs));
+      PtySend(*p, "\x1bj");
+      ASSERT_TRUE(PtyWaitForText(*p, "child-running", WaitMs));
+      PtyResize(*p, 20, 70);
+      PtySend(*p, "\r");
+    } else {
+      ASSERT_TRUE(PtyWaitForText(*p, "is locked by another program: waiting", WaitMs));
+      PtyResize(*p, 20, 70);
+    }
+    ASSERT_TRUE(WaitForRow(*p, 10, notice)) << TextRows(*p, 1, 20);
+    for (int row = 1; row <= 20; ++row) {
+      if (row != 10) {
+        EXPECT_EQ(PtyRowText(*p, row), std::string(70, ' ')) << "row " << row;
+      }
+    }
+    PtyResize(*p, 25, 80);
+    ASSERT_TRUE(WaitForRow(*p, 10, "Select your choice")) << TextRows(*p, 1, 25);
+    PtySend(*p, "C");
+    EXPECT_EQ(PtyWaitExit(*p, WaitMs), 0);
+    EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), header);
+    if (!duringShell) {
+      EXPECT_EQ(peer.Wait(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quor::test
