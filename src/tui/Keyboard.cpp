@@ -33,25 +33,29 @@ bool TerminalTooSmall() {
   return Console.Columns < MinTerminalColumns || Console.Lines < MinTerminalLines;
 }
 
-// The notice while the terminal is too small, the screen again once it is not.
-void FollowTerminalSize() {
+// The notice while the terminal is too small, the screen again once it is
+// not. True when the size changed to one that shows the screen.
+bool FollowTerminalSize() {
+  const bool changed = Console.SizeChanged;
+  Console.SizeChanged = false;
   if (TerminalTooSmall()) {
-    if (!Console.NoticeShown || Console.SizeChanged) {
+    if (!Console.NoticeShown || changed) {
       const SizeNoticeLine notice = SizeNotice(Console.Columns, Console.Lines);
       ConsoleShowNotice({static_cast<uint8_t>(std::min(notice.Col, 255)),
                          static_cast<uint8_t>(std::min(notice.Row, 255)), 0x07, notice.Text});
     }
-  } else if (Console.NoticeShown) {
-    ConsoleHideNotice(ScreenView());
+    return false;
   }
-  Console.SizeChanged = false;
+  if (Console.NoticeShown) ConsoleHideNotice(ScreenView());
+  return changed;
 }
 
 // A key or a break is waiting. A key pressed while the screen cannot be seen
-// would act on what the operator does not see: it is dropped.
-bool KeyForTheScreen() {
+// would act on what the operator does not see: it is dropped. `resized`:
+// the size changed meanwhile to one that shows the screen.
+bool KeyForTheScreen(bool& resized) {
   const bool waiting = ConsoleKeyWaiting();
-  FollowTerminalSize();
+  resized = FollowTerminalSize();
   if (waiting && !Console.BreakPending && TerminalTooSmall()) {
     ConsoleDropKeys();
     return false;
@@ -59,27 +63,44 @@ bool KeyForTheScreen() {
   return waiting;
 }
 
-}  // namespace
-
-void GetKey() {
-  if (Console.BreakTaken) return;
+// The key wait; false when it ended for a resize that `wakeOnResize` asked for.
+bool WaitForKey(bool wakeOnResize) {
+  if (Console.BreakTaken) return true;
   for (;;) {
-    if (KeyForTheScreen()) break;
+    bool resized = false;
+    if (KeyForTheScreen(resized)) break;
+    if (resized && wakeOnResize) return false;
     ConsoleIdle(ScreenView());
   }
   if (Console.BreakPending) {
     Toolkit.LastKey = 0;
     MarkBreak();
     ConsoleTakeBreak();
-    return;
+    return true;
   }
   const uint8_t code = ConsoleReadKey();
   Toolkit.LastKey = code != 0 ? code : static_cast<uint16_t>(300 + ConsoleReadKey());
   if (Toolkit.ShellHotKeyEnabled && Toolkit.LastKey == Toolkit.ShellHotKey) ShellOut();
+  return true;
+}
+
+}  // namespace
+
+void GetKey() {
+  WaitForKey(false);
+}
+
+bool GetKeyOrResize() {
+  return WaitForKey(true);
 }
 
 bool KeyPressed() {
-  return KeyForTheScreen();
+  bool resized = false;
+  return KeyForTheScreen(resized);
+}
+
+uint8_t VisibleRows() {
+  return static_cast<uint8_t>(std::clamp<int>(Console.Lines, 0, Toolkit.ScreenRows));
 }
 
 bool BreakTaken() {

@@ -17,9 +17,16 @@ constexpr uint16_t AltJKey = 336;
 // While the terminal is too small to show the screen, every key but the
 // break keys is dropped, and one centred line says so instead of the screen.
 void GetKey();
+// GetKey for a screen laid out by the terminal's height: a change of size to
+// one that still shows the screen also ends the wait. False then, with
+// LastKey as it was; true for a key (or a break) as GetKey gives it.
+bool GetKeyOrResize();
 // The scan's key-available test: does not wait, loses no key.
 bool KeyPressed();
 bool BreakTaken();
+// The rows of the screen that the terminal shows now: all ScreenRows, or
+// fewer when it was made shorter since the start.
+uint8_t VisibleRows();
 
 // The line shown while a terminal of cols by rows is too small, centred on
 // it (1-based; cut to the terminal's width).

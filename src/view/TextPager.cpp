@@ -26,12 +26,11 @@ constexpr char MoreText[] = {'[', ' ', ' ', ' ', Down, ' ', 'M', 'o', 'r', 'e',
 constexpr std::string_view MoreIndicator(MoreText, sizeof MoreText);
 constexpr std::string_view EndIndicator = "[END of Message]";
 
-uint8_t PageRows() {
-  return Toolkit.ScreenRows > TextTop ? static_cast<uint8_t>(Toolkit.ScreenRows - TextTop) : 0;
+uint8_t PageRows(uint8_t screenRows) {
+  return screenRows > TextTop ? static_cast<uint8_t>(screenRows - TextTop) : 0;
 }
 
-void DrawBottomBar(const UiPaletteRecord& ui) {
-  const uint8_t row = Toolkit.ScreenRows;
+void DrawBottomBar(const UiPaletteRecord& ui, uint8_t row) {
   WriteAt(1, row, static_cast<uint8_t>(ui.BarBackground + 15), std::string(80, ' '));
   DrawKeyLabel(1, row, ui.KeyColour, ui.KeyTextColour, ui.KeyDashColour, ui.BarBackground, "Esc", "-",
                "Return to menu");
@@ -52,29 +51,29 @@ uint8_t RowsFor(size_t cells) {
   return static_cast<uint8_t>(std::max<size_t>(1, (cells + ScreenColumns - 1) / ScreenColumns));
 }
 
-// The text being paged and how far it has been shown.
+// How far the text has been shown, and the height of the screen the page
+// on show was laid out for.
 struct Paging {
-  const UiPaletteRecord& Ui;
-  const uint8_t* Text;
-  uint16_t Length;
   uint16_t ReadPos;
   OpenLine Line;
+  uint8_t ScreenRows;
 };
 
-// Draws the next page; true while more text follows it.
-bool ShowPage(Paging& paging) {
-  const UiPaletteRecord& ui = paging.Ui;
-  const uint8_t pageRows = PageRows();
-  const uint16_t textLength = paging.Length;
+// Draws the next page on the rows the terminal shows now, the bar on the
+// last of them; true while more text follows it.
+bool ShowPage(const UiPaletteRecord& ui, const uint8_t* text, uint16_t textLength, Paging& paging) {
+  paging.ScreenRows = VisibleRows();
+  const uint8_t pageRows = PageRows(paging.ScreenRows);
   uint16_t& readPos = paging.ReadPos;
   OpenLine& line = paging.Line;
+  DrawBottomBar(ui, paging.ScreenRows);
   DrawBox(1, TextTop, 80, pageRows, ui.FrameLightColour, ui.FrameDarkColour, 0, false, 0, 0, "",
           ui.TitleColour);
   uint8_t rowsUsed = 0;
   while (rowsUsed < pageRows) {
     if (!line.Open) {
       if (readPos > textLength) break;
-      line = {NextTextLine(paging.Text, textLength, readPos), {0, LineColour}, true};
+      line = {NextTextLine(text, textLength, readPos), {0, LineColour}, true};
     }
     const uint8_t rows = std::min<uint8_t>(RowsFor(ColouredCells(line.Text, line.Place.Next)),
                                            static_cast<uint8_t>(pageRows - rowsUsed));
@@ -84,7 +83,7 @@ bool ShowPage(Paging& paging) {
   }
   // A single byte left over can only be a length byte with nothing behind it.
   const bool more = line.Open || readPos < textLength;
-  WriteAt(IndicatorCol, Toolkit.ScreenRows, static_cast<uint8_t>(ui.BarBackground + ui.LabelColour),
+  WriteAt(IndicatorCol, paging.ScreenRows, static_cast<uint8_t>(ui.BarBackground + ui.LabelColour),
           more ? MoreIndicator : EndIndicator);
   return more;
 }
@@ -93,17 +92,23 @@ bool ShowPage(Paging& paging) {
 
 void PageText(const UiPaletteRecord& ui, const uint8_t* text, uint16_t length) {
   if (text == nullptr) return;
-  Paging paging{ui, text, length, 1, {}};
-  DrawBottomBar(ui);
-  bool more = ShowPage(paging);
+  Paging paging{1, {}, 0};
+  Paging pageStart = paging;
+  bool more = ShowPage(ui, text, length, paging);
   for (;;) {
-    GetKey();
+    const bool keyed = GetKeyOrResize();
     if (BreakTaken()) return;
-    const uint16_t key = Toolkit.LastKey;
+    const uint16_t key = keyed ? Toolkit.LastKey : 0;
     if (key == EscKey) return;
-    if (key == EnterKey) {
+    if (VisibleRows() != paging.ScreenRows) {
+      // The terminal's height changed under the page: the same page again,
+      // laid out for the rows it shows now, so that no line goes unseen.
+      paging = pageStart;
+      more = ShowPage(ui, text, length, paging);
+    } else if (key == EnterKey) {
       if (!more) return;
-      more = ShowPage(paging);
+      pageStart = paging;
+      more = ShowPage(ui, text, length, paging);
     }
   }
 }

@@ -351,5 +351,51 @@ TEST(ScreenE2E, TooSmallAwayFromTheKeyWaitShowsTheNoticeAtOnce) {
   }
 }
 
+// The pager lays each page out for the rows the terminal shows now: made
+// shorter or taller under a page, it shows that page again from its first
+// line, with the bar on the last row, so that no line goes unseen.
+TEST(ScreenE2E, PagerFollowsTheTerminalsHeight) {
+  TempDir dir;
+  HeaderSpec message = Header("Subject-One", 4);
+  message.Lines.clear();
+  for (int n = 1; n <= 80; ++n) message.Lines.push_back("Text line " + std::to_string(n) + ".");
+  BoardSpec layout;
+  layout.Bases = {Base("Tall", "TALL", {message})};
+  const BoardPaths paths = WriteBoard(dir.Path, layout);
+
+  auto p = PtyStart({QuorBinary(), paths.BoardDir}, Sized(43));
+  ASSERT_TRUE(PtyWaitForText(*p, "Select your choice", WaitMs));
+  PtySend(*p, "S");
+  ASSERT_TRUE(WaitForRow(*p, 42, "Text line 36.")) << TextRows(*p, 40, 43);
+  ASSERT_TRUE(WaitForRow(*p, 43, "Return to menu"));
+
+  // Shorter: rows 7 to 23 take lines 1 to 17; the bar moves to row 24.
+  PtyResize(*p, 24, 80);
+  ASSERT_TRUE(WaitForRow(*p, 24, "Return to menu")) << TextRows(*p, 1, 24);
+  ASSERT_TRUE(WaitForRow(*p, 23, "Text line 17.")) << TextRows(*p, 1, 24);
+  EXPECT_NE(PtyRowText(*p, 7).find("Text line 1."), std::string::npos) << TextRows(*p, 1, 24);
+  EXPECT_NE(PtyRowText(*p, 24).find("More"), std::string::npos);
+  PtySend(*p, "\r");
+  ASSERT_TRUE(WaitForRow(*p, 7, "Text line 18.")) << TextRows(*p, 1, 24);
+  ASSERT_TRUE(WaitForRow(*p, 23, "Text line 34."));
+
+  // Taller again, under the second page: that page again, on 36 rows.
+  PtyResize(*p, 43, 80);
+  ASSERT_TRUE(WaitForRow(*p, 42, "Text line 53.")) << TextRows(*p, 1, 43);
+  EXPECT_NE(PtyRowText(*p, 7).find("Text line 18."), std::string::npos) << TextRows(*p, 1, 43);
+  EXPECT_NE(PtyRowText(*p, 43).find("Return to menu"), std::string::npos);
+  for (int row = 24; row <= 41; ++row) {
+    EXPECT_EQ(PtyRowText(*p, row).find("Return to menu"), std::string::npos) << "row " << row;
+  }
+  PtySend(*p, "\r");
+  ASSERT_TRUE(WaitForRow(*p, 7, "Text line 54."));
+  ASSERT_TRUE(WaitForRow(*p, 43, "END of Message")) << TextRows(*p, 30, 43);
+  EXPECT_NE(PtyRowText(*p, 33).find("Text line 80."), std::string::npos) << TextRows(*p, 30, 43);
+  PtySend(*p, "\x1b");
+  ASSERT_TRUE(WaitForRow(*p, 10, "Select your choice"));
+  PtySend(*p, "Q");
+  EXPECT_EQ(PtyWaitExit(*p, WaitMs), 0);
+}
+
 }  // namespace
 }  // namespace quor::test
