@@ -104,7 +104,21 @@ void ShowWaiting(int64_t index) {
 
 // Another process may be rewriting the record: wait for its lock to go, then
 // read the record again.
-enum class Settled : uint8_t { Ready, SkippedLocked, Gone, Failed, Broken };
+enum class Settled : uint8_t { Ready, SkippedLocked, Gone, Stopped, Failed, Broken };
+
+// Keys typed while an offer waits would be dropped when its menu opens: they
+// are taken now, and an Esc among them stops the scan without the rest of the
+// wait, as it does while headers are read.
+bool EscWhileWaiting() {
+  while (KeyPressed() && !Console.BreakPending) {
+    GetKey();
+    if (Toolkit.LastKey == EscKey) {
+      Review.StopFlag = true;
+      return true;
+    }
+  }
+  return false;
+}
 
 Settled AwaitRecordSettled(DosFile& headerFile, const std::string& path, int64_t index) {
   if (!RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) return Settled::Ready;
@@ -114,6 +128,7 @@ Settled AwaitRecordSettled(DosFile& headerFile, const std::string& path, int64_t
   while (outcome == Settled::Ready && RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) {
     if (!WaitTimeLeft(start)) outcome = Settled::SkippedLocked;
     else if (!PauseForRetry()) outcome = Settled::Broken;
+    else if (EscWhileWaiting()) outcome = Settled::Stopped;
   }
   ShowDecisionNote();
   if (outcome != Settled::Ready) return outcome;

@@ -597,5 +597,27 @@ TEST(ReviewE2ETest, WaitForALockedRecordIsShown) {
   EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
 }
 
+// Esc while an offer waits for another program's lock stops the scan there
+// and then, without sitting out the wait: nothing is offered or skipped.
+TEST(ReviewE2ETest, EscDuringALockWaitStopsTheScan) {
+  TempDir dir;
+  BoardPaths paths = OneWaitingHeader(dir);
+  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+  Peer peer;
+  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "-1"}));
+  ASSERT_EQ(peer.Line(), "locked");
+
+  auto p = StartQuor(paths);
+  ASSERT_TRUE(PtyWaitForText(*p, "Message 1 is locked by another program: waiting", 3000));
+  PtySend(*p, "\x1b");
+  // Well inside the ten seconds the wait would take: the lock is still held.
+  EXPECT_EQ(PtyWaitExit(*p, 5000), 0);
+  EXPECT_EQ(Trimmed(PtyRowText(*p, 10)), "Offered 0, validated 0, deleted 0.");
+  EXPECT_EQ(Trimmed(PtyRowText(*p, 11)), "");
+  peer.LetGo();
+  EXPECT_EQ(peer.Wait(), 0);
+  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+}
+
 }  // namespace
 }  // namespace quor::test
