@@ -91,10 +91,32 @@ TEST(PtyScreen, QueriesAreAnswered) {
 
 TEST(PtyScreen, KeysReachTheChild) {
   auto p = Shell("stty -echo; read line; printf 'read:%s' \"$line\"");
-  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
   PtySend(*p, "hello\r");
   EXPECT_TRUE(PtyWaitForText(*p, "read:hello"));
   EXPECT_EQ(PtyWaitExit(*p), 0);
+}
+
+// Only a program blocked reading the terminal waits for a key: not one that
+// computes, sleeps or waits for its child.
+TEST(PtyScreen, KeyWaitIsToldApart) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"read", "printf ready; read line", true},
+      {"busy", "printf ready; while :; do :; done", false},
+      {"asleep", "printf ready; exec sleep 30", false},
+      {"waiting for its child", "printf ready; sleep 30", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Shell(c.script);
+    ASSERT_TRUE(PtyWaitForText(*p, "ready"));
+    EXPECT_EQ(static_cast<bool>(PtyWaitForKeyWait(*p, nullptr, c.waits ? 5000 : 300)), c.waits);
+  }
 }
 
 TEST(PtyScreen, ExitCodesAndEnds) {

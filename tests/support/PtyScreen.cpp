@@ -14,8 +14,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+
+#include "support/Utf8.h"
 
 extern char** environ;
 
@@ -35,6 +40,9 @@ struct PtyProcess {
   bool AltScreenSeen = false;
   int Rows = 0, Cols = 0;
   std::string Output;
+  // The program's count of waits when input last reached it in a key wait;
+  // -1 when none is pending.
+  long WaitsAtInput = -1;
 };
 
 namespace {
@@ -123,31 +131,58 @@ int RemainingMs(uint64_t deadline) {
   return now >= deadline ? 0 : static_cast<int>(deadline - now);
 }
 
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// How often the program has blocked so far (it counts each voluntary
+// switch); -1 when it cannot be read.
+long Waits(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const std::string field = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + field.size(), nullptr, 10);
   }
-  return out;
+  return -1;
 }
 
-bool ScreenShows(PtyProcess& p, std::string_view text) {
-  for (int row = 1; row <= p.Rows; ++row) {
-    if (PtyRowText(p, row).find(text) != std::string::npos) return true;
-  }
-  return false;
+// Whether the program is blocked reading the terminal with no time limit:
+// poll() or ppoll() without one, or read() of standard input. The kernel
+// shows the system call a blocked process is in, "running" otherwise.
+bool BlockedForInput(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  unsigned long args[3] = {1, 1, 1};
+  std::string text;
+  if (!std::getline(in, text)) return false;
+  if (std::sscanf(text.c_str(), "%ld %lx %lx %lx", &number, &args[0], &args[1], &args[2]) != 4) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return static_cast<int>(args[2]) < 0;
+#endif
+#ifdef SYS_ppoll
+  if (number == SYS_ppoll) return args[2] == 0;
+#endif
+  return number == SYS_read && args[0] == 0;
+}
+
+// The program's count of waits while it waits for a key; -1 when it does not.
+long KeyWaitCount(const PtyProcess& p) {
+  if (p.Pid <= 0 || p.Exited) return -1;
+  // Counted on both sides of the look: the same count means one wait throughout.
+  const long before = Waits(p.Pid);
+  if (before < 0 || !BlockedForInput(p.Pid)) return -1;
+  return Waits(p.Pid) == before ? before : -1;
+}
+
+// Input is on its way: a program already in its key wait must wake for it.
+void NoteInput(PtyProcess& p) {
+  const long now = KeyWaitCount(p);
+  // Still in the wait that earlier input found: it has yet to wake for both.
+  if (p.WaitsAtInput >= 0 && now == p.WaitsAtInput) return;
+  p.WaitsAtInput = now;
+}
+
+// The program's state changes without output: looked at again this often.
+constexpr int RecheckMs = 5;
+
+std::string Dump(PtyProcess& p) {
+  return PtyRows(p, 1, p.Rows);
 }
 
 bool named(std::string_view entry, const std::vector<std::string>& names) {
@@ -259,19 +294,94 @@ PtyHandle PtyStart(const std::vector<std::string>& argv, const PtyOptions& optio
 }
 
 void PtySend(PtyProcess& p, std::string_view bytes) {
+  NoteInput(p);
   WriteToChild(bytes.data(), bytes.size(), &p);
 }
 
-bool PtyWaitForText(PtyProcess& p, std::string_view text, int timeoutMs) {
-  uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+bool PtyShows(PtyProcess& p, std::string_view text) {
+  for (int row = 1; row <= p.Rows; ++row) {
+    if (PtyRowText(p, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+testing::AssertionResult PtyWaitUntil(PtyProcess& p, const ScreenCheck& check, int timeoutMs) {
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
   Drain(p);
   for (;;) {
-    if (ScreenShows(p, text)) return true;
-    int left = RemainingMs(deadline);
-    if (left == 0) return false;
-    if (p.Master < 0 || p.Eof) return false;
+    if (check(p)) return testing::AssertionSuccess();
+    const int left = RemainingMs(deadline);
+    if (left == 0 || p.Master < 0 || p.Eof) {
+      return testing::AssertionFailure() << "not seen within " << timeoutMs << " ms"
+                                         << (left == 0 ? "" : " (the terminal closed)") << "; the screen:\n"
+                                         << Dump(p);
+    }
     Pump(p, left);
   }
+}
+
+testing::AssertionResult PtyWaitForText(PtyProcess& p, std::string_view text, int timeoutMs) {
+  return PtyWaitUntil(p, [text](PtyProcess& q) { return PtyShows(q, text); }, timeoutMs)
+         << "\nlooked for \"" << text << "\"";
+}
+
+testing::AssertionResult PtyWaitForRow(PtyProcess& p, int row, std::string_view text, int timeoutMs) {
+  auto holds = [row, text](PtyProcess& q) { return PtyRowText(q, row).find(text) != std::string::npos; };
+  return PtyWaitUntil(p, holds, timeoutMs) << "\nlooked for \"" << text << "\" on row " << row;
+}
+
+testing::AssertionResult PtyWaitForRows(PtyProcess& p, int firstRow, const std::vector<std::string>& rows,
+                                        int timeoutMs) {
+  auto same = [&](PtyProcess& q) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (PtyRowText(q, firstRow + static_cast<int>(i)) != rows[i]) return false;
+    }
+    return true;
+  };
+  testing::AssertionResult result = PtyWaitUntil(p, same, timeoutMs);
+  if (result) return result;
+  result << "expected from row " << firstRow << ":\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int row = firstRow + static_cast<int>(i);
+    result << (PtyRowText(p, row) == rows[i] ? "  " : "* ") << rows[i] << "|\n";
+  }
+  return result;
+}
+
+testing::AssertionResult PtyWaitForKeyWait(PtyProcess& p, const ScreenCheck& check, int timeoutMs) {
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  for (;;) {
+    const long waits = KeyWaitCount(p);
+    const bool waiting = waits >= 0 && waits > p.WaitsAtInput;
+    // Blocked, the program has written all it drew: read it in before looking.
+    Drain(p);
+    if (waiting && (!check || check(p))) {
+      p.WaitsAtInput = -1;
+      return testing::AssertionSuccess();
+    }
+    const int left = RemainingMs(deadline);
+    if (left == 0 || p.Master < 0 || p.Eof) {
+      return testing::AssertionFailure() << "within " << timeoutMs << " ms, "
+                                         << (waiting ? "the program waited for a key but the screen was other"
+                                                     : "the program did not come to wait for a key")
+                                         << "; the screen:\n"
+                                         << Dump(p);
+    }
+    Pump(p, std::min(left, RecheckMs));
+  }
+}
+
+bool PtyStaysInKeyWait(PtyProcess& p, int ms) {
+  const uint64_t end = NowMs() + static_cast<uint64_t>(ms);
+  Drain(p);
+  const long waits = KeyWaitCount(p);
+  const size_t sent = p.Output.size();
+  if (waits < 0) return false;
+  for (int left = ms; left > 0; left = RemainingMs(end)) {
+    Pump(p, left);
+    if (p.Output.size() != sent || p.Eof) return false;
+  }
+  return KeyWaitCount(p) == waits;
 }
 
 bool PtyWaitQuiet(PtyProcess& p, int quietMs, int timeoutMs) {
@@ -344,13 +454,27 @@ VtCell PtyCell(PtyProcess& p, int col, int row) {
   return out;
 }
 
-std::string PtyRowText(PtyProcess& p, int row) {
+std::string PtyRowText(PtyProcess& p, int row, int from, int to) {
   std::string out;
-  for (int col = 1; col <= p.Cols; ++col) {
-    char32_t c = PtyCell(p, col, row).Ch;
-    out += Utf8(c == 0 ? U' ' : c);
+  for (int col = from; col <= (to == 0 ? p.Cols : to); ++col) {
+    const char32_t c = PtyCell(p, col, row).Ch;
+    AppendUtf8(out, c == 0 ? U' ' : c);
   }
   return out;
+}
+
+std::string PtyRows(PtyProcess& p, int from, int to) {
+  std::string out;
+  for (int row = from; row <= to; ++row) out += PtyRowText(p, row) + "\n";
+  return out;
+}
+
+std::vector<VtCell> PtyCells(PtyProcess& p) {
+  std::vector<VtCell> cells;
+  for (int row = 1; row <= p.Rows; ++row) {
+    for (int col = 1; col <= p.Cols; ++col) cells.push_back(PtyCell(p, col, row));
+  }
+  return cells;
 }
 
 int PtyCursorCol(PtyProcess& p) {
@@ -374,6 +498,7 @@ const std::string& PtyOutput(PtyProcess& p) {
 }
 
 void PtyResize(PtyProcess& p, int rows, int cols) {
+  NoteInput(p);
   p.Rows = rows;
   p.Cols = cols;
   vterm_set_size(p.Vt, rows, cols);
