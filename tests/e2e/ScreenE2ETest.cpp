@@ -80,10 +80,8 @@ TEST(ScreenE2E, TallTerminalKeepsEveryRow) {
     ASSERT_TRUE(StartReview(run, layout, "Subject-One", options));
     PtySend(*run.Quor, "S");
     const std::string earlier = "Earlier text " + std::to_string(rows - 7);
-    ASSERT_TRUE(PtyWaitForKeyWait(*run.Quor, [&](PtyProcess& q) {
-      return PtyRowText(q, rows).find("Return to menu") != std::string::npos &&
-             PtyRowText(q, rows - 1).find(earlier) != std::string::npos;
-    }));
+    const ScreenCheck bar = RowHolds(rows, "Return to menu"), text = RowHolds(rows - 1, earlier);
+    ASSERT_TRUE(PtyWaitForKeyWait(*run.Quor, [&](PtyProcess& q) { return bar(q) && text(q); }));
     EXPECT_NE(PtyRowText(*run.Quor, rows - 1).find(earlier), std::string::npos);
 
     // Alt-J over the pager: every row comes back, past the 25th too.
@@ -140,7 +138,9 @@ TEST(ScreenE2E, LongLinesWrapWholeOverTwoPages) {
   // Rows 7 to 24 of a page.
   auto pageRows = [&stream](int page) {
     std::vector<std::string> rows;
-    for (int row = 7; row <= 24; ++row) rows.push_back(stream.substr(static_cast<size_t>(page * 18 + row - 7) * 80, 80));
+    for (int row = 7; row <= 24; ++row) {
+      rows.push_back(stream.substr(static_cast<size_t>(page * 18 + row - 7) * 80, 80));
+    }
     return rows;
   };
 
@@ -270,9 +270,7 @@ TEST(ScreenE2E, AfterABreakTheCursorIsBelowTheScreen) {
   auto q = StartQuor(run.Paths);
   ASSERT_TRUE(WaitForOffer(*q, "Subject-One"));
   PtySend(*q, "S");
-  ASSERT_TRUE(PtyWaitForKeyWait(*q, [](PtyProcess& r) {
-    return PtyRowText(r, 25).find("Return to menu") != std::string::npos;
-  }));
+  ASSERT_TRUE(PtyWaitForKeyWait(*q, RowHolds(25, "Return to menu")));
   PtySend(*q, "\x03");
   EXPECT_EQ(PtyWaitExit(*q), 255);
   EXPECT_EQ(PtyRowText(*q, 24).substr(0, 18), "Esc-Return to menu") << PtyRows(*q, 22, 25);

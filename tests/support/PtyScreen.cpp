@@ -305,6 +305,10 @@ bool PtyShows(PtyProcess& p, std::string_view text) {
   return false;
 }
 
+ScreenCheck RowHolds(int row, std::string text) {
+  return [row, text = std::move(text)](PtyProcess& q) { return PtyRowText(q, row).find(text) != std::string::npos; };
+}
+
 testing::AssertionResult PtyWaitUntil(PtyProcess& p, const ScreenCheck& check, int timeoutMs) {
   const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
   Drain(p);
@@ -326,8 +330,7 @@ testing::AssertionResult PtyWaitForText(PtyProcess& p, std::string_view text, in
 }
 
 testing::AssertionResult PtyWaitForRow(PtyProcess& p, int row, std::string_view text, int timeoutMs) {
-  auto holds = [row, text](PtyProcess& q) { return PtyRowText(q, row).find(text) != std::string::npos; };
-  return PtyWaitUntil(p, holds, timeoutMs) << "\nlooked for \"" << text << "\" on row " << row;
+  return PtyWaitUntil(p, RowHolds(row, std::string(text)), timeoutMs) << "\nlooked for \"" << text << "\" on row " << row;
 }
 
 testing::AssertionResult PtyWaitForRows(PtyProcess& p, int firstRow, const std::vector<std::string>& rows,

@@ -45,6 +45,8 @@ bool PtyShows(PtyProcess& p, std::string_view text);
 
 // What a wait looks for on the screen.
 using ScreenCheck = std::function<bool(PtyProcess&)>;
+// The row holds text somewhere.
+ScreenCheck RowHolds(int row, std::string text);
 // Feeds the emulator until the check holds, or the time is up.
 testing::AssertionResult PtyWaitUntil(PtyProcess& p, const ScreenCheck& check, int timeoutMs = 5000);
 // Until the screen shows text somewhere.

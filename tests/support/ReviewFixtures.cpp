@@ -126,7 +126,9 @@ PtyHandle StartQuor(const BoardPaths& paths, const PtyOptions& options) {
 }
 
 testing::AssertionResult WaitForOffer(PtyProcess& p, const std::string& subject, int timeoutMs) {
-  auto offered = [&subject](PtyProcess& q) { return PtyShows(q, subject) && PtyShows(q, "Select your choice"); };
+  auto offered = [&subject](PtyProcess& q) {
+    return PtyShows(q, subject) && PtyShows(q, "Select your choice");
+  };
   return PtyWaitForKeyWait(p, offered, timeoutMs) << "\nwaited for the offer of \"" << subject << "\"";
 }
 
