@@ -433,7 +433,8 @@ TEST(TerminalOutput, QuorShowsItsNoticeAndUsage) {
   EXPECT_NE(PtyRowText(*p, 8).find("QUOR C:\\RG\\"), std::string::npos) << PtyRows(*p, 1, 8);
   EXPECT_TRUE(PtyCursorVisible(*p));
   // The cause follows on standard error where the program left the cursor.
-  EXPECT_NE(PtyRowText(*p, 20).find("quor: Give exactly one argument"), std::string::npos) << PtyRows(*p, 1, 21);
+  EXPECT_NE(PtyRowText(*p, 20).find("quor: Give exactly one argument"), std::string::npos)
+      << PtyRows(*p, 1, 21);
   EXPECT_EQ(PtyCursorCol(*p), 1);
   EXPECT_EQ(PtyCursorRow(*p), 21);
 }

@@ -306,7 +306,9 @@ bool PtyShows(PtyProcess& p, std::string_view text) {
 }
 
 ScreenCheck RowHolds(int row, std::string text) {
-  return [row, text = std::move(text)](PtyProcess& q) { return PtyRowText(q, row).find(text) != std::string::npos; };
+  return [row, text = std::move(text)](PtyProcess& q) {
+    return PtyRowText(q, row).find(text) != std::string::npos;
+  };
 }
 
 testing::AssertionResult PtyWaitUntil(PtyProcess& p, const ScreenCheck& check, int timeoutMs) {
@@ -330,7 +332,8 @@ testing::AssertionResult PtyWaitForText(PtyProcess& p, std::string_view text, in
 }
 
 testing::AssertionResult PtyWaitForRow(PtyProcess& p, int row, std::string_view text, int timeoutMs) {
-  return PtyWaitUntil(p, RowHolds(row, std::string(text)), timeoutMs) << "\nlooked for \"" << text << "\" on row " << row;
+  return PtyWaitUntil(p, RowHolds(row, std::string(text)), timeoutMs)
+         << "\nlooked for \"" << text << "\" on row " << row;
 }
 
 testing::AssertionResult PtyWaitForRows(PtyProcess& p, int firstRow, const std::vector<std::string>& rows,
@@ -363,12 +366,12 @@ testing::AssertionResult PtyWaitForKeyWait(PtyProcess& p, const ScreenCheck& che
       return testing::AssertionSuccess();
     }
     const int left = RemainingMs(deadline);
-    if (left == 0 || p.Master < 0 || p.Eof) {
-      return testing::AssertionFailure() << "within " << timeoutMs << " ms, "
-                                         << (waiting ? "the program waited for a key but the screen was other"
-                                                     : "the program did not come to wait for a key")
-                                         << "; the screen:\n"
-                                         << Dump(p);
+    Reap(p, false);
+    if (left == 0 || p.Exited || p.Master < 0 || p.Eof) {
+      const char* why = p.Exited ? "the program ended"
+                        : waiting ? "the program waited for a key but the screen was other"
+                                  : "the program did not come to wait for a key";
+      return testing::AssertionFailure() << "within " << timeoutMs << " ms, " << why << "; the screen:\n" << Dump(p);
     }
     Pump(p, std::min(left, RecheckMs));
   }
