@@ -145,6 +145,17 @@ TEST(PtyScreen, ExitCodesAndEnds) {
   }
 }
 
+// A screen overwritten by the next bytes of the same write is still seen,
+// and read back as it was; the rest follows.
+TEST(PtyScreen, ScreenOverwrittenAtOnceIsSeen) {
+  auto p = Shell("printf '\\033[31m[SEARCHING]\\033[0m\\033[H\\033[2Jdone'; read line");
+  ASSERT_TRUE(PtyWaitForText(*p, "[SEARCHING]"));
+  EXPECT_EQ(PtyRowText(*p, 1, 1, 11), "[SEARCHING]");
+  EXPECT_EQ(PtyCell(*p, 2, 1).Fg, 1);
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
+  EXPECT_EQ(PtyRowText(*p, 1, 1, 11), "done       ");
+}
+
 TEST(PtyScreen, AlternateScreenIsEmulated) {
   auto p = Shell("printf 'main'; printf '\\033[?1049h\\033[H\\033[2Jalt'; printf '\\033[?1049l'");
   ASSERT_EQ(PtyWaitExit(*p), 0);

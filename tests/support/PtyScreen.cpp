@@ -40,6 +40,7 @@ struct PtyProcess {
   bool AltScreenSeen = false;
   int Rows = 0, Cols = 0;
   std::string Output;
+  std::string Unfed;  // read, not yet given to the emulator
   // The program's count of waits when input last reached it in a key wait;
   // -1 when none is pending.
   long WaitsAtInput = -1;
@@ -91,29 +92,57 @@ void Reap(PtyProcess& p, bool block) {
   p.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Reads what is there now into the emulator. False once the master is gone.
-bool Drain(PtyProcess& p) {
+// Reads what is there now, not yet into the emulator. False once the
+// master is gone.
+bool ReadAvailable(PtyProcess& p) {
   if (p.Master < 0 || p.Eof) return false;
   char buffer[8192];
   for (;;) {
     ssize_t n = read(p.Master, buffer, sizeof buffer);
     if (n > 0) {
       p.Output.append(buffer, static_cast<size_t>(n));
-      vterm_input_write(p.Vt, buffer, static_cast<size_t>(n));
+      p.Unfed.append(buffer, static_cast<size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     // EIO after the child (and every holder of the slave) is gone, or EOF.
     p.Eof = true;
-    vterm_screen_flush_damage(p.Screen);
     return false;
   }
 }
 
-// Waits up to waitMs for output (or the child's end) and feeds it in. True
-// when some output arrived.
-bool Pump(PtyProcess& p, int waitMs) {
+// Feeds the emulator what was read. With a check, one control sequence at a
+// time, stopping where the check holds, the rest kept for the next feed: a
+// screen the very next bytes overwrite is still seen, and stays to be read.
+bool Feed(PtyProcess& p, const ScreenCheck* check) {
+  if (check != nullptr && (*check)(p)) return true;
+  size_t at = 0;
+  while (at < p.Unfed.size()) {
+    size_t end = check == nullptr ? std::string::npos : p.Unfed.find('\x1b', at + 1);
+    if (end == std::string::npos) end = p.Unfed.size();
+    vterm_input_write(p.Vt, p.Unfed.data() + at, end - at);
+    at = end;
+    if (check != nullptr && (*check)(p)) {
+      p.Unfed.erase(0, at);
+      return true;
+    }
+  }
+  p.Unfed.clear();
+  if (p.Eof) vterm_screen_flush_damage(p.Screen);
+  return false;
+}
+
+// Reads what is there now into the emulator. False once the master is gone.
+bool Drain(PtyProcess& p) {
+  const bool open = ReadAvailable(p);
+  Feed(p, nullptr);
+  return open;
+}
+
+// Waits up to waitMs for output (or the child's end) and reads it, not yet
+// into the emulator. True when some output arrived.
+bool Await(PtyProcess& p, int waitMs) {
   pollfd fds[2];
   int count = 0;
   if (p.Master >= 0 && !p.Eof) fds[count++] = {p.Master, POLLIN, 0};
@@ -122,8 +151,15 @@ bool Pump(PtyProcess& p, int waitMs) {
   int r = poll(fds, static_cast<nfds_t>(count), waitMs);
   if (r <= 0) return false;
   size_t before = p.Output.size();
-  Drain(p);
+  ReadAvailable(p);
   return p.Output.size() != before;
+}
+
+// The same, into the emulator.
+bool Pump(PtyProcess& p, int waitMs) {
+  const bool arrived = Await(p, waitMs);
+  Feed(p, nullptr);
+  return arrived;
 }
 
 int RemainingMs(uint64_t deadline) {
@@ -313,16 +349,16 @@ ScreenCheck RowHolds(int row, std::string text) {
 
 testing::AssertionResult PtyWaitUntil(PtyProcess& p, const ScreenCheck& check, int timeoutMs) {
   const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
-  Drain(p);
+  ReadAvailable(p);
   for (;;) {
-    if (check(p)) return testing::AssertionSuccess();
+    if (Feed(p, &check)) return testing::AssertionSuccess();
     const int left = RemainingMs(deadline);
     if (left == 0 || p.Master < 0 || p.Eof) {
       return testing::AssertionFailure() << "not seen within " << timeoutMs << " ms"
                                          << (left == 0 ? "" : " (the terminal closed)") << "; the screen:\n"
                                          << Dump(p);
     }
-    Pump(p, left);
+    Await(p, left);
   }
 }
 
@@ -505,6 +541,7 @@ const std::string& PtyOutput(PtyProcess& p) {
 
 void PtyResize(PtyProcess& p, int rows, int cols) {
   NoteInput(p);
+  Feed(p, nullptr);  // what came before belongs to the old size
   p.Rows = rows;
   p.Cols = cols;
   vterm_set_size(p.Vt, rows, cols);

@@ -47,7 +47,10 @@ bool PtyShows(PtyProcess& p, std::string_view text);
 using ScreenCheck = std::function<bool(PtyProcess&)>;
 // The row holds text somewhere.
 ScreenCheck RowHolds(int row, std::string text);
-// Feeds the emulator until the check holds, or the time is up.
+// Feeds the emulator until the check holds, or the time is up. The check is
+// made after each control sequence, and the wait stops at the first screen
+// where it holds, even one that later bytes of the same read overwrite:
+// those are shown by the next wait or read.
 testing::AssertionResult PtyWaitUntil(PtyProcess& p, const ScreenCheck& check, int timeoutMs = 5000);
 // Until the screen shows text somewhere.
 testing::AssertionResult PtyWaitForText(PtyProcess& p, std::string_view text, int timeoutMs = 5000);
