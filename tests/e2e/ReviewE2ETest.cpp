@@ -211,8 +211,7 @@ TEST(ReviewE2ETest, ChangesMadeAfterTheBlockWasReadCountAtTheOffer) {
     const std::string& file = run.Paths.HeaderFiles[0];
 
     Peer holder;
-    ASSERT_TRUE(holder.Start({"lock", file, "0", "-1", "ofd", "0"}));
-    ASSERT_EQ(holder.Line(), "locked");
+    ASSERT_TRUE(HoldLock(holder, {"lock", file, "0", "-1", "ofd", "0"}));
     auto p = StartQuor(run.Paths);
     // The progress line while the scan waits: brackets in the frame's light
     // colour, the word blinking light cyan.
@@ -294,8 +293,7 @@ TEST(ReviewE2ETest, WriteWaitsForAnotherProcessToLetGoOfTheRecord) {
   ReviewRun run;
   ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", run.Paths.HeaderFiles[0], "0", "1000"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "1000"}));
   PtySend(*run.Quor, "VC");
   // The byte as it was on disk when the lock went: still unvalidated.
   EXPECT_EQ(peer.Line(), "held 4");
@@ -317,8 +315,7 @@ TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
   ReviewRun run;
   ASSERT_TRUE(StartReview(run, layout, "Subject-One"));
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
   PtySend(*run.Quor, "VC");
   // About ten seconds of retries, then the closing screen.
   EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 33);
@@ -336,8 +333,7 @@ TEST(ReviewE2ETest, BreakWhileTheWriteWaitsEndsTheRun) {
   ReviewRun run;
   ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
   PtySend(*run.Quor, "VC");
   ASSERT_TRUE(PtyWaitForText(*run.Quor, "Message 1 is locked by another program: waiting"));
   PtySend(*run.Quor, "\x03");
@@ -479,8 +475,7 @@ TEST(ReviewE2ETest, ContinueWithNothingToggledIgnoresALockHeldMeanwhile) {
   ReviewRun run;
   ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
   PtySend(*run.Quor, "VVC");
   // Well inside the ten seconds a wait for the lock would take.
   EXPECT_EQ(PtyWaitExit(*run.Quor, 5000), 0);
@@ -514,8 +509,7 @@ TEST(ReviewE2ETest, WaitForALockedRecordIsShown) {
   // Held for a while rather than until told: the program started next would
   // inherit the peer's input.
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", run.Paths.HeaderFiles[0], "0", "3000"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "3000"}));
 
   auto p = StartQuor(run.Paths);
   ASSERT_TRUE(PtyWaitForText(*p, "Message 1 is locked by another program: waiting", 3000));

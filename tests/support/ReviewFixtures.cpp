@@ -121,6 +121,13 @@ Peer::~Peer() {
   if (Output >= 0) close(Output);
 }
 
+testing::AssertionResult HoldLock(Peer& peer, const std::vector<std::string>& args) {
+  if (!peer.Start(args)) return testing::AssertionFailure() << "the peer did not start";
+  const std::string said = peer.Line();
+  if (said != "locked") return testing::AssertionFailure() << "the peer said \"" << said << "\", not \"locked\"";
+  return testing::AssertionSuccess();
+}
+
 PtyHandle StartQuor(const BoardPaths& paths, const PtyOptions& options) {
   return PtyStart({QuorBinary(), paths.BoardDir}, options);
 }

@@ -35,6 +35,9 @@ struct Peer {
   int Wait();
   ~Peer();
 };
+// Starts a peer that takes a lock (its arguments from "lock" on) and waits
+// until it says it holds it.
+testing::AssertionResult HoldLock(Peer& peer, const std::vector<std::string>& args);
 
 // quor on the board, in a pseudo-terminal.
 PtyHandle StartQuor(const BoardPaths& paths, const PtyOptions& options = {});
