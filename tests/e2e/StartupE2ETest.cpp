@@ -3,8 +3,6 @@
 // colours, cursor, exit code), on boards of both generations, boards laid
 // out as a DOS emulator shares them, and a copy of a real 1.20 board.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>

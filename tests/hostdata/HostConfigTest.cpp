@@ -4,7 +4,6 @@
 #include "hostdata/HostConfig.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,6 @@
 // little-endian numbers, string fields whose length byte lies, file stems.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
