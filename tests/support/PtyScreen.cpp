@@ -404,7 +404,11 @@ testing::AssertionResult PtyWaitForKeyWait(PtyProcess& p, const ScreenCheck& che
     const int left = RemainingMs(deadline);
     Reap(p, false);
     if (left == 0 || p.Exited || p.Master < 0 || p.Eof) {
+      std::ifstream syscall("/proc/" + std::to_string(p.Pid) + "/syscall");
+      std::string line;
+      const bool shown = p.Exited || static_cast<bool>(std::getline(syscall, line));
       const char* why = p.Exited ? "the program ended"
+                        : !shown ? "the kernel does not show what the program waits in (/proc/PID/syscall)"
                         : waiting ? "the program waited for a key but the screen was other"
                                   : "the program did not come to wait for a key";
       return testing::AssertionFailure() << "within " << timeoutMs << " ms, " << why << "; the screen:\n" << Dump(p);
