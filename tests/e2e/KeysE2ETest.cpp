@@ -26,7 +26,7 @@ PtyHandle StartEcho(std::vector<std::string> args, const PtyOptions& options = {
   args.insert(args.begin(), ToolPath("KeyEcho"));
   auto p = PtyStart(args, options);
   EXPECT_TRUE(PtyWaitForText(*p, "KeyEcho ready"));
-  EXPECT_TRUE(PtyWaitQuiet(*p, 100));
+  EXPECT_TRUE(PtyWaitForKeyWait(*p));
   return p;
 }
 
@@ -119,9 +119,9 @@ TEST(KeysE2E, AResizeIsNoKey) {
   // row 22) and grows again while a key is awaited: no key comes of it, and
   // the screen is whole again.
   PtyResize(*p, 20, 80);
-  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
   PtyResize(*p, 25, 80);
-  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+  ASSERT_TRUE(PtyWaitForKeyWait(*p, RowHolds(1, "KeyEcho ready")));
   EXPECT_NE(PtyRowText(*p, 1).find("KeyEcho ready"), std::string::npos) << PtyRowText(*p, 1);
   PtySend(*p, "v");
   EXPECT_TRUE(PtyWaitForText(*p, "last=118 count=1")) << PtyRowText(*p, 2);
@@ -180,7 +180,7 @@ TEST(KeysE2E, WaitingForAKeyUsesNoProcessorTime) {
   const long before = CpuTicks(pid);
   ASSERT_GE(before, 0);
   // Two seconds with nothing typed and nothing drawn.
-  PtyWaitQuiet(*p, 2000, 10000);
+  EXPECT_TRUE(PtyStaysInKeyWait(*p, 2000));
   const long after = CpuTicks(pid);
   const long ticks = after - before;
   std::printf("processor time while waiting 2 s: %ld ticks of %ld a second\n", ticks, sysconf(_SC_CLK_TCK));
@@ -188,23 +188,6 @@ TEST(KeysE2E, WaitingForAKeyUsesNoProcessorTime) {
   EXPECT_LE(ticks, 5);
   PtySend(*p, "\x03");
   EXPECT_EQ(PtyWaitExit(*p), 255);
-}
-
-struct Cells {
-  std::vector<VtCell> All;
-};
-
-Cells Snapshot(PtyProcess& p) {
-  Cells cells;
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) cells.All.push_back(PtyCell(p, col, row));
-  }
-  return cells;
-}
-
-bool SameCell(const VtCell& a, const VtCell& b) {
-  return a.Ch == b.Ch && a.Fg == b.Fg && a.Bg == b.Bg && a.Bold == b.Bold && a.Blink == b.Blink &&
-         a.Underline == b.Underline && a.Reverse == b.Reverse;
 }
 
 TEST(KeysE2E, AltJShellsOutAndComesBackToTheSameScreen) {
@@ -223,7 +206,7 @@ TEST(KeysE2E, AltJShellsOutAndComesBackToTheSameScreen) {
     PtyOptions options;
     options.Env = {"COMSPEC=" + script.string()};
     auto p = StartEcho(hidden ? std::vector<std::string>{"--hide"} : std::vector<std::string>{}, options);
-    const Cells before = Snapshot(*p);
+    const std::vector<VtCell> before = PtyCells(*p);
     ASSERT_EQ(PtyCursorVisible(*p), !hidden);
     const int cursorCol = PtyCursorCol(*p), cursorRow = PtyCursorRow(*p);
 
@@ -246,12 +229,12 @@ TEST(KeysE2E, AltJShellsOutAndComesBackToTheSameScreen) {
 
     PtySend(*p, "\r");
     ASSERT_TRUE(PtyWaitForText(*p, "last=336 count=1")) << PtyRowText(*p, 2);
-    ASSERT_TRUE(PtyWaitQuiet(*p, 100));
-    const Cells after = Snapshot(*p);
+    ASSERT_TRUE(PtyWaitForKeyWait(*p));
+    const std::vector<VtCell> after = PtyCells(*p);
     int differing = 0;
-    for (size_t i = 0; i < before.All.size(); ++i) {
+    for (size_t i = 0; i < before.size(); ++i) {
       if (i / 80 == 1) continue;  // row 2 shows the key
-      if (!SameCell(before.All[i], after.All[i])) ++differing;
+      if (before[i] != after[i]) ++differing;
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(PtyCursorVisible(*p), !hidden);

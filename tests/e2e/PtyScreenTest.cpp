@@ -91,10 +91,32 @@ TEST(PtyScreen, QueriesAreAnswered) {
 
 TEST(PtyScreen, KeysReachTheChild) {
   auto p = Shell("stty -echo; read line; printf 'read:%s' \"$line\"");
-  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
   PtySend(*p, "hello\r");
   EXPECT_TRUE(PtyWaitForText(*p, "read:hello"));
   EXPECT_EQ(PtyWaitExit(*p), 0);
+}
+
+// Only a program blocked reading the terminal waits for a key: not one that
+// computes, sleeps or waits for its child.
+TEST(PtyScreen, KeyWaitIsToldApart) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"read", "printf ready; read line", true},
+      {"busy", "printf ready; while :; do :; done", false},
+      {"asleep", "printf ready; exec sleep 30", false},
+      {"waiting for its child", "printf ready; sleep 30", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Shell(c.script);
+    ASSERT_TRUE(PtyWaitForText(*p, "ready"));
+    EXPECT_EQ(static_cast<bool>(PtyWaitForKeyWait(*p, nullptr, c.waits ? 5000 : 300)), c.waits);
+  }
 }
 
 TEST(PtyScreen, ExitCodesAndEnds) {
@@ -121,6 +143,17 @@ TEST(PtyScreen, ExitCodesAndEnds) {
     PtyHangUp(*p);
     EXPECT_EQ(PtyWaitExit(*p), -1);  // SIGHUP
   }
+}
+
+// A screen overwritten by the next bytes of the same write is still seen,
+// and read back as it was; the rest follows.
+TEST(PtyScreen, ScreenOverwrittenAtOnceIsSeen) {
+  auto p = Shell("printf '\\033[31m[SEARCHING]\\033[0m\\033[H\\033[2Jdone'; read line");
+  ASSERT_TRUE(PtyWaitForText(*p, "[SEARCHING]"));
+  EXPECT_EQ(PtyRowText(*p, 1, 1, 11), "[SEARCHING]");
+  EXPECT_EQ(PtyCell(*p, 2, 1).Fg, 1);
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
+  EXPECT_EQ(PtyRowText(*p, 1, 1, 11), "done       ");
 }
 
 TEST(PtyScreen, AlternateScreenIsEmulated) {

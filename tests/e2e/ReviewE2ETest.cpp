@@ -30,32 +30,11 @@ std::vector<uint8_t> WithByte(std::vector<uint8_t> bytes, size_t at, uint8_t val
   return bytes;
 }
 
-// Columns from..to of a row as ASCII, a space for an erased cell and "?"
-// for any other glyph.
-std::string Columns(PtyProcess& p, int row, int from, int to) {
-  std::string text;
-  for (int col = from; col <= to; ++col) {
-    char32_t ch = PtyCell(p, col, row).Ch;
-    text.push_back(ch == 0 ? ' ' : ch < 128 ? static_cast<char>(ch) : '?');
-  }
-  return text;
-}
-
 // One base with one unvalidated header, "Subject-One".
-BoardPaths OneWaitingHeader(const TempDir& dir) {
+BoardSpec OneWaitingHeader() {
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  return WriteBoard(dir.Path, layout);
-}
-
-PtyHandle StartQuor(const BoardPaths& paths) {
-  return PtyStart({QuorBinary(), paths.BoardDir});
-}
-
-// The menu is up for the header with this subject and the screen is still.
-bool WaitForOffer(PtyProcess& p, const std::string& subject) {
-  return PtyWaitForText(p, subject, 20000) && PtyWaitForText(p, "Select your choice", 20000) &&
-         PtyWaitQuiet(p, 100, 5000);
+  return layout;
 }
 
 int RunPeer(const std::vector<std::string>& args) {
@@ -63,24 +42,21 @@ int RunPeer(const std::vector<std::string>& args) {
 }
 
 TEST(ReviewE2ETest, BaseWithoutHeaderFileIsPassedAndTheNextScanned) {
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("|11First", "FIRST", {Header("Subject-One", 4)}), Base("Second", "SECOND", {}),
                 Base("|14Third", "THIRD", {Header("Subject-Three", 4)})};
   layout.Bases[1].WriteHeaderFile = false;
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  auto first = ReadFileBytes(paths.HeaderFiles[0]);
-  auto third = ReadFileBytes(paths.HeaderFiles[2]);
-
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-  PtySend(*p, "VC");
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-Three"));
-  EXPECT_EQ(Columns(*p, 4, 12, 16), "Third");
-  PtySend(*p, "VC");
-  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(first, StatusAt, 0));
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[2]), WithByte(third, StatusAt, 0));
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Subject-One"));
+  const auto& first = run.Before;
+  auto third = ReadFileBytes(run.Paths.HeaderFiles[2]);
+  PtySend(*run.Quor, "VC");
+  ASSERT_TRUE(WaitForOffer(*run.Quor, "Subject-Three"));
+  EXPECT_EQ(PtyRowText(*run.Quor, 4, 12, 16), "Third");
+  PtySend(*run.Quor, "VC");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithByte(first, StatusAt, 0));
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[2]), WithByte(third, StatusAt, 0));
 }
 
 // The menu's decisions as they land on disk: record 1 already validated,
@@ -100,59 +76,49 @@ TEST(ReviewE2ETest, MenuDecisionsChangeOnlyTheirBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
     BoardSpec layout;
     layout.Bases = {Base("One", "ONE", {Header("Subject-Seen", 0), Header("Subject-Two", 4), Header("Subject-Three", 6)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    auto before = ReadFileBytes(paths.HeaderFiles[0]);
-
-    auto p = StartQuor(paths);
-    ASSERT_TRUE(WaitForOffer(*p, "Subject-Two"));
-    PtySend(*p, c.First);
+    ReviewRun run;
+    ASSERT_TRUE(StartReview(run, layout, "Subject-Two"));
+          PtySend(*run.Quor, c.First);
     if (c.Second != nullptr) {
-      ASSERT_TRUE(WaitForOffer(*p, "Subject-Three"));
-      PtySend(*p, c.Second);
+      ASSERT_TRUE(WaitForOffer(*run.Quor, "Subject-Three"));
+      PtySend(*run.Quor, c.Second);
     }
-    EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-    auto expected = WithByte(WithByte(before, 326 + StatusAt, c.Status2), 652 + StatusAt, c.Status3);
-    EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), expected);
+    EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+    auto expected = WithByte(WithByte(run.Before, 326 + StatusAt, c.Status2), 652 + StatusAt, c.Status3);
+    EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), expected);
   }
 }
 
 TEST(ReviewE2ETest, HeaderValidatedInOneRunIsNotOfferedByTheNext) {
-  TempDir dir;
-  BoardPaths paths = OneWaitingHeader(dir);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-  {
-    auto p = StartQuor(paths);
-    ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-    PtySend(*p, "VC");
-    ASSERT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  }
-  auto validated = ReadFileBytes(paths.HeaderFiles[0]);
-  EXPECT_EQ(validated, WithByte(before, StatusAt, 0));
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
+  PtySend(*run.Quor, "VC");
+  ASSERT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+  auto validated = ReadFileBytes(run.Paths.HeaderFiles[0]);
+  EXPECT_EQ(validated, WithByte(run.Before, StatusAt, 0));
   // No key is sent: an offer would wait for one.
-  auto p = StartQuor(paths);
+  auto p = StartQuor(run.Paths);
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), validated);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), validated);
 }
 
 TEST(ReviewE2ETest, PartialRecordIsNotAHeader) {
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("Three", "THREE", {Header("a", 0), Header("b", 0), Header("Subject-Last", 4)})};
   layout.Bases[0].HeaderTrailingBytes = 100;
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-  ASSERT_EQ(before.size(), 3 * 326 + 100u);
+  ReviewRun run;
+  WriteReviewBoard(run, layout);
+  ASSERT_EQ(run.Before.size(), 3 * 326 + 100u);
 
-  auto p = StartQuor(paths);
+  auto p = StartQuor(run.Paths);
   ASSERT_TRUE(WaitForOffer(*p, "Subject-Last"));
-  EXPECT_EQ(Columns(*p, 4, 55, 61), "Msg [3?");
-  EXPECT_EQ(Columns(*p, 4, 67, 72), "of [3?");
+  EXPECT_EQ(PtyRowText(*p, 4, 55, 61), "Msg [3∙");
+  EXPECT_EQ(PtyRowText(*p, 4, 67, 72), "of [3∙");
   PtySend(*p, "VC");
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(before, 652 + StatusAt, 0));
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithByte(run.Before, 652 + StatusAt, 0));
 }
 
 // 64-bit FNV-1a of a file, read in blocks: the long base's file is ~98 MB.
@@ -171,57 +137,53 @@ uint64_t FileDigest(const std::string& path) {
 
 TEST(ReviewE2ETest, EscWhileALongBaseIsReadEndsTheScan) {
   constexpr long Headers = 300000;
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("Long", "LONG", {Header("Subject-First", 4)}),
                 Base("Later", "LATER", {Header("Subject-Later", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
+  ReviewRun run;
+  WriteReviewBoard(run, layout);
   // Records 2 to 299,999 are all zero bytes (a sparse file: no UNV there);
   // the last one waits for validation, like the later base's.
   auto last = MakeHeader(Header("Subject-Final", 4));
-  int fd = open(paths.HeaderFiles[0].c_str(), O_WRONLY);
+  int fd = open(run.Paths.HeaderFiles[0].c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(pwrite(fd, last.data(), last.size(), (Headers - 1) * 326), static_cast<ssize_t>(last.size()));
   close(fd);
-  const uint64_t longBefore = FileDigest(paths.HeaderFiles[0]);
-  auto later = ReadFileBytes(paths.HeaderFiles[1]);
+  const uint64_t longBefore = FileDigest(run.Paths.HeaderFiles[0]);
+  auto later = ReadFileBytes(run.Paths.HeaderFiles[1]);
 
-  auto p = StartQuor(paths);
+  auto p = StartQuor(run.Paths);
   ASSERT_TRUE(WaitForOffer(*p, "Subject-First"));
-  EXPECT_EQ(Columns(*p, 4, 67, 76), "of [300000");
+  EXPECT_EQ(PtyRowText(*p, 4, 67, 76), "of [300000");
   // Esc comes while the rest of the base is being read: neither the final
   // header nor the later base is offered, so the program ends by itself.
   PtySend(*p, "C\x1b");
   // The progress line while the rest is read: brackets in the frame's light
   // colour, the word blinking light cyan.
   ASSERT_TRUE(PtyWaitForText(*p, "[SEARCHING]", 20000));
-  EXPECT_EQ(Columns(*p, 4, 12, 15), "Long");
+  EXPECT_EQ(PtyRowText(*p, 4, 12, 15), "Long");
   EXPECT_EQ(PtyCell(*p, 2, 6).Fg, 12);
   EXPECT_EQ(PtyCell(*p, 3, 6).Fg, 14);
   EXPECT_TRUE(PtyCell(*p, 3, 6).Blink);
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(FileDigest(paths.HeaderFiles[0]), longBefore);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[1]), later);
+  EXPECT_EQ(FileDigest(run.Paths.HeaderFiles[0]), longBefore);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[1]), later);
 }
 
 TEST(ReviewE2ETest, HeaderAppendedWhileTheMenuWaitsIsOfferedInTheSameRun) {
-  TempDir dir;
-  BoardPaths paths = OneWaitingHeader(dir);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-  ASSERT_EQ(RunPeer({"append", paths.HeaderFiles[0], "4", "Subject-Appended"}), 0);
-  auto appended = ReadFileBytes(paths.HeaderFiles[0]);
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
+  ASSERT_EQ(RunPeer({"append", run.Paths.HeaderFiles[0], "4", "Subject-Appended"}), 0);
+  auto appended = ReadFileBytes(run.Paths.HeaderFiles[0]);
   ASSERT_EQ(appended.size(), 2 * 326u);
-  ASSERT_TRUE(std::equal(before.begin(), before.end(), appended.begin()));
-  PtySend(*p, "C");
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-Appended"));
-  EXPECT_EQ(Columns(*p, 4, 55, 61), "Msg [2?");
-  EXPECT_EQ(Columns(*p, 4, 67, 72), "of [2?");
-  PtySend(*p, "VC");
-  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(appended, 326 + StatusAt, 0));
+  ASSERT_TRUE(std::equal(run.Before.begin(), run.Before.end(), appended.begin()));
+  PtySend(*run.Quor, "C");
+  ASSERT_TRUE(WaitForOffer(*run.Quor, "Subject-Appended"));
+  EXPECT_EQ(PtyRowText(*run.Quor, 4, 55, 61), "Msg [2∙");
+  EXPECT_EQ(PtyRowText(*run.Quor, 4, 67, 72), "of [2∙");
+  PtySend(*run.Quor, "VC");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithByte(appended, 326 + StatusAt, 0));
 }
 
 // The scan reads ahead of where it stands. It is held at the first record,
@@ -240,22 +202,21 @@ TEST(ReviewE2ETest, ChangesMadeAfterTheBlockWasReadCountAtTheOffer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
     BoardSpec layout;
     layout.Bases = {Base("One", "ONE", {Header("Subject-Held", 4), Header("Subject-Next", c.Next)}),
                     Base("Two", "TWO", {})};
     layout.Bases[1].WriteHeaderFile = false;
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    const std::string& file = paths.HeaderFiles[0];
+    ReviewRun run;
+    WriteReviewBoard(run, layout);
+    const std::string& file = run.Paths.HeaderFiles[0];
 
     Peer holder;
-    ASSERT_TRUE(holder.Start({"lock", file, "0", "-1", "ofd", "0"}));
-    ASSERT_EQ(holder.Line(), "locked");
-    auto p = StartQuor(paths);
+    ASSERT_TRUE(HoldLock(holder, {"lock", file, "0", "-1", "ofd", "0"}));
+    auto p = StartQuor(run.Paths);
     // The progress line while the scan waits: brackets in the frame's light
     // colour, the word blinking light cyan.
     ASSERT_TRUE(PtyWaitForText(*p, "[SEARCHING]", 20000));
-    EXPECT_EQ(Columns(*p, 4, 12, 14), "One");
+    EXPECT_EQ(PtyRowText(*p, 4, 12, 14), "One");
     EXPECT_EQ(PtyCell(*p, 2, 6).Fg, 12);
     EXPECT_EQ(PtyCell(*p, 3, 6).Fg, 14);
     EXPECT_TRUE(PtyCell(*p, 3, 6).Blink);
@@ -266,7 +227,7 @@ TEST(ReviewE2ETest, ChangesMadeAfterTheBlockWasReadCountAtTheOffer) {
     auto changed = ReadFileBytes(file);
     if (c.Offered != nullptr) {
       ASSERT_TRUE(WaitForOffer(*p, c.Offered));
-      EXPECT_EQ(Columns(*p, 4, 55, 61), "Msg [3?");
+      EXPECT_EQ(PtyRowText(*p, 4, 55, 61), "Msg [3∙");
       PtySend(*p, "VC");
       changed = WithByte(changed, 652 + StatusAt, 0);
     }
@@ -281,24 +242,21 @@ TEST(ReviewE2ETest, ChangesMadeAfterTheBlockWasReadCountAtTheOffer) {
 // while the menu waits: the file is found although the message directory
 // was listed before it existed.
 TEST(ReviewE2ETest, HeaderFileMadeDuringTheRunIsFoundOnALowerCaseBoard) {
-  TempDir dir;
   BoardSpec layout;
   layout.LowerCaseNames = true;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)}), Base("Two", "TWO", {})};
   layout.Bases[1].WriteHeaderFile = false;
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  auto one = ReadFileBytes(paths.HeaderFiles[0]);
-
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Subject-One"));
+  const auto& one = run.Before;
   const auto made = MakeHeader(Header("Subject-Two", 4));
-  ASSERT_TRUE(WriteFileBytes(paths.MsgDir + "two.hdr", made.data(), made.size()));
-  PtySend(*p, "VC");
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-Two"));
-  PtySend(*p, "VC");
-  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(one, StatusAt, 0));
-  EXPECT_EQ(ReadFileBytes(paths.MsgDir + "two.hdr"),
+  ASSERT_TRUE(WriteFileBytes(run.Paths.MsgDir + "two.hdr", made.data(), made.size()));
+  PtySend(*run.Quor, "VC");
+  ASSERT_TRUE(WaitForOffer(*run.Quor, "Subject-Two"));
+  PtySend(*run.Quor, "VC");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithByte(one, StatusAt, 0));
+  EXPECT_EQ(ReadFileBytes(run.Paths.MsgDir + "two.hdr"),
             WithByte(std::vector<uint8_t>(made.begin(), made.end()), StatusAt, 0));
 }
 
@@ -320,36 +278,28 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
-    BoardPaths paths = OneWaitingHeader(dir);
-
-    auto p = StartQuor(paths);
-    ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-    std::vector<std::string> args = {c.Change[0], paths.HeaderFiles[0], c.Change[1], c.Change[2]};
+    ReviewRun run;
+    ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
+    std::vector<std::string> args = {c.Change[0], run.Paths.HeaderFiles[0], c.Change[1], c.Change[2]};
     ASSERT_EQ(RunPeer(args), 0);
-    auto changed = ReadFileBytes(paths.HeaderFiles[0]);
-    PtySend(*p, c.Keys);
-    EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-    EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(changed, StatusAt, c.Status));
+    auto changed = ReadFileBytes(run.Paths.HeaderFiles[0]);
+    PtySend(*run.Quor, c.Keys);
+    EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+    EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithByte(changed, StatusAt, c.Status));
   }
 }
 
 TEST(ReviewE2ETest, WriteWaitsForAnotherProcessToLetGoOfTheRecord) {
-  TempDir dir;
-  BoardPaths paths = OneWaitingHeader(dir);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "1000"}));
-  ASSERT_EQ(peer.Line(), "locked");
-  PtySend(*p, "VC");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "1000"}));
+  PtySend(*run.Quor, "VC");
   // The byte as it was on disk when the lock went: still unvalidated.
   EXPECT_EQ(peer.Line(), "held 4");
-  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+  EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
   EXPECT_EQ(peer.Wait(), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), WithByte(before, StatusAt, 0));
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithByte(run.Before, StatusAt, 0));
 }
 
 void ExpectStopLines(PtyProcess& p, const std::string& verb, const std::string& path, int error) {
@@ -360,47 +310,37 @@ void ExpectStopLines(PtyProcess& p, const std::string& verb, const std::string& 
 }
 
 TEST(ReviewE2ETest, LockHeldPastTheRetryTimeStopsTheReviewWithNothingWritten) {
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Subject-One"));
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "-1"}));
-  ASSERT_EQ(peer.Line(), "locked");
-  PtySend(*p, "VC");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
+  PtySend(*run.Quor, "VC");
   // About ten seconds of retries, then the closing screen.
-  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 33);
-  ExpectStopLines(*p, "update", paths.StoredMsgDir + "ONE.HDR", 33);
-  EXPECT_EQ(Trimmed(PtyRowText(*p, 7)), "locked by another program: " + paths.HeaderFiles[0]);
+  EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 33);
+  ExpectStopLines(*run.Quor, "update", run.Paths.StoredMsgDir + "ONE.HDR", 33);
+  EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 7)), "locked by another program: " + run.Paths.HeaderFiles[0]);
   peer.LetGo();
   EXPECT_EQ(peer.Line(), "held 4");
   EXPECT_EQ(peer.Wait(), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
 // A break while the write waits for the lock ends the run at once, with
 // nothing written; well before the retries would have run out.
 TEST(ReviewE2ETest, BreakWhileTheWriteWaitsEndsTheRun) {
-  TempDir dir;
-  BoardPaths paths = OneWaitingHeader(dir);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "-1"}));
-  ASSERT_EQ(peer.Line(), "locked");
-  PtySend(*p, "VC");
-  ASSERT_TRUE(PtyWaitQuiet(*p, 300, 5000));
-  PtySend(*p, "\x03");
-  EXPECT_EQ(PtyWaitExit(*p, 8000), 255);
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
+  PtySend(*run.Quor, "VC");
+  ASSERT_TRUE(PtyWaitForText(*run.Quor, "Message 1 is locked by another program: waiting"));
+  PtySend(*run.Quor, "\x03");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, 8000), 255);
   peer.LetGo();
   EXPECT_EQ(peer.Line(), "held 4");
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
 bool Succeeds(const std::vector<std::string>& args) {
@@ -438,20 +378,19 @@ std::vector<std::string> ReadOnlyMessagesCommand(const BoardPaths& paths) {
 }
 
 TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-  std::vector<std::string> command = ReadOnlyMessagesCommand(paths);
+  ReviewRun run;
+  WriteReviewBoard(run, layout);
+  std::vector<std::string> command = ReadOnlyMessagesCommand(run.Paths);
   if (command.empty()) GTEST_SKIP() << "no way to make a file read-only for root here";
 
   auto p = PtyStart(command);
   ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
   PtySend(*p, "VC");
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 5);
-  ExpectStopLines(*p, "update", paths.StoredMsgDir + "ONE.HDR", 5);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+  ExpectStopLines(*p, "update", run.Paths.StoredMsgDir + "ONE.HDR", 5);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
 // The demo board as `make demo` makes and runs it, by relative paths: stored
@@ -465,7 +404,7 @@ TEST(ReviewE2ETest, DemoBoardIsReviewed) {
   options.Cwd = dir.Path;
   auto p = PtyStart({QuorBinary(), "demo/RG"}, options);
   ASSERT_TRUE(WaitForOffer(*p, "First post!"));
-  EXPECT_EQ(Columns(*p, 4, 12, 23), "General Chat");
+  EXPECT_EQ(PtyRowText(*p, 4, 12, 23), "General Chat");
   EXPECT_EQ(PtyCell(*p, 12, 4).Fg, 14);  // |11: light cyan
   EXPECT_EQ(PtyCell(*p, 20, 4).Fg, 15);  // |15: white
   PtySend(*p, "C");
@@ -506,87 +445,73 @@ TEST(ReviewE2ETest, DecisionFollowsTheMessageThroughABoardRewrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
     BoardSpec layout;
     layout.Bases = {Base("One", "ONE", c.Headers)};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-
-    auto p = StartQuor(paths);
-    ASSERT_TRUE(WaitForOffer(*p, c.Offered));
-    std::vector<std::string> args = {c.Change[0], paths.HeaderFiles[0]};
+    ReviewRun run;
+    ASSERT_TRUE(StartReview(run, layout, c.Offered));
+    std::vector<std::string> args = {c.Change[0], run.Paths.HeaderFiles[0]};
     args.insert(args.end(), c.Change.begin() + 1, c.Change.end());
     ASSERT_EQ(RunPeer(args), 0);
-    const auto rewritten = ReadFileBytes(paths.HeaderFiles[0]);
-    PtySend(*p, c.Keys);
+    const auto rewritten = ReadFileBytes(run.Paths.HeaderFiles[0]);
+    PtySend(*run.Quor, c.Keys);
     if (c.Next != nullptr) {
-      ASSERT_TRUE(WaitForOffer(*p, c.Next));
-      EXPECT_EQ(Trimmed(PtyRowText(*p, 8)), c.Note);
+      ASSERT_TRUE(WaitForOffer(*run.Quor, c.Next));
+      EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 8)), c.Note);
       if (*c.Note != 0) {
-        EXPECT_EQ(PtyCell(*p, 1, 8).Fg, 9);  // light red
+        EXPECT_EQ(PtyCell(*run.Quor, 1, 8).Fg, 9);  // light red
       }
-      PtySend(*p, "C");
+      PtySend(*run.Quor, "C");
     }
-    EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
+    EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
     auto expected = rewritten;
     if (c.Status != 0xFF) expected = WithByte(expected, c.DecidedAt * 326 + StatusAt, c.Status);
-    EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), expected);
+    EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), expected);
   }
 }
 
 // "Continue" with nothing toggled takes no lock: another node's lock on the
 // record costs no wait and ends nothing.
 TEST(ReviewE2ETest, ContinueWithNothingToggledIgnoresALockHeldMeanwhile) {
-  TempDir dir;
-  BoardPaths paths = OneWaitingHeader(dir);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, OneWaitingHeader(), "Subject-One"));
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "-1"}));
-  ASSERT_EQ(peer.Line(), "locked");
-  PtySend(*p, "VVC");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
+  PtySend(*run.Quor, "VVC");
   // Well inside the ten seconds a wait for the lock would take.
-  EXPECT_EQ(PtyWaitExit(*p, 5000), 0);
-  EXPECT_EQ(Trimmed(PtyRowText(*p, 10)), "Offered 1, validated 0, deleted 0.");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, 5000), 0);
+  EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 10)), "Offered 1, validated 0, deleted 0.");
   peer.LetGo();
   EXPECT_EQ(peer.Line(), "held 4");
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
 // Keys typed in one burst act only on the header on screen: the rest are
 // dropped when the next header is offered, never applied to it unseen.
 TEST(ReviewE2ETest, KeysTypedAheadDoNotReachAHeaderNotYetShown) {
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Seen", 0),
                                       Header("Subject-Two", 4), Header("Subject-Three", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
-
-  auto p = StartQuor(paths);
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-  PtySend(*p, "cvcdc");
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-Two"));
-  PtySend(*p, "C");
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-Three"));
-  PtySend(*p, "C");
-  EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Subject-One"));
+  PtySend(*run.Quor, "cvcdc");
+  ASSERT_TRUE(WaitForOffer(*run.Quor, "Subject-Two"));
+  PtySend(*run.Quor, "C");
+  ASSERT_TRUE(WaitForOffer(*run.Quor, "Subject-Three"));
+  PtySend(*run.Quor, "C");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
 // A lock that delays an offer is told on row 8 while it lasts.
 TEST(ReviewE2ETest, WaitForALockedRecordIsShown) {
-  TempDir dir;
-  BoardPaths paths = OneWaitingHeader(dir);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+  ReviewRun run;
+  WriteReviewBoard(run, OneWaitingHeader());
   // Held for a while rather than until told: the program started next would
   // inherit the peer's input.
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "3000"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "3000"}));
 
-  auto p = StartQuor(paths);
+  auto p = StartQuor(run.Paths);
   ASSERT_TRUE(PtyWaitForText(*p, "Message 1 is locked by another program: waiting", 3000));
   EXPECT_EQ(PtyCell(*p, 1, 8).Fg, 11);  // yellow
   EXPECT_EQ(peer.Line(), "held 4");
@@ -594,7 +519,7 @@ TEST(ReviewE2ETest, WaitForALockedRecordIsShown) {
   EXPECT_EQ(Trimmed(PtyRowText(*p, 8)), "");
   PtySend(*p, "C");
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
 // Esc while an offer waits for another program's lock stops the scan there

@@ -34,29 +34,15 @@ void ExpectCells(PtyProcess& p, std::initializer_list<Expected> cells) {
   }
 }
 
-std::string Row(PtyProcess& p, int row, int from, int to) {
-  // Glyphs are multi-byte in UTF-8: cut by cells, not bytes.
-  std::string out;
-  for (int col = from; col <= to; ++col) {
-    const char32_t ch = PtyCell(p, col, row).Ch;
-    if (ch == 0 || ch < 0x80) {
-      out.push_back(ch == 0 ? ' ' : static_cast<char>(ch));
-    } else {
-      out += "?";
-    }
-  }
-  return out;
-}
-
 TEST(ReviewScreensE2E, PanelMenuAndPagerOnTheTerminal) {
   auto p = PtyStart({ToolPath("ShowReview")});
   ASSERT_TRUE(PtyWaitForText(*p, "Select your choice")) << PtyRowText(*p, 10);
-  ASSERT_TRUE(PtyWaitQuiet(*p));
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
 
   // The panel under the menu.
-  EXPECT_EQ(Row(*p, 1, 1, 16), "From [FIRST LAST");
-  EXPECT_EQ(Row(*p, 3, 1, 20), "Subj [Hello |04there");
-  EXPECT_EQ(Row(*p, 4, 55, 71), "Msg [2????] of [3");
+  EXPECT_EQ(PtyRowText(*p, 1, 1, 16), "From [FIRST LAST");
+  EXPECT_EQ(PtyRowText(*p, 3, 1, 20), "Subj [Hello |04there");
+  EXPECT_EQ(PtyRowText(*p, 4, 55, 71), "Msg [2∙∙∙∙] of [3");
   ExpectCells(*p, {
       {"label", 1, 1, U'F', White, Black, false},
       {"bracket", 6, 1, U'[', BrightBlue, Black, false},
@@ -87,16 +73,16 @@ TEST(ReviewScreensE2E, PanelMenuAndPagerOnTheTerminal) {
       {"shadow below", 23, 17, U'▓', DarkGrey, Black, false},
       {"shadow right", 61, 11, U'▓', DarkGrey, Black, false},
   });
-  EXPECT_EQ(Row(*p, 13, 23, 43), "C-Continue Processing");
+  EXPECT_EQ(PtyRowText(*p, 13, 23, 43), "C-Continue Processing");
 
   // S: the pager's first page and its bottom bar.
   PtySend(*p, "s");
   ASSERT_TRUE(PtyWaitForText(*p, "Return to menu")) << PtyRowText(*p, 25);
-  ASSERT_TRUE(PtyWaitQuiet(*p));
-  EXPECT_EQ(Row(*p, 25, 1, 34), "Esc-Return to menu  <CR>-Next page");
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
+  EXPECT_EQ(PtyRowText(*p, 25, 1, 34), "Esc-Return to menu  <CR>-Next page");
   EXPECT_EQ(PtyCell(*p, 40, 25).Bg, Blue);
-  EXPECT_EQ(Row(*p, 7, 1, 8), "Red line");
-  EXPECT_EQ(Row(*p, 24, 1, 7), "Line 18");
+  EXPECT_EQ(PtyRowText(*p, 7, 1, 8), "Red line");
+  EXPECT_EQ(PtyRowText(*p, 24, 1, 7), "Line 18");
   ExpectCells(*p, {
       {"coloured line", 1, 7, U'R', Red, Black, false},
       {"bar key", 1, 25, U'E', BrightCyan, Blue, false},
@@ -110,9 +96,9 @@ TEST(ReviewScreensE2E, PanelMenuAndPagerOnTheTerminal) {
   // Enter: the last page; Enter again: back in the menu.
   PtySend(*p, "\r");
   ASSERT_TRUE(PtyWaitForText(*p, "[END of Message]")) << PtyRowText(*p, 25);
-  ASSERT_TRUE(PtyWaitQuiet(*p));
-  EXPECT_EQ(Row(*p, 7, 1, 7), "Line 19");
-  EXPECT_EQ(Row(*p, 9, 1, 7), "       ");
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
+  EXPECT_EQ(PtyRowText(*p, 7, 1, 7), "Line 19");
+  EXPECT_EQ(PtyRowText(*p, 9, 1, 7), "       ");
   PtySend(*p, "\r");
   ASSERT_TRUE(PtyWaitForText(*p, "Select your choice"));
 
@@ -120,8 +106,8 @@ TEST(ReviewScreensE2E, PanelMenuAndPagerOnTheTerminal) {
   PtySend(*p, "v");
   PtySend(*p, "c");
   EXPECT_EQ(PtyWaitExit(*p), 64);
-  EXPECT_EQ(Row(*p, 10, 20, 60), std::string(41, ' '));
-  EXPECT_EQ(Row(*p, 25, 1, 3), "   ");
+  EXPECT_EQ(PtyRowText(*p, 10, 20, 60), std::string(41, ' '));
+  EXPECT_EQ(PtyRowText(*p, 25, 1, 3), "   ");
   ExpectCells(*p, {
       {"UNV dark again", 15, 5, U'U', Grey, Black, false},
       {"its template word", 16, 5, U'n', Grey, Black, false},

@@ -28,44 +28,20 @@ PtyOptions Sized(int rows, int cols = 80) {
   return options;
 }
 
-// The menu is up for the header with this subject and the screen is still.
-bool WaitForOffer(PtyProcess& p, const std::string& subject) {
-  return PtyWaitForText(p, subject, WaitMs) && PtyWaitForText(p, "Select your choice", WaitMs) &&
-         PtyWaitQuiet(p, 100, 5000);
-}
-
-// Waits, feeding the emulator, until the row holds the text.
-bool WaitForRow(PtyProcess& p, int row, const std::string& text) {
-  for (int tries = 0; tries < 100; ++tries) {
-    if (PtyRowText(p, row).find(text) != std::string::npos) return true;
-    PtyWaitQuiet(p, 20, 100);
-  }
-  return PtyRowText(p, row).find(text) != std::string::npos;
-}
-
 // An erased cell and a written space look the same; the terminal may send either.
-bool SameCell(const VtCell& a, const VtCell& b) {
-  const auto glyph = [](char32_t ch) { return ch == 0 ? U' ' : ch; };
-  return glyph(a.Ch) == glyph(b.Ch) && a.Fg == b.Fg && a.Bg == b.Bg && a.Bold == b.Bold && a.Blink == b.Blink &&
-         a.Underline == b.Underline && a.Reverse == b.Reverse;
+VtCell Shown(VtCell cell) {
+  if (cell.Ch == 0) cell.Ch = U' ';
+  return cell;
 }
 
-std::vector<VtCell> Screen(PtyProcess& p, int rows) {
-  std::vector<VtCell> cells;
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = 1; col <= 80; ++col) cells.push_back(PtyCell(p, col, row));
-  }
-  return cells;
-}
-
-// The rows (1-based) where the screen differs from `before`.
+// The rows (1-based) where the screen of 80 columns differs from `before`.
 std::vector<int> ChangedRows(PtyProcess& p, const std::vector<VtCell>& before, int rows) {
-  const std::vector<VtCell> now = Screen(p, rows);
+  const std::vector<VtCell> now = PtyCells(p);
   std::vector<int> changed;
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < 80; ++col) {
       const size_t i = static_cast<size_t>(row * 80 + col);
-      if (!SameCell(before[i], now[i])) {
+      if (i >= before.size() || i >= now.size() || Shown(before[i]) != Shown(now[i])) {
         changed.push_back(row + 1);
         break;
       }
@@ -74,10 +50,9 @@ std::vector<int> ChangedRows(PtyProcess& p, const std::vector<VtCell>& before, i
   return changed;
 }
 
-std::string TextRows(PtyProcess& p, int from, int to) {
-  std::string out;
-  for (int row = from; row <= to; ++row) out += PtyRowText(p, row) + "\n";
-  return out;
+// The program is back in its key wait with the screen as it was.
+ScreenCheck Unchanged(const std::vector<VtCell>& before, int rows) {
+  return [&before, rows](PtyProcess& q) { return ChangedRows(q, before, rows).empty(); };
 }
 
 // An interpreter for Alt-J that shows it runs and ends at the next line typed.
@@ -93,45 +68,42 @@ struct Interpreter {
 TEST(ScreenE2E, TallTerminalKeepsEveryRow) {
   for (int rows : {43, 50}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
-    TempDir dir;
     HeaderSpec first = Header("Subject-One", 4);
     first.Lines.clear();
     for (int n = 1; n <= 80; ++n) first.Lines.push_back("Earlier text " + std::to_string(n));
     BoardSpec layout;
     layout.Bases = {Base("Tall", "TALL", {first, Header("Subject-Two", 4)})};
-    const BoardPaths paths = WriteBoard(dir.Path, layout);
     Interpreter shell;
     PtyOptions options = Sized(rows);
     options.Env = {"COMSPEC=" + shell.Path};
-
-    auto p = PtyStart({QuorBinary(), paths.BoardDir}, options);
-    ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-    PtySend(*p, "S");
-    ASSERT_TRUE(WaitForRow(*p, rows, "Return to menu")) << TextRows(*p, rows - 2, rows);
-    ASSERT_TRUE(PtyWaitQuiet(*p, 100));
-    EXPECT_NE(PtyRowText(*p, rows - 1).find("Earlier text " + std::to_string(rows - 7)), std::string::npos);
+    ReviewRun run;
+    ASSERT_TRUE(StartReview(run, layout, "Subject-One", options));
+    PtySend(*run.Quor, "S");
+    const std::string earlier = "Earlier text " + std::to_string(rows - 7);
+    const ScreenCheck bar = RowHolds(rows, "Return to menu"), text = RowHolds(rows - 1, earlier);
+    ASSERT_TRUE(PtyWaitForKeyWait(*run.Quor, [&](PtyProcess& q) { return bar(q) && text(q); }));
+    EXPECT_NE(PtyRowText(*run.Quor, rows - 1).find(earlier), std::string::npos);
 
     // Alt-J over the pager: every row comes back, past the 25th too.
-    const std::vector<VtCell> pager = Screen(*p, rows);
-    PtySend(*p, "\x1bj");
-    ASSERT_TRUE(PtyWaitForText(*p, "child-running"));
-    PtySend(*p, "\r");
-    ASSERT_TRUE(WaitForRow(*p, rows, "Return to menu"));
-    ASSERT_TRUE(PtyWaitQuiet(*p, 100));
-    EXPECT_EQ(ChangedRows(*p, pager, rows), std::vector<int>{}) << TextRows(*p, 20, rows);
+    const std::vector<VtCell> pager = PtyCells(*run.Quor);
+    PtySend(*run.Quor, "\x1bj");
+    ASSERT_TRUE(PtyWaitForText(*run.Quor, "child-running"));
+    PtySend(*run.Quor, "\r");
+    ASSERT_TRUE(PtyWaitForKeyWait(*run.Quor, Unchanged(pager, rows)));
+    EXPECT_EQ(ChangedRows(*run.Quor, pager, rows), std::vector<int>{}) << PtyRows(*run.Quor, 20, rows);
 
     // Esc and C: the next header's menu, with nothing of the earlier text.
-    PtySend(*p, "\x1b");
-    ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-    PtySend(*p, "C");
-    ASSERT_TRUE(WaitForOffer(*p, "Subject-Two"));
+    PtySend(*run.Quor, "\x1b");
+    ASSERT_TRUE(WaitForOffer(*run.Quor, "Subject-One"));
+    PtySend(*run.Quor, "C");
+    ASSERT_TRUE(WaitForOffer(*run.Quor, "Subject-Two"));
     for (int row = 7; row <= rows; ++row) {
       SCOPED_TRACE("row " + std::to_string(row));
-      EXPECT_EQ(PtyRowText(*p, row).find("Earlier"), std::string::npos);
-      EXPECT_EQ(PtyRowText(*p, row).find("Return to menu"), std::string::npos);
+      EXPECT_EQ(PtyRowText(*run.Quor, row).find("Earlier"), std::string::npos);
+      EXPECT_EQ(PtyRowText(*run.Quor, row).find("Return to menu"), std::string::npos);
     }
-    PtySend(*p, "Q");
-    EXPECT_EQ(PtyWaitExit(*p), 0);
+    PtySend(*run.Quor, "Q");
+    EXPECT_EQ(PtyWaitExit(*run.Quor), 0);
   }
 }
 
@@ -152,10 +124,8 @@ TEST(ScreenE2E, LongLinesWrapWholeOverTwoPages) {
   header.Lines.push_back("|04" + Letters(160, 'b') + "|02" + Letters(40, 'b' + 160 % 26));
   header.Lines.push_back(Letters(150, 'c'));
   header.Lines.push_back("Last line");
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("Long", "LONG", {header})};
-  const BoardPaths paths = WriteBoard(dir.Path, layout);
 
   // Every line from column 1 of a fresh row, taking whole rows.
   std::vector<std::string> shown;
@@ -165,30 +135,39 @@ TEST(ScreenE2E, LongLinesWrapWholeOverTwoPages) {
   for (const std::string& line : shown) stream += line + std::string((80 - line.size() % 80) % 80, ' ');
   stream.resize(2 * 18 * 80, ' ');
 
-  auto p = PtyStart({QuorBinary(), paths.BoardDir});
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-Long"));
-  PtySend(*p, "S");
-  ASSERT_TRUE(WaitForRow(*p, 25, "More"));
-  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+  // Rows 7 to 24 of a page.
+  auto pageRows = [&stream](int page) {
+    std::vector<std::string> rows;
+    for (int row = 7; row <= 24; ++row) {
+      rows.push_back(stream.substr(static_cast<size_t>(page * 18 + row - 7) * 80, 80));
+    }
+    return rows;
+  };
+
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Subject-Long"));
+  PtySend(*run.Quor, "S");
+  ASSERT_TRUE(PtyWaitForRow(*run.Quor, 25, "More"));
+  ASSERT_TRUE(PtyWaitForRows(*run.Quor, 7, pageRows(0)));
   for (int page = 0; page < 2; ++page) {
     SCOPED_TRACE("page " + std::to_string(page + 1));
     for (int row = 7; row <= 24; ++row) {
       const size_t from = static_cast<size_t>(page * 18 + row - 7) * 80;
-      EXPECT_EQ(PtyRowText(*p, row), stream.substr(from, 80)) << "row " << row;
+      EXPECT_EQ(PtyRowText(*run.Quor, row), stream.substr(from, 80)) << "row " << row;
     }
-    EXPECT_EQ(PtyRowText(*p, 25).substr(0, 34), "Esc-Return to menu  <CR>-Next page");
+    EXPECT_EQ(PtyRowText(*run.Quor, 25).substr(0, 34), "Esc-Return to menu  <CR>-Next page");
     if (page == 0) {
-      EXPECT_EQ(PtyCell(*p, 80, 24).Fg, 1) << "red, from the code before the wrap";
-      PtySend(*p, "\r");
-      ASSERT_TRUE(WaitForRow(*p, 25, "[END of Message]"));
-      ASSERT_TRUE(PtyWaitQuiet(*p, 100));
+      EXPECT_EQ(PtyCell(*run.Quor, 80, 24).Fg, 1) << "red, from the code before the wrap";
+      PtySend(*run.Quor, "\r");
+      ASSERT_TRUE(PtyWaitForRow(*run.Quor, 25, "[END of Message]"));
+      ASSERT_TRUE(PtyWaitForRows(*run.Quor, 7, pageRows(1)));
     } else {
-      EXPECT_EQ(PtyCell(*p, 1, 7).Fg, 2) << "green, from the code at the page break";
-      EXPECT_EQ(PtyCell(*p, 1, 8).Fg, 15) << "the next line starts in white";
+      EXPECT_EQ(PtyCell(*run.Quor, 1, 7).Fg, 2) << "green, from the code at the page break";
+      EXPECT_EQ(PtyCell(*run.Quor, 1, 8).Fg, 15) << "the next line starts in white";
     }
   }
-  PtySend(*p, "\rQ");
-  EXPECT_EQ(PtyWaitExit(*p), 0);
+  PtySend(*run.Quor, "\rQ");
+  EXPECT_EQ(PtyWaitExit(*run.Quor), 0);
 }
 
 TEST(ScreenE2E, TerminalThatCannotShowTheScreenIsRefused) {
@@ -227,77 +206,74 @@ TEST(ScreenE2E, TerminalThatCannotShowTheScreenIsRefused) {
 }
 
 TEST(ScreenE2E, TooSmallWhileRunningIgnoresKeysUntilLargeAgain) {
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  const BoardPaths paths = WriteBoard(dir.Path, layout);
-  const std::vector<uint8_t> header = ReadFileBytes(paths.HeaderFiles[0]);
   const std::string notice = "Quor needs at least 80x24; this terminal is now 70x20";
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Subject-One"));
+  const std::vector<uint8_t>& header = run.Before;
+  const std::vector<VtCell> menu = PtyCells(*run.Quor);
 
-  auto p = PtyStart({QuorBinary(), paths.BoardDir});
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-  const std::vector<VtCell> menu = Screen(*p, 25);
-
-  PtyResize(*p, 20, 70);
-  ASSERT_TRUE(WaitForRow(*p, 10, notice)) << TextRows(*p, 1, 20);
-  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
-  EXPECT_EQ(PtyRowText(*p, 10), std::string(8, ' ') + notice + std::string(9, ' ')) << "centred";
+  PtyResize(*run.Quor, 20, 70);
+  ASSERT_TRUE(PtyWaitForRow(*run.Quor, 10, notice)) << PtyRows(*run.Quor, 1, 20);
+  std::vector<std::string> small(20, std::string(70, ' '));
+  small[9] = std::string(8, ' ') + notice + std::string(9, ' ');
+  ASSERT_TRUE(PtyWaitForRows(*run.Quor, 1, small));
+  EXPECT_EQ(PtyRowText(*run.Quor, 10), std::string(8, ' ') + notice + std::string(9, ' ')) << "centred";
   for (int row = 1; row <= 20; ++row) {
     if (row != 10) {
-      EXPECT_EQ(PtyRowText(*p, row), std::string(70, ' ')) << "row " << row;
+      EXPECT_EQ(PtyRowText(*run.Quor, row), std::string(70, ' ')) << "row " << row;
     }
   }
   // V would toggle the flag on a screen nobody can see: it is dropped.
-  PtySend(*p, "V");
-  ASSERT_TRUE(PtyWaitQuiet(*p, 300));
-  EXPECT_NE(PtyRowText(*p, 10).find(notice), std::string::npos);
+  ASSERT_TRUE(PtyWaitForKeyWait(*run.Quor));
+  PtySend(*run.Quor, "V");
+  ASSERT_TRUE(PtyWaitForKeyWait(*run.Quor));
+  EXPECT_NE(PtyRowText(*run.Quor, 10).find(notice), std::string::npos);
 
-  PtyResize(*p, 25, 80);
-  ASSERT_TRUE(WaitForRow(*p, 10, "Select your choice")) << TextRows(*p, 1, 25);
-  ASSERT_TRUE(PtyWaitQuiet(*p, 100));
-  EXPECT_EQ(ChangedRows(*p, menu, 25), std::vector<int>{}) << TextRows(*p, 1, 25);
-  EXPECT_TRUE(PtyCell(*p, 15, 5).Blink) << "UNV still lit";
+  PtyResize(*run.Quor, 25, 80);
+  ASSERT_TRUE(PtyWaitForRow(*run.Quor, 10, "Select your choice")) << PtyRows(*run.Quor, 1, 25);
+  ASSERT_TRUE(PtyWaitForKeyWait(*run.Quor, Unchanged(menu, 25)));
+  EXPECT_EQ(ChangedRows(*run.Quor, menu, 25), std::vector<int>{}) << PtyRows(*run.Quor, 1, 25);
+  EXPECT_TRUE(PtyCell(*run.Quor, 15, 5).Blink) << "UNV still lit";
 
   // C writes the header back as it was: V never reached the menu.
-  PtySend(*p, "C");
-  EXPECT_EQ(PtyWaitExit(*p, WaitMs), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), header);
+  PtySend(*run.Quor, "C");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, WaitMs), 0);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), header);
 
   // The break keys still end the run while the terminal is too small.
-  auto q = PtyStart({QuorBinary(), paths.BoardDir});
+  auto q = StartQuor(run.Paths);
   ASSERT_TRUE(WaitForOffer(*q, "Subject-One"));
   PtyResize(*q, 20, 70);
-  ASSERT_TRUE(WaitForRow(*q, 10, notice));
+  ASSERT_TRUE(PtyWaitForRow(*q, 10, notice));
   PtySend(*q, "\x03");
   EXPECT_EQ(PtyWaitExit(*q), 255);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), header);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), header);
 }
 
 TEST(ScreenE2E, AfterABreakTheCursorIsBelowTheScreen) {
-  TempDir dir;
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4)})};
-  const BoardPaths paths = WriteBoard(dir.Path, layout);
 
   // In the menu: the box's shadow is the lowest thing shown, on row 17.
-  auto p = PtyStart({QuorBinary(), paths.BoardDir});
-  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
-  PtySend(*p, "\x03");
-  EXPECT_EQ(PtyWaitExit(*p), 255);
-  EXPECT_EQ(PtyRowText(*p, 1).substr(0, 2), "^C") << "where the cursor stood";
-  EXPECT_EQ(PtyCursorCol(*p), 1);
-  EXPECT_EQ(PtyCursorRow(*p), 18);
-  EXPECT_EQ(PtyRowText(*p, 18), std::string(80, ' '));
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Subject-One"));
+  PtySend(*run.Quor, "\x03");
+  EXPECT_EQ(PtyWaitExit(*run.Quor), 255);
+  EXPECT_EQ(PtyRowText(*run.Quor, 1).substr(0, 2), "^C") << "where the cursor stood";
+  EXPECT_EQ(PtyCursorCol(*run.Quor), 1);
+  EXPECT_EQ(PtyCursorRow(*run.Quor), 18);
+  EXPECT_EQ(PtyRowText(*run.Quor, 18), std::string(80, ' '));
 
   // In the pager the bar is on the last row: the terminal makes room below it.
-  auto q = PtyStart({QuorBinary(), paths.BoardDir});
+  auto q = StartQuor(run.Paths);
   ASSERT_TRUE(WaitForOffer(*q, "Subject-One"));
   PtySend(*q, "S");
-  ASSERT_TRUE(WaitForRow(*q, 25, "Return to menu"));
-  ASSERT_TRUE(PtyWaitQuiet(*q, 100));
+  ASSERT_TRUE(PtyWaitForKeyWait(*q, RowHolds(25, "Return to menu")));
   PtySend(*q, "\x03");
   EXPECT_EQ(PtyWaitExit(*q), 255);
-  EXPECT_EQ(PtyRowText(*q, 24).substr(0, 18), "Esc-Return to menu") << TextRows(*q, 22, 25);
+  EXPECT_EQ(PtyRowText(*q, 24).substr(0, 18), "Esc-Return to menu") << PtyRows(*q, 22, 25);
   EXPECT_EQ(PtyCursorCol(*q), 1);
   EXPECT_EQ(PtyCursorRow(*q), 25);
   EXPECT_EQ(PtyRowText(*q, 25), std::string(80, ' '));

@@ -3,8 +3,6 @@
 // colours, cursor, exit code), on boards of both generations, boards laid
 // out as a DOS emulator shares them, and a copy of a real 1.20 board.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 
 #include "support/BoardWriter.h"
 #include "support/PtyScreen.h"
+#include "support/Samples.h"
 
 namespace quor::test {
 namespace {
@@ -32,16 +31,6 @@ struct ShownRow {
   int Fg;
 };
 
-std::string Binary() {
-  if (const char* path = std::getenv("QUOR_BINARY")) return path;
-  return "../quor";  // the tests run in build/tests
-}
-
-std::string Samples() {
-  if (const char* path = std::getenv("QUOR_SAMPLES")) return path;
-  return (std::filesystem::path(__FILE__).parent_path() / "../../../shared/samples").lexically_normal().string();
-}
-
 PtyOptions Options(std::vector<std::string> env = {}) {
   PtyOptions options;
   options.Env = std::move(env);
@@ -58,7 +47,7 @@ PtyOptions Options(std::vector<std::string> env = {}) {
 // Runs the program to its end and checks the screen it leaves.
 void RunAndExpect(const std::vector<std::string>& args, const PtyOptions& options, int exitCode,
                   const std::vector<ShownRow>& rows, bool closing, int cursorRow = 20) {
-  std::vector<std::string> argv = {Binary()};
+  std::vector<std::string> argv = {QuorBinary()};
   argv.insert(argv.end(), args.begin(), args.end());
   PtyHandle p = PtyStart(argv, options);
   ASSERT_NE(p, nullptr);
@@ -205,9 +194,9 @@ TEST(StartupE2E, StartUpFailuresAndBoardsThatStart) {
 }
 
 TEST(StartupE2E, ACopyOfARealBoardStarts) {
-  std::string root = Samples() + "/leewoodridge-RenegadeBBS/RENEGADE";
-  struct stat info {};
-  if (stat(root.c_str(), &info) != 0) GTEST_SKIP() << "no samples at " << root;
+  const char* board = "leewoodridge-RenegadeBBS/RENEGADE";
+  if (const std::string missing = MissingSamples({board}); !missing.empty()) GTEST_SKIP() << missing;
+  const std::string root = SamplesDir() + "/" + board;
   TempDir dir;
   std::error_code error;
   std::filesystem::copy(root, dir.Path + "/RENEGADE", std::filesystem::copy_options::recursive, error);

@@ -36,23 +36,15 @@ PtyHandle RunDemoToEnd(const PtyOptions& options, std::vector<std::string> args 
 PtyHandle StartWaitingDemo(const PtyOptions& options, std::vector<std::string> args = {}) {
   auto p = PtyStart(Demo(args), options);
   EXPECT_TRUE(PtyWaitForText(*p, "Select your choice"));
-  EXPECT_TRUE(PtyWaitQuiet(*p, 150));
+  EXPECT_TRUE(PtyWaitForKeyWait(*p));
   return p;
 }
 
-bool WaitForRow(PtyProcess& p, int row, const std::string& text) {
-  // The emulator is fed while waiting; the row is checked each time.
-  for (int tries = 0; tries < 50; ++tries) {
-    if (PtyRowText(p, row).find(text) != std::string::npos) return true;
-    PtyWaitQuiet(p, 20, 100);
-  }
-  return PtyRowText(p, row).find(text) != std::string::npos;
-}
-
-std::string Rows(PtyProcess& p, int from, int to) {
-  std::string out;
-  for (int row = from; row <= to; ++row) out += PtyRowText(p, row) + "\n";
-  return out;
+// The cursor shown or hidden at (col, row).
+ScreenCheck CursorAt(bool visible, int col, int row) {
+  return [=](PtyProcess& q) {
+    return PtyCursorVisible(q) == visible && PtyCursorCol(q) == col && PtyCursorRow(q) == row;
+  };
 }
 
 struct Look {
@@ -81,7 +73,7 @@ TEST(TerminalOutput, GlyphsAtTheirCells) {
     int col, row;
     char32_t glyph;
   };
-  // The review menu's box and field as the design lays them out, and
+  // The review menu's box and field at their places, and
   // bytes 0..255 in fours rows of 64 from row 20.
   const Row rows[] = {
       {21, 10, U'┌'}, {22, 10, U'─'}, {57, 10, U'─'}, {58, 10, U'┐'}, {21, 16, U'└'},
@@ -242,12 +234,12 @@ TEST(TerminalOutput, CursorWhileWaiting) {
   EXPECT_EQ(PtyCursorCol(*p), 5);
   EXPECT_EQ(PtyCursorRow(*p), 7);
   PtySend(*p, "s");
-  EXPECT_TRUE(PtyWaitQuiet(*p, 150));
+  EXPECT_TRUE(PtyWaitUntil(*p, CursorAt(true, 5, 7)));
   EXPECT_TRUE(PtyCursorVisible(*p));
   EXPECT_EQ(PtyCursorCol(*p), 5);
   EXPECT_EQ(PtyCursorRow(*p), 7);
   PtySend(*p, "h");
-  EXPECT_TRUE(PtyWaitQuiet(*p, 150));
+  EXPECT_TRUE(PtyWaitUntil(*p, CursorAt(false, 5, 7)));
   EXPECT_FALSE(PtyCursorVisible(*p));
   PtySend(*p, "q");
   EXPECT_EQ(PtyWaitExit(*p), 0);
@@ -260,8 +252,9 @@ TEST(TerminalOutput, OnlyChangesAreSent) {
   auto p = StartWaitingDemo(WithTerm("xterm-256color"));
   const size_t drawn = PtyOutput(*p).size();
   PtySend(*p, "u");
-  ASSERT_TRUE(WaitForRow(*p, 5, "Updated"));
-  EXPECT_TRUE(PtyWaitQuiet(*p, 150));
+  ASSERT_TRUE(PtyWaitForRow(*p, 5, "Updated"));
+  // Everything the update sent is in once the program waits again.
+  EXPECT_TRUE(PtyWaitForKeyWait(*p));
   const size_t update = PtyOutput(*p).size() - drawn;
   // Seven cells and a cursor move, against some 3,000 bytes for the screen.
   EXPECT_LT(update, 80u) << "sent " << update << " bytes for one word";
@@ -270,10 +263,7 @@ TEST(TerminalOutput, OnlyChangesAreSent) {
 
 TEST(TerminalOutput, ScreenStaysAfterExit) {
   auto p = StartWaitingDemo(WithTerm("xterm-256color"));
-  std::vector<VtCell> before;
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) before.push_back(PtyCell(*p, col, row));
-  }
+  const std::vector<VtCell> before = PtyCells(*p);
   PtySend(*p, "q");
   ASSERT_EQ(PtyWaitExit(*p), 0);
   size_t i = 0;
@@ -295,11 +285,12 @@ TEST(TerminalOutput, ResizeRepaintsClipped) {
   // the emulator; only a repaint brings it back, row 25 now below the terminal.
   auto p = StartWaitingDemo(WithTerm("xterm-256color"), {"--at", "1", "25"});
   PtyResize(*p, 24, 80);
-  ASSERT_TRUE(WaitForRow(*p, 1, "Red 04")) << Rows(*p, 1, 24);
+  ASSERT_TRUE(PtyWaitForKeyWait(*p, RowHolds(1, "Red 04"))) << PtyRows(*p, 1, 24);
   EXPECT_NE(PtyRowText(*p, 10).find("[Select your choice]"), std::string::npos);
   EXPECT_EQ(PtyCell(*p, 1, 1).Fg, 1);
   PtyResize(*p, 30, 100);
-  ASSERT_TRUE(PtyWaitQuiet(*p, 150));
+  // Row 1 is still there from before: the repaint is done when the program waits again.
+  ASSERT_TRUE(PtyWaitForKeyWait(*p));
   EXPECT_NE(PtyRowText(*p, 1).find("Red 04"), std::string::npos);
   EXPECT_EQ(PtyCell(*p, 21, 10).Ch, U'┌');
   PtySend(*p, "q");
@@ -336,7 +327,9 @@ TEST(TerminalOutput, ChildGetsTheTerminalAndTheScreenComesBack) {
   auto p = StartWaitingDemo(WithTerm("xterm-256color"), {"--hide", "--at", "5", "7"});
   const size_t before = PtyOutput(*p).size();
   PtySend(*p, "x");
-  ASSERT_TRUE(PtyWaitQuiet(*p, 200));
+  ASSERT_TRUE(PtyWaitForKeyWait(*p, [before](PtyProcess& q) {
+    return PtyOutput(q).find("In the child", before) != std::string::npos;
+  }));
   // The child ran in the terminal's normal modes with meta-sends-escape off;
   // afterwards everything is sent again, since the child cleared it.
   const std::string during = PtyOutput(*p).substr(before);
@@ -344,7 +337,7 @@ TEST(TerminalOutput, ChildGetsTheTerminalAndTheScreenComesBack) {
   ASSERT_NE(child, std::string::npos);
   EXPECT_NE(during.substr(0, child).find("\x1b[?1036l"), std::string::npos);
   EXPECT_NE(during.substr(child).find("\x1b[?1036h"), std::string::npos);
-  EXPECT_EQ(PtyRowText(*p, 1).find("In the child"), std::string::npos) << Rows(*p, 1, 3);
+  EXPECT_EQ(PtyRowText(*p, 1).find("In the child"), std::string::npos) << PtyRows(*p, 1, 3);
   EXPECT_NE(PtyRowText(*p, 1).find("Red 04"), std::string::npos);
   EXPECT_NE(PtyRowText(*p, 10).find("[Select your choice]"), std::string::npos);
   EXPECT_EQ(PtyCell(*p, 10, 1).Fg, 12);
@@ -353,7 +346,7 @@ TEST(TerminalOutput, ChildGetsTheTerminalAndTheScreenComesBack) {
   EXPECT_EQ(PtyCursorRow(*p), 7);
   // Keys still arrive in the program's modes.
   PtySend(*p, "u");
-  EXPECT_TRUE(WaitForRow(*p, 5, "Updated"));
+  EXPECT_TRUE(PtyWaitForRow(*p, 5, "Updated"));
   PtySend(*p, "q");
   EXPECT_EQ(PtyWaitExit(*p), 0);
 }
@@ -434,13 +427,14 @@ TEST(TerminalOutput, RefusedWithoutATerminal) {
 TEST(TerminalOutput, QuorShowsItsNoticeAndUsage) {
   auto p = PtyStart({QuorBinary()}, WithTerm("xterm-256color"));
   EXPECT_EQ(PtyWaitExit(*p), 255);
-  EXPECT_NE(PtyRowText(*p, 1).find("Quor"), std::string::npos) << Rows(*p, 1, 8);
+  EXPECT_NE(PtyRowText(*p, 1).find("Quor"), std::string::npos) << PtyRows(*p, 1, 8);
   EXPECT_NE(PtyRowText(*p, 5).find("You must run Quor with one commandline parameter"), std::string::npos)
-      << Rows(*p, 1, 8);
-  EXPECT_NE(PtyRowText(*p, 8).find("QUOR C:\\RG\\"), std::string::npos) << Rows(*p, 1, 8);
+      << PtyRows(*p, 1, 8);
+  EXPECT_NE(PtyRowText(*p, 8).find("QUOR C:\\RG\\"), std::string::npos) << PtyRows(*p, 1, 8);
   EXPECT_TRUE(PtyCursorVisible(*p));
   // The cause follows on standard error where the program left the cursor.
-  EXPECT_NE(PtyRowText(*p, 20).find("quor: Give exactly one argument"), std::string::npos) << Rows(*p, 1, 21);
+  EXPECT_NE(PtyRowText(*p, 20).find("quor: Give exactly one argument"), std::string::npos)
+      << PtyRows(*p, 1, 21);
   EXPECT_EQ(PtyCursorCol(*p), 1);
   EXPECT_EQ(PtyCursorRow(*p), 21);
 }

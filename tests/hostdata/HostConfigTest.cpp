@@ -4,13 +4,13 @@
 #include "hostdata/HostConfig.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/SharedFiles.h"
 #include "support/BoardWriter.h"
+#include "support/Samples.h"
 
 namespace quor {
 namespace {
@@ -139,13 +139,11 @@ TEST(ReadColourScheme, TakesWhatThereIsOfTheFirstRecord) {
 
 // The real files of 1.20 boards, copied out of the read-only samples.
 TEST(HostConfigSamples, RealBoardsRead) {
-  const char* fromEnvironment = std::getenv("QUOR_SAMPLES");
-  // Beside the source tree when the test's environment names none.
-  const std::string samples =
-      fromEnvironment != nullptr
-          ? std::string(fromEnvironment)
-          : (std::filesystem::path(__FILE__).parent_path() / "../../../shared/samples").lexically_normal().string();
-  if (!std::filesystem::exists(samples + "/README.md")) GTEST_SKIP() << "no samples at " << samples;
+  const std::string missing = test::MissingSamples({"leewoodridge-RenegadeBBS/RENEGADE/RENEGADE.DAT",
+                                                     "leewoodridge-RenegadeBBS/RENEGADE/DATA/SCHEME.DAT",
+                                                     "Renegade-Exodus-RG119SRC/RENEGADE.DAT"});
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  const std::string samples = test::SamplesDir();
   struct Row {
     const char* config;
     const char* scheme;  // null: none

@@ -2,7 +2,6 @@
 // little-endian numbers, string fields whose length byte lies, file stems.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "hostdata/MessageStore.h"
 #include "support/BoardWriter.h"
+#include "support/Samples.h"
 
 namespace quor {
 namespace {
@@ -162,22 +162,20 @@ TEST(MessageBaseRecord, OnlyAPlainStemIsAFileStem) {
 
 // Files a real board wrote (reference data, read where they lie).
 std::vector<uint8_t> SampleBytes(const std::string& relative) {
-  // Where the test environment does not name them, they lie beside the
-  // source tree, as the build's test environment says.
-  const char* named = std::getenv("QUOR_SAMPLES");
-  const std::string source = __FILE__;
-  const std::string samples =
-      named != nullptr ? named : source.substr(0, source.rfind("/tests/")) + "/../shared/samples";
-  std::ifstream in(samples + "/" + relative, std::ios::binary);
+  std::ifstream in(test::SamplesDir() + "/" + relative, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(MessageStore, ReadsWhatARealBoardWrote) {
-  const std::vector<uint8_t> list = SampleBytes("leewoodridge-RenegadeBBS/RENEGADE/DATA/MBASES.DAT");
-  const std::vector<uint8_t> hdr = SampleBytes("leewoodridge-RenegadeBBS/RENEGADE/MSGS/EMAIL.HDR");
-  if (list.size() != 2 * ModernBaseRecordSize || hdr.size() != HeaderSize) {
-    GTEST_SKIP() << "the sample board files are not here";
-  }
+  const char* listFile = "leewoodridge-RenegadeBBS/RENEGADE/DATA/MBASES.DAT";
+  const char* hdrFile = "leewoodridge-RenegadeBBS/RENEGADE/MSGS/EMAIL.HDR";
+  const std::string missing = test::MissingSamples({listFile, hdrFile});
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  const std::vector<uint8_t> list = SampleBytes(listFile);
+  const std::vector<uint8_t> hdr = SampleBytes(hdrFile);
+  // Present, they are the board's two base records and one header.
+  ASSERT_EQ(list.size(), 2 * ModernBaseRecordSize);
+  ASSERT_EQ(hdr.size(), HeaderSize);
   const size_t size = BaseRecordSize(BoardGeneration::Modern);
   MessageBaseRecord first{{list.begin(), list.begin() + size}};
   MessageBaseRecord second{{list.begin() + size, list.end()}};

@@ -10,7 +10,6 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
+#include "support/Samples.h"
 #include "support/ScreenText.h"
 #include "terminal/Console.h"
 #include "tui/Toolkit.h"
@@ -79,11 +79,6 @@ int RunHeadless(const std::vector<std::string>& args, std::string* err = nullptr
   options.Err = err != nullptr ? err : &ignored;
   options.Out = out != nullptr ? out : &ignored;
   return RunQuor(args, options);
-}
-
-// The samples beside the source tree, when the test's environment names none.
-std::string SamplesBesideTheSources() {
-  return (std::filesystem::path(__FILE__).parent_path() / "../../../shared/samples").lexically_normal().string();
 }
 
 void ClearDriveVariables() {
@@ -438,11 +433,9 @@ TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
 }
 
 TEST_F(StartupFixture, RealBoardStartsFromACopy) {
-  const char* samples = std::getenv("QUOR_SAMPLES");
-  std::string root = samples != nullptr ? samples : SamplesBesideTheSources();
-  root += "/leewoodridge-RenegadeBBS/RENEGADE";
-  struct stat info {};
-  if (stat(root.c_str(), &info) != 0) GTEST_SKIP() << "no samples at " << root;
+  const char* sample = "leewoodridge-RenegadeBBS/RENEGADE";
+  if (const std::string missing = MissingSamples({sample}); !missing.empty()) GTEST_SKIP() << missing;
+  const std::string root = SamplesDir() + "/" + sample;
   // C:\RENEGADE\DATA\ and C:\RENEGADE\MSGS\: the board directory is named
   // RENEGADE, so drive C: is inferred as its parent.
   TempDir dir;

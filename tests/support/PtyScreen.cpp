@@ -14,8 +14,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+
+#include "support/Utf8.h"
 
 extern char** environ;
 
@@ -35,6 +40,10 @@ struct PtyProcess {
   bool AltScreenSeen = false;
   int Rows = 0, Cols = 0;
   std::string Output;
+  std::string Unfed;  // read, not yet given to the emulator
+  // The program's count of waits when input last reached it in a key wait;
+  // -1 when none is pending.
+  long WaitsAtInput = -1;
 };
 
 namespace {
@@ -83,29 +92,57 @@ void Reap(PtyProcess& p, bool block) {
   p.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Reads what is there now into the emulator. False once the master is gone.
-bool Drain(PtyProcess& p) {
+// Reads what is there now, not yet into the emulator. False once the
+// master is gone.
+bool ReadAvailable(PtyProcess& p) {
   if (p.Master < 0 || p.Eof) return false;
   char buffer[8192];
   for (;;) {
     ssize_t n = read(p.Master, buffer, sizeof buffer);
     if (n > 0) {
       p.Output.append(buffer, static_cast<size_t>(n));
-      vterm_input_write(p.Vt, buffer, static_cast<size_t>(n));
+      p.Unfed.append(buffer, static_cast<size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     // EIO after the child (and every holder of the slave) is gone, or EOF.
     p.Eof = true;
-    vterm_screen_flush_damage(p.Screen);
     return false;
   }
 }
 
-// Waits up to waitMs for output (or the child's end) and feeds it in. True
-// when some output arrived.
-bool Pump(PtyProcess& p, int waitMs) {
+// Feeds the emulator what was read. With a check, one control sequence at a
+// time, stopping where the check holds, the rest kept for the next feed: a
+// screen the very next bytes overwrite is still seen, and stays to be read.
+bool Feed(PtyProcess& p, const ScreenCheck* check) {
+  if (check != nullptr && (*check)(p)) return true;
+  size_t at = 0;
+  while (at < p.Unfed.size()) {
+    size_t end = check == nullptr ? std::string::npos : p.Unfed.find('\x1b', at + 1);
+    if (end == std::string::npos) end = p.Unfed.size();
+    vterm_input_write(p.Vt, p.Unfed.data() + at, end - at);
+    at = end;
+    if (check != nullptr && (*check)(p)) {
+      p.Unfed.erase(0, at);
+      return true;
+    }
+  }
+  p.Unfed.clear();
+  if (p.Eof) vterm_screen_flush_damage(p.Screen);
+  return false;
+}
+
+// Reads what is there now into the emulator. False once the master is gone.
+bool Drain(PtyProcess& p) {
+  const bool open = ReadAvailable(p);
+  Feed(p, nullptr);
+  return open;
+}
+
+// Waits up to waitMs for output (or the child's end) and reads it, not yet
+// into the emulator. True when some output arrived.
+bool Await(PtyProcess& p, int waitMs) {
   pollfd fds[2];
   int count = 0;
   if (p.Master >= 0 && !p.Eof) fds[count++] = {p.Master, POLLIN, 0};
@@ -114,8 +151,15 @@ bool Pump(PtyProcess& p, int waitMs) {
   int r = poll(fds, static_cast<nfds_t>(count), waitMs);
   if (r <= 0) return false;
   size_t before = p.Output.size();
-  Drain(p);
+  ReadAvailable(p);
   return p.Output.size() != before;
+}
+
+// The same, into the emulator.
+bool Pump(PtyProcess& p, int waitMs) {
+  const bool arrived = Await(p, waitMs);
+  Feed(p, nullptr);
+  return arrived;
 }
 
 int RemainingMs(uint64_t deadline) {
@@ -123,31 +167,58 @@ int RemainingMs(uint64_t deadline) {
   return now >= deadline ? 0 : static_cast<int>(deadline - now);
 }
 
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// How often the program has blocked so far (it counts each voluntary
+// switch); -1 when it cannot be read.
+long Waits(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const std::string field = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + field.size(), nullptr, 10);
   }
-  return out;
+  return -1;
 }
 
-bool ScreenShows(PtyProcess& p, std::string_view text) {
-  for (int row = 1; row <= p.Rows; ++row) {
-    if (PtyRowText(p, row).find(text) != std::string::npos) return true;
-  }
-  return false;
+// Whether the program is blocked reading the terminal with no time limit:
+// poll() or ppoll() without one, or read() of standard input. The kernel
+// shows the system call a blocked process is in, "running" otherwise.
+bool BlockedForInput(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  unsigned long args[3] = {1, 1, 1};
+  std::string text;
+  if (!std::getline(in, text)) return false;
+  if (std::sscanf(text.c_str(), "%ld %lx %lx %lx", &number, &args[0], &args[1], &args[2]) != 4) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return static_cast<int>(args[2]) < 0;
+#endif
+#ifdef SYS_ppoll
+  if (number == SYS_ppoll) return args[2] == 0;
+#endif
+  return number == SYS_read && args[0] == 0;
+}
+
+// The program's count of waits while it waits for a key; -1 when it does not.
+long KeyWaitCount(const PtyProcess& p) {
+  if (p.Pid <= 0 || p.Exited) return -1;
+  // Counted on both sides of the look: the same count means one wait throughout.
+  const long before = Waits(p.Pid);
+  if (before < 0 || !BlockedForInput(p.Pid)) return -1;
+  return Waits(p.Pid) == before ? before : -1;
+}
+
+// Input is on its way: a program already in its key wait must wake for it.
+void NoteInput(PtyProcess& p) {
+  const long now = KeyWaitCount(p);
+  // Still in the wait that earlier input found: it has yet to wake for both.
+  if (p.WaitsAtInput >= 0 && now == p.WaitsAtInput) return;
+  p.WaitsAtInput = now;
+}
+
+// The program's state changes without output: looked at again this often.
+constexpr int RecheckMs = 5;
+
+std::string Dump(PtyProcess& p) {
+  return PtyRows(p, 1, p.Rows);
 }
 
 bool named(std::string_view entry, const std::vector<std::string>& names) {
@@ -259,19 +330,104 @@ PtyHandle PtyStart(const std::vector<std::string>& argv, const PtyOptions& optio
 }
 
 void PtySend(PtyProcess& p, std::string_view bytes) {
+  NoteInput(p);
   WriteToChild(bytes.data(), bytes.size(), &p);
 }
 
-bool PtyWaitForText(PtyProcess& p, std::string_view text, int timeoutMs) {
-  uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
-  Drain(p);
-  for (;;) {
-    if (ScreenShows(p, text)) return true;
-    int left = RemainingMs(deadline);
-    if (left == 0) return false;
-    if (p.Master < 0 || p.Eof) return false;
-    Pump(p, left);
+bool PtyShows(PtyProcess& p, std::string_view text) {
+  for (int row = 1; row <= p.Rows; ++row) {
+    if (PtyRowText(p, row).find(text) != std::string::npos) return true;
   }
+  return false;
+}
+
+ScreenCheck RowHolds(int row, std::string text) {
+  return [row, text = std::move(text)](PtyProcess& q) {
+    return PtyRowText(q, row).find(text) != std::string::npos;
+  };
+}
+
+testing::AssertionResult PtyWaitUntil(PtyProcess& p, const ScreenCheck& check, int timeoutMs) {
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  ReadAvailable(p);
+  for (;;) {
+    if (Feed(p, &check)) return testing::AssertionSuccess();
+    const int left = RemainingMs(deadline);
+    if (left == 0 || p.Master < 0 || p.Eof) {
+      return testing::AssertionFailure() << "not seen within " << timeoutMs << " ms"
+                                         << (left == 0 ? "" : " (the terminal closed)") << "; the screen:\n"
+                                         << Dump(p);
+    }
+    Await(p, left);
+  }
+}
+
+testing::AssertionResult PtyWaitForText(PtyProcess& p, std::string_view text, int timeoutMs) {
+  return PtyWaitUntil(p, [text](PtyProcess& q) { return PtyShows(q, text); }, timeoutMs)
+         << "\nlooked for \"" << text << "\"";
+}
+
+testing::AssertionResult PtyWaitForRow(PtyProcess& p, int row, std::string_view text, int timeoutMs) {
+  return PtyWaitUntil(p, RowHolds(row, std::string(text)), timeoutMs)
+         << "\nlooked for \"" << text << "\" on row " << row;
+}
+
+testing::AssertionResult PtyWaitForRows(PtyProcess& p, int firstRow, const std::vector<std::string>& rows,
+                                        int timeoutMs) {
+  auto same = [&](PtyProcess& q) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (PtyRowText(q, firstRow + static_cast<int>(i)) != rows[i]) return false;
+    }
+    return true;
+  };
+  testing::AssertionResult result = PtyWaitUntil(p, same, timeoutMs);
+  if (result) return result;
+  result << "expected from row " << firstRow << ":\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int row = firstRow + static_cast<int>(i);
+    result << (PtyRowText(p, row) == rows[i] ? "  " : "* ") << rows[i] << "|\n";
+  }
+  return result;
+}
+
+testing::AssertionResult PtyWaitForKeyWait(PtyProcess& p, const ScreenCheck& check, int timeoutMs) {
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  for (;;) {
+    const long waits = KeyWaitCount(p);
+    const bool waiting = waits >= 0 && waits > p.WaitsAtInput;
+    // Blocked, the program has written all it drew: read it in before looking.
+    Drain(p);
+    if (waiting && (!check || check(p))) {
+      p.WaitsAtInput = -1;
+      return testing::AssertionSuccess();
+    }
+    const int left = RemainingMs(deadline);
+    Reap(p, false);
+    if (left == 0 || p.Exited || p.Master < 0 || p.Eof) {
+      std::ifstream syscall("/proc/" + std::to_string(p.Pid) + "/syscall");
+      std::string line;
+      const bool shown = p.Exited || static_cast<bool>(std::getline(syscall, line));
+      const char* why = p.Exited ? "the program ended"
+                        : !shown ? "the kernel does not show what the program waits in (/proc/PID/syscall)"
+                        : waiting ? "the program waited for a key but the screen was other"
+                                  : "the program did not come to wait for a key";
+      return testing::AssertionFailure() << "within " << timeoutMs << " ms, " << why << "; the screen:\n" << Dump(p);
+    }
+    Pump(p, std::min(left, RecheckMs));
+  }
+}
+
+bool PtyStaysInKeyWait(PtyProcess& p, int ms) {
+  const uint64_t end = NowMs() + static_cast<uint64_t>(ms);
+  Drain(p);
+  const long waits = KeyWaitCount(p);
+  const size_t sent = p.Output.size();
+  if (waits < 0) return false;
+  for (int left = ms; left > 0; left = RemainingMs(end)) {
+    Pump(p, left);
+    if (p.Output.size() != sent || p.Eof) return false;
+  }
+  return KeyWaitCount(p) == waits;
 }
 
 bool PtyWaitQuiet(PtyProcess& p, int quietMs, int timeoutMs) {
@@ -344,13 +500,27 @@ VtCell PtyCell(PtyProcess& p, int col, int row) {
   return out;
 }
 
-std::string PtyRowText(PtyProcess& p, int row) {
+std::string PtyRowText(PtyProcess& p, int row, int from, int to) {
   std::string out;
-  for (int col = 1; col <= p.Cols; ++col) {
-    char32_t c = PtyCell(p, col, row).Ch;
-    out += Utf8(c == 0 ? U' ' : c);
+  for (int col = from; col <= (to == 0 ? p.Cols : to); ++col) {
+    const char32_t c = PtyCell(p, col, row).Ch;
+    AppendUtf8(out, c == 0 ? U' ' : c);
   }
   return out;
+}
+
+std::string PtyRows(PtyProcess& p, int from, int to) {
+  std::string out;
+  for (int row = from; row <= to; ++row) out += PtyRowText(p, row) + "\n";
+  return out;
+}
+
+std::vector<VtCell> PtyCells(PtyProcess& p) {
+  std::vector<VtCell> cells;
+  for (int row = 1; row <= p.Rows; ++row) {
+    for (int col = 1; col <= p.Cols; ++col) cells.push_back(PtyCell(p, col, row));
+  }
+  return cells;
 }
 
 int PtyCursorCol(PtyProcess& p) {
@@ -374,6 +544,8 @@ const std::string& PtyOutput(PtyProcess& p) {
 }
 
 void PtyResize(PtyProcess& p, int rows, int cols) {
+  NoteInput(p);
+  Feed(p, nullptr);  // what came before belongs to the old size
   p.Rows = rows;
   p.Cols = cols;
   vterm_set_size(p.Vt, rows, cols);

@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/PtyScreen.h"
-
 extern char** environ;
 
 namespace quor::test {
@@ -121,6 +119,36 @@ int Peer::Wait() {
 Peer::~Peer() {
   Wait();
   if (Output >= 0) close(Output);
+}
+
+testing::AssertionResult HoldLock(Peer& peer, const std::vector<std::string>& args) {
+  if (!peer.Start(args)) return testing::AssertionFailure() << "the peer did not start";
+  const std::string said = peer.Line();
+  if (said != "locked") return testing::AssertionFailure() << "the peer said \"" << said << "\", not \"locked\"";
+  return testing::AssertionSuccess();
+}
+
+PtyHandle StartQuor(const BoardPaths& paths, const PtyOptions& options) {
+  return PtyStart({QuorBinary(), paths.BoardDir}, options);
+}
+
+testing::AssertionResult WaitForOffer(PtyProcess& p, const std::string& subject, int timeoutMs) {
+  auto offered = [&subject](PtyProcess& q) {
+    return PtyShows(q, subject) && PtyShows(q, "Select your choice");
+  };
+  return PtyWaitForKeyWait(p, offered, timeoutMs) << "\nwaited for the offer of \"" << subject << "\"";
+}
+
+void WriteReviewBoard(ReviewRun& run, const BoardSpec& layout) {
+  run.Paths = WriteBoard(run.Dir.Path, layout);
+  if (!run.Paths.HeaderFiles.empty()) run.Before = ReadFileBytes(run.Paths.HeaderFiles[0]);
+}
+
+testing::AssertionResult StartReview(ReviewRun& run, const BoardSpec& layout, const std::string& subject,
+                                     const PtyOptions& options) {
+  WriteReviewBoard(run, layout);
+  run.Quor = StartQuor(run.Paths, options);
+  return WaitForOffer(*run.Quor, subject);
 }
 
 }  // namespace quor::test

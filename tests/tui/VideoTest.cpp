@@ -37,7 +37,7 @@ TEST(WriteAt, DropsStoresPastTheEndOfTheScreen) {
   EXPECT_EQ(Toolkit.VideoMemory.size(), 25u * 160u);
 }
 
-TEST(WriteAt, StoresCellsAsTheDesignPlacesThem) {
+TEST(WriteAt, PlacesTextFromItsCellOnAcrossRowEnds) {
   // Each row: the call on a screen painted with '.' in 112, and the cells
   // that must show afterwards, read from (col, row) on across row ends.
   struct Case {
