@@ -62,14 +62,14 @@ bool ReadCodes(std::vector<int>& codes, bool afterInput) {
 }
 
 // Reads what arrived and decodes it into Console.Pending; a key still
-// arriving gets a short look-ahead for its rest.
-void TakeInput(bool afterInput) {
+// arriving gets a short look-ahead for its rest. True when a resize came.
+bool TakeInput(bool afterInput) {
   std::vector<int> codes;
   if (!ReadCodes(codes, afterInput)) {
     Console.BreakPending = true;
-    return;
+    return false;
   }
-  if (codes.empty()) return;
+  if (codes.empty()) return false;
   std::vector<KeyBinding> extended;
   if (NeedsTerminalBindings(codes)) extended = ExtendedKeyBindings();
   std::vector<uint8_t> bytes;
@@ -95,6 +95,7 @@ void TakeInput(bool afterInput) {
     // cell. Too small, the key wait shows a notice instead.
     Term.RepaintAll = true;
   }
+  return resized;
 }
 
 bool TakeBreakSignal() {
@@ -160,10 +161,11 @@ bool TerminalPoll(int timeoutMs) {
   for (int sig : BreakSignals) sigaddset(&blocked, sig);
   sigaddset(&blocked, SIGWINCH);
   sigprocmask(SIG_BLOCK, &blocked, &previous);
-  TakeInput(false);  // what ncurses holds already, and a resize it noticed
-  // A resize noticed while no key was awaited (during a shell, say) wakes
-  // the key wait at once, so that it answers the new size before a key.
-  if (!KeyOrBreak() && !Console.SizeChanged) {
+  // What ncurses holds already, and a resize it noticed while no key was
+  // awaited (during a shell, say): that wakes the key wait at once, so that
+  // it answers the new size before a key.
+  const bool resized = TakeInput(false);
+  if (!KeyOrBreak() && !resized) {
     const Wait w = WaitForInput(timeoutMs, &previous);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (w == Wait::Gone) Console.BreakPending = true;

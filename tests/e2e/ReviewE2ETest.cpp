@@ -525,14 +525,12 @@ TEST(ReviewE2ETest, WaitForALockedRecordIsShown) {
 // Esc while an offer waits for another program's lock stops the scan there
 // and then, without sitting out the wait: nothing is offered or skipped.
 TEST(ReviewE2ETest, EscDuringALockWaitStopsTheScan) {
-  TempDir dir;
-  BoardPaths paths = OneWaitingHeader(dir);
-  auto before = ReadFileBytes(paths.HeaderFiles[0]);
+  ReviewRun run;
+  WriteReviewBoard(run, OneWaitingHeader());
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "-1"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "-1"}));
 
-  auto p = StartQuor(paths);
+  auto p = StartQuor(run.Paths);
   ASSERT_TRUE(PtyWaitForText(*p, "Message 1 is locked by another program: waiting", 3000));
   PtySend(*p, "\x1b");
   // Well inside the ten seconds the wait would take: the lock is still held.
@@ -541,7 +539,7 @@ TEST(ReviewE2ETest, EscDuringALockWaitStopsTheScan) {
   EXPECT_EQ(Trimmed(PtyRowText(*p, 11)), "");
   peer.LetGo();
   EXPECT_EQ(peer.Wait(), 0);
-  EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), before);
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
 }  // namespace

@@ -310,14 +310,14 @@ TEST(ScreenE2E, TooSmallAwayFromTheKeyWaitShowsTheNoticeAtOnce) {
       ASSERT_TRUE(PtyWaitForText(*p, "is locked by another program: waiting", WaitMs));
       PtyResize(*p, 20, 70);
     }
-    ASSERT_TRUE(WaitForRow(*p, 10, notice)) << TextRows(*p, 1, 20);
+    ASSERT_TRUE(PtyWaitForRow(*p, 10, notice));
     for (int row = 1; row <= 20; ++row) {
       if (row != 10) {
         EXPECT_EQ(PtyRowText(*p, row), std::string(70, ' ')) << "row " << row;
       }
     }
     PtyResize(*p, 25, 80);
-    ASSERT_TRUE(WaitForRow(*p, 10, "Select your choice")) << TextRows(*p, 1, 25);
+    ASSERT_TRUE(PtyWaitForRow(*p, 10, "Select your choice"));
     PtySend(*p, "C");
     EXPECT_EQ(PtyWaitExit(*p, WaitMs), 0);
     EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[0]), header);
@@ -338,37 +338,42 @@ TEST(ScreenE2E, PagerFollowsTheTerminalsHeight) {
   BoardSpec layout;
   layout.Bases = {Base("Tall", "TALL", {message})};
   const BoardPaths paths = WriteBoard(dir.Path, layout);
+  // The page as a key wait shows it: its first and last lines, and the bar.
+  const auto page = [](int first, int last, int barRow, const char* indicator) {
+    return [=](PtyProcess& q) {
+      return PtyRowText(q, 7).find("Text line " + std::to_string(first) + ".") != std::string::npos &&
+             PtyRowText(q, barRow - 1).find("Text line " + std::to_string(last) + ".") != std::string::npos &&
+             PtyRowText(q, barRow).find("Return to menu") != std::string::npos &&
+             PtyRowText(q, barRow).find(indicator) != std::string::npos;
+    };
+  };
 
   auto p = PtyStart({QuorBinary(), paths.BoardDir}, Sized(43));
-  ASSERT_TRUE(PtyWaitForText(*p, "Select your choice", WaitMs));
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
   PtySend(*p, "S");
-  ASSERT_TRUE(WaitForRow(*p, 42, "Text line 36.")) << TextRows(*p, 40, 43);
-  ASSERT_TRUE(WaitForRow(*p, 43, "Return to menu"));
+  ASSERT_TRUE(PtyWaitForKeyWait(*p, page(1, 36, 43, "More")));
 
   // Shorter: rows 7 to 23 take lines 1 to 17; the bar moves to row 24.
   PtyResize(*p, 24, 80);
-  ASSERT_TRUE(WaitForRow(*p, 24, "Return to menu")) << TextRows(*p, 1, 24);
-  ASSERT_TRUE(WaitForRow(*p, 23, "Text line 17.")) << TextRows(*p, 1, 24);
-  EXPECT_NE(PtyRowText(*p, 7).find("Text line 1."), std::string::npos) << TextRows(*p, 1, 24);
-  EXPECT_NE(PtyRowText(*p, 24).find("More"), std::string::npos);
+  ASSERT_TRUE(PtyWaitForKeyWait(*p, page(1, 17, 24, "More")));
   PtySend(*p, "\r");
-  ASSERT_TRUE(WaitForRow(*p, 7, "Text line 18.")) << TextRows(*p, 1, 24);
-  ASSERT_TRUE(WaitForRow(*p, 23, "Text line 34."));
+  ASSERT_TRUE(PtyWaitForKeyWait(*p, page(18, 34, 24, "More")));
 
-  // Taller again, under the second page: that page again, on 36 rows.
+  // Taller again, under the second page: that page again, on 36 rows, with
+  // no bar left over on the rows between.
   PtyResize(*p, 43, 80);
-  ASSERT_TRUE(WaitForRow(*p, 42, "Text line 53.")) << TextRows(*p, 1, 43);
-  EXPECT_NE(PtyRowText(*p, 7).find("Text line 18."), std::string::npos) << TextRows(*p, 1, 43);
-  EXPECT_NE(PtyRowText(*p, 43).find("Return to menu"), std::string::npos);
+  ASSERT_TRUE(PtyWaitForKeyWait(*p, page(18, 53, 43, "More")));
   for (int row = 24; row <= 41; ++row) {
     EXPECT_EQ(PtyRowText(*p, row).find("Return to menu"), std::string::npos) << "row " << row;
   }
   PtySend(*p, "\r");
-  ASSERT_TRUE(WaitForRow(*p, 7, "Text line 54."));
-  ASSERT_TRUE(WaitForRow(*p, 43, "END of Message")) << TextRows(*p, 30, 43);
-  EXPECT_NE(PtyRowText(*p, 33).find("Text line 80."), std::string::npos) << TextRows(*p, 30, 43);
+  ASSERT_TRUE(PtyWaitForKeyWait(*p, [](PtyProcess& q) {
+    return PtyRowText(q, 7).find("Text line 54.") != std::string::npos &&
+           PtyRowText(q, 33).find("Text line 80.") != std::string::npos &&
+           PtyRowText(q, 43).find("END of Message") != std::string::npos;
+  }));
   PtySend(*p, "\x1b");
-  ASSERT_TRUE(WaitForRow(*p, 10, "Select your choice"));
+  ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
   PtySend(*p, "Q");
   EXPECT_EQ(PtyWaitExit(*p, WaitMs), 0);
 }
