@@ -104,7 +104,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
       Emit(options.Err, STDERR_FILENO, BadOptionText(command.BadOption));
       return AbortExitCode;
     case CommandKind::Pending: {
-      const PendingReport report = CountPending(command.Args);
+      const PendingReport report = CountPending(command.Args, options.Ops);
       Emit(options.Err, STDERR_FILENO, report.Err);
       return PrintOut(options, report.Out, report.ExitCode);
     }

@@ -123,7 +123,6 @@ TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& he
   // Never joined to the message directory: such a base has no files.
   if (!IsPlainStem(stem)) {
     load.IoResult = IoFileNotFound;
-    load.SysError = Files.LastErrno;
     return load;
   }
   SetShareMode(ReadShareMode);

@@ -226,7 +226,8 @@ WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision
   for (int attempt = 0; step.Outcome == Written::NotThere && attempt < SearchAttempts; ++attempt) {
     const int64_t found = FindMessage(file, decision.Offered, result);
     if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
-    if (found < 0) break;
+    // Found where no lock can name it, it cannot be written there: gone.
+    if (found < 0 || !HeaderLockable(found)) break;
     step = ApplyAt(file, found, decision);
     if (step.Outcome == Written::Done) outcome = {Landed::Moved, IoOk, found, step.Status, 0};
   }
@@ -241,7 +242,8 @@ WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision
 
 // What the operator is told and counted for a decision, and the record the
 // scan goes on at.
-int64_t TakeOutcome(const WriteBackResult& outcome, const std::string& path, int64_t index) {
+int64_t TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const std::string& path,
+                    int64_t index) {
   const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
   switch (outcome.Outcome) {
     case Landed::Failed:
@@ -260,8 +262,10 @@ int64_t TakeOutcome(const WriteBackResult& outcome, const std::string& path, int
     case Landed::Here: break;
   }
   if (outcome.Outcome == Landed::Gone) return index;
-  if ((outcome.Status & StatusUnv) == 0) ++Review.Tally.Validated;
-  if ((outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted;
+  // Counted from what the operator decided, not from a bit another node
+  // changed meanwhile.
+  if ((decision.Toggled & StatusUnv) != 0 && (outcome.Status & StatusUnv) == 0) ++Review.Tally.Validated;
+  if ((decision.Toggled & StatusDel) != 0 && (outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted;
   return outcome.Index + 1;
 }
 
@@ -298,7 +302,7 @@ bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index)
 
   const WriteBackResult outcome = WriteBack(path, index, decision);
   if (BreakTaken()) return false;
-  const int64_t next = TakeOutcome(outcome, path, index);
+  const int64_t next = TakeOutcome(outcome, decision, path, index);
   // Reopened by its path: a board that packed the base by a rename has a
   // new file there.
   CloseFile(headerFile);

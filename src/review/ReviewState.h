@@ -23,8 +23,8 @@ constexpr uint32_t DefaultLockRetryMs = 50;
 // The inspected file step that failed and so ended the scan.
 struct ScanFailureRecord {
   uint16_t IoResult;   // 0: the scan did not fail
-  bool Update;         // the step was one of writing a header back (open for
-                       // writing, seek, lock, re-read, write); else a read
+  bool Update;         // the step was one of writing a header back (open,
+                       // lock, re-read, search, write, sync, close); else a read
   std::string Path;    // the file's path as the program built it
   int SysError;        // the system's error behind it, or 0
 };

@@ -141,8 +141,8 @@ bool TerminalPoll(int timeoutMs) {
     return true;
   }
   if (timeoutMs == 0) {
-    // The scan's test runs once per header read: look at the terminal at
-    // most every 2 ms. A break signal is still seen at once (KeyOrBreak).
+    // The scan's test runs once per step of its walk over the headers and
+    // often in waits: look at the terminal at most every 2 ms. A break signal is still seen at once (KeyOrBreak).
     const uint64_t now = ConsoleClockMs();
     if (now - Console.LastKeyCheckMs < KeyCheckIntervalMs) return false;
     Console.LastKeyCheckMs = now;

@@ -268,13 +268,15 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
     std::vector<std::string> Change;  // the peer's command after the file
     const char* Keys;
     uint8_t Status;  // byte 257 afterwards
+    const char* Tally;  // what the closing screen counts: the operator's decisions only
   };
   const Case cases[] = {
-      {"a reply counted", {"replies", "0", "7"}, "VC", 0},
-      {"another bit set", {"flags", "0", "6"}, "VC", 2},
-      {"validated elsewhere, deleted here", {"flags", "0", "0"}, "DC", 1},
-      {"validated elsewhere, left here", {"flags", "0", "0"}, "C", 0},
-      {"validated elsewhere, toggled twice here", {"flags", "0", "0"}, "VVC", 0},
+      {"a reply counted", {"replies", "0", "7"}, "VC", 0, "Offered 1, validated 1, deleted 0."},
+      {"another bit set", {"flags", "0", "6"}, "VC", 2, "Offered 1, validated 1, deleted 0."},
+      {"validated elsewhere, deleted here", {"flags", "0", "0"}, "DC", 1, "Offered 1, validated 0, deleted 1."},
+      {"validated elsewhere, left here", {"flags", "0", "0"}, "C", 0, "Offered 1, validated 0, deleted 0."},
+      {"validated elsewhere, toggled twice here", {"flags", "0", "0"}, "VVC", 0,
+       "Offered 1, validated 0, deleted 0."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -286,6 +288,7 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
     PtySend(*run.Quor, c.Keys);
     EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
     EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithByte(changed, StatusAt, c.Status));
+    EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 10)), c.Tally);
   }
 }
 
