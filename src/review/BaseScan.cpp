@@ -102,9 +102,9 @@ void ShowWaiting(int64_t index) {
   ShowNote(WaitingAttr, "Message " + std::to_string(index + 1) + " is locked by another program: waiting");
 }
 
-// Another process may be rewriting the record: wait for its lock to go, then
-// read the record again.
-enum class Settled : uint8_t { Ready, SkippedLocked, Gone, Stopped, Failed, Broken };
+// Another process may be rewriting the record: wait for its lock to go (the
+// caller then reads the record again, as after any wait).
+enum class Settled : uint8_t { Ready, SkippedLocked, Stopped, Broken };
 
 // Keys typed while an offer waits would be dropped when its menu opens: they
 // are taken now, and an Esc among them stops the scan without the rest of the
@@ -120,7 +120,7 @@ bool EscWhileWaiting() {
   return false;
 }
 
-Settled AwaitRecordSettled(DosFile& headerFile, const std::string& path, int64_t index) {
+Settled AwaitRecordSettled(DosFile& headerFile, int64_t index) {
   if (!RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) return Settled::Ready;
   ShowWaiting(index);
   const uint64_t start = ConsoleClockMs();
@@ -131,14 +131,7 @@ Settled AwaitRecordSettled(DosFile& headerFile, const std::string& path, int64_t
     else if (EscWhileWaiting()) outcome = Settled::Stopped;
   }
   ShowDecisionNote();
-  if (outcome != Settled::Ready) return outcome;
-  uint16_t result = SeekRecord(headerFile, index);
-  if (result == IoOk) result = ReadRecord(headerFile, Review.CurrentHeader.Bytes.data());
-  if (result == IoOk) return Settled::Ready;
-  SeekRecord(headerFile, index + 1);
-  if (result == IoShortRead) return Settled::Gone;
-  CheckIo(result, path);
-  return Settled::Failed;
+  return outcome;
 }
 
 // The lock on the record, retried while another process holds it, with the
@@ -374,9 +367,8 @@ void ScanBase() {
       // A record whose bytes lie past what a lock can name is never offered:
       // it could not be written under its own lock.
       if (!HeaderLockable(index)) continue;
-      const Settled settled = AwaitRecordSettled(headerFile, path, index);
+      const Settled settled = AwaitRecordSettled(headerFile, index);
       if (settled == Settled::Broken || BreakTaken()) break;
-      if (settled == Settled::Failed) break;
       if (settled == Settled::SkippedLocked) ++Review.Tally.SkippedLocked;
       if (settled != Settled::Ready) continue;
       // The block may be old by now: offered only if the record as it is on
