@@ -99,7 +99,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
   const CommandLine command = ParseCommandLine(args);
   switch (command.Kind) {
     case CommandKind::Help: return PrintOut(options, HelpText(), 0);
-    case CommandKind::Version: return PrintOut(options, "Quor 1.01\n", 0);
+    case CommandKind::Version: return PrintOut(options, std::string(ProgramVersion) + "\n", 0);
     case CommandKind::BadOption:
       Emit(options.Err, STDERR_FILENO, BadOptionText(command.BadOption));
       return AbortExitCode;

@@ -44,6 +44,20 @@ size_t BaseRecordSize(BoardGeneration generation) {
   return generation == BoardGeneration::Modern ? ModernBaseRecordSize : ClassicBaseRecordSize;
 }
 
+std::string BaseListPath(const HostConfigRecord& config) {
+  return BoardPath(DataDir(config), "MBASES.DAT");
+}
+
+uint16_t OpenBaseList(DosFile& list, const HostConfigRecord& config) {
+  SetShareMode(ReadShareMode);
+  return OpenFile(list, BaseListPath(config), static_cast<uint32_t>(BaseRecordSize(config.Generation)));
+}
+
+uint16_t ReadBaseRecord(DosFile& list, MessageBaseRecord& base) {
+  base.Bytes.assign(list.RecordSize, 0);
+  return ReadRecord(list, base.Bytes.data());
+}
+
 std::string BaseName(const MessageBaseRecord& base) {
   return ReadStringField(base.Bytes.data(), base.Bytes.size(), BaseNameOffset, ShortStringCapacity);
 }

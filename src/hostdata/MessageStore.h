@@ -40,6 +40,14 @@ struct MessageHeader {
 };
 
 size_t BaseRecordSize(BoardGeneration generation);
+// MBASES.DAT in the board's data directory.
+std::string BaseListPath(const HostConfigRecord& config);
+// Opens the base list read-only, sharing everything, with the record size of
+// the board's generation.
+uint16_t OpenBaseList(DosFile& list, const HostConfigRecord& config);
+// The next base record; IoShortRead at the end of the list, where trailing
+// bytes that do not fill a record are no base.
+uint16_t ReadBaseRecord(DosFile& list, MessageBaseRecord& base);
 std::string BaseName(const MessageBaseRecord& base);
 std::string BaseFile(const MessageBaseRecord& base);
 // A BaseFile that is a plain file stem: no separator, drive colon, control

@@ -29,10 +29,6 @@ constexpr uint8_t SearchingAttr = 139;
 // The bits the review menu may toggle; every other bit is the board's.
 constexpr uint8_t OperatorBits = StatusDel | StatusUnv;
 
-std::string BaseListPath() {
-  return BoardPath(DataDir(Review.HostConfig), "MBASES.DAT");
-}
-
 uint32_t RecordOffset(int64_t index) {
   return static_cast<uint32_t>(index * static_cast<int64_t>(HeaderSize));
 }
@@ -61,9 +57,7 @@ bool WaitTimeLeft(uint64_t startMs) {
 }
 
 void ReadNextBase(DosFile& list, const std::string& path) {
-  Review.CurrentBase.Bytes.assign(list.RecordSize, 0);
-  uint16_t result = ReadRecord(list, Review.CurrentBase.Bytes.data());
-  // Trailing bytes that do not fill a record are the end of the list.
+  const uint16_t result = ReadBaseRecord(list, Review.CurrentBase);
   if (result == IoShortRead) {
     Review.StopFlag = true;
     Review.Tally.AllScanned = true;
@@ -309,10 +303,9 @@ bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index)
 
 void ScanAllBases() {
   Review.StopFlag = false;
-  const std::string path = BaseListPath();
+  const std::string path = BaseListPath(Review.HostConfig);
   DosFile list;
-  SetShareMode(ReadShareMode);
-  CheckIo(OpenFile(list, path, static_cast<uint32_t>(BaseRecordSize(Review.HostConfig.Generation))), path);
+  CheckIo(OpenBaseList(list, Review.HostConfig), path);
   if (!Review.StopFlag) ReadNextBase(list, path);
   while (!Review.StopFlag) {
     ScanBase();

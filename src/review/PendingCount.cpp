@@ -85,16 +85,13 @@ struct BaseCount {
 };
 
 CountFailure CountAllBases(std::vector<BaseCount>& counts) {
-  const std::string path = BoardPath(DataDir(Review.HostConfig), "MBASES.DAT");
+  const std::string path = BaseListPath(Review.HostConfig);
   DosFile list;
-  SetShareMode(ReadShareMode);
-  uint16_t result = OpenFile(list, path, static_cast<uint32_t>(BaseRecordSize(Review.HostConfig.Generation)));
+  uint16_t result = OpenBaseList(list, Review.HostConfig);
   if (result != IoOk) return StepFailed(result, path);
   CountFailure failure;
   for (;;) {
-    Review.CurrentBase.Bytes.assign(list.RecordSize, 0);
-    result = ReadRecord(list, Review.CurrentBase.Bytes.data());
-    // Trailing bytes that do not fill a record are the end of the list.
+    result = ReadBaseRecord(list, Review.CurrentBase);
     if (result == IoShortRead) break;
     if (result != IoOk) {
       failure = StepFailed(result, path);

@@ -40,7 +40,7 @@ constexpr uint8_t SkippedColour = 12;
 constexpr size_t ScreenWidth = 80;
 
 void ShowNotice() {
-  WriteAt(1, 1, 15, Centre("Quor 1.01  -  review of unvalidated messages for Renegade boards", 80));
+  WriteAt(1, 1, 15, Centre(std::string(ProgramVersion) + "  -  review of unvalidated messages for Renegade boards", 80));
   WriteAt(1, 2, 11, Centre("Copyright (c) the Quor authors; all rights reserved", 80));
   WriteAt(1, 3, 3, Centre("Free to use and to pass on unchanged, at no charge", 80));
 }

@@ -11,6 +11,8 @@ namespace quor {
 // the text buffer, no terminal that can show the screen, a break, standard
 // output that cannot be written.
 constexpr int AbortExitCode = 255;
+// The program's name and version, as the notice and --version give them.
+constexpr std::string_view ProgramVersion = "Quor 1.01";
 
 // Why the command line leads to the usage exit.
 enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NoRenegadeDat };
