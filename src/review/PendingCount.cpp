@@ -42,8 +42,7 @@ std::string FailureLine(const CountFailure& failure) {
   if (!hostPath.empty() && hostPath != failure.Path) line += " (" + PrintableUtf8(hostPath) + ")";
   line += ": " + FailureReason(failure.IoResult, failure.SysError) + " (error " + IntToStr(failure.IoResult) + ")";
   if (Files.UnmappedDrive != 0 && DriveOf(failure.Path) == Files.UnmappedDrive) {
-    const std::string letter(1, Files.UnmappedDrive);
-    line += "; drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its Linux directory";
+    line += "; " + UnmappedDriveText(Files.UnmappedDrive);
   }
   return line;
 }

@@ -56,13 +56,16 @@ std::string GivenPath() {
   return Review.Args[0].empty() ? "\"\"" : Review.Args[0];
 }
 
-// The path as the user gave it, in cells: its end is what tells one
-// directory from another, so a path too long for the row loses its start.
+// A path's end is what tells one file or directory from another: a path
+// too long for its room loses its start.
+std::string KeepEnd(std::string path, size_t room) {
+  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+  return path;
+}
+
+// The path as the user gave it, in cells, fitted to the row.
 std::string FitPathToRow(UsageCause cause, const std::string& given) {
-  const size_t room = static_cast<size_t>(ScreenColumns) - UsageCauseText(cause, "").size();
-  std::string shown = Cp437FromUtf8(given);
-  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
-  return shown;
+  return KeepEnd(Cp437FromUtf8(given), static_cast<size_t>(ScreenColumns) - UsageCauseText(cause, "").size());
 }
 
 int UsageExit(UsageCause cause) {
@@ -76,12 +79,15 @@ int UsageExit(UsageCause cause) {
 }
 
 void ShowUnmappedDrive(char drive) {
-  std::string letter(1, drive);
-  WriteAt(MessageCol, 8, HintColour,
-          "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its Linux directory");
+  WriteAt(MessageCol, 8, HintColour, UnmappedDriveText(drive));
 }
 
 }  // namespace
+
+std::string UnmappedDriveText(char drive) {
+  const std::string letter(1, drive);
+  return "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its Linux directory";
+}
 
 std::string FailureReason(uint16_t ioResult, int sysError) {
   switch (ioResult) {
@@ -121,9 +127,7 @@ void ShowReason(uint16_t ioResult, int sysError, const std::string& path) {
   }
   if (where.empty()) where = path;
   if (prefix.size() + 4 > ScreenWidth) prefix.resize(ScreenWidth - 4);
-  const size_t room = ScreenWidth - prefix.size();
-  if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
-  WriteAt(MessageCol, ReasonRow, ReasonColour, prefix + where);
+  WriteAt(MessageCol, ReasonRow, ReasonColour, prefix + KeepEnd(where, ScreenWidth - prefix.size()));
 }
 
 void ShowTally() {

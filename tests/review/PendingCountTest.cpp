@@ -186,7 +186,7 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
        },
        none, 3,
        [](const BoardPaths&) {
-         return std::string("quor: unable to read C:\\DATA\\SCHEME.DAT: directory not found (error 3); drive C: is not mapped: "
+         return std::string("quor: unable to read C:\\DATA\\SCHEME.DAT: directory not found (error 3); Drive C: is not mapped: "
                             "set QUOR_DRIVE_C to its Linux directory\n");
        }},
   };
