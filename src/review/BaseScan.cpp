@@ -100,18 +100,15 @@ void ShowWaiting(int64_t index) {
 // caller then reads the record again, as after any wait).
 enum class Settled : uint8_t { Ready, SkippedLocked, Stopped, Broken };
 
-// Keys typed while an offer waits would be dropped when its menu opens: they
-// are taken now, and an Esc among them stops the scan without the rest of the
-// wait, as it does while headers are read.
-bool EscWhileWaiting() {
-  while (KeyPressed() && !Console.BreakPending) {
+// Takes every key typed so far: outside the menu a key does nothing but Esc,
+// which stops the scan. False when a break came.
+bool TakeTypedKeys() {
+  while (KeyPressed()) {
     GetKey();
-    if (Toolkit.LastKey == EscKey) {
-      Review.StopFlag = true;
-      return true;
-    }
+    if (BreakTaken()) return false;
+    if (Toolkit.LastKey == EscKey) Review.StopFlag = true;
   }
-  return false;
+  return true;
 }
 
 Settled AwaitRecordSettled(DosFile& headerFile, int64_t index) {
@@ -122,7 +119,10 @@ Settled AwaitRecordSettled(DosFile& headerFile, int64_t index) {
   while (outcome == Settled::Ready && RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) {
     if (!WaitTimeLeft(start)) outcome = Settled::SkippedLocked;
     else if (!PauseForRetry()) outcome = Settled::Broken;
-    else if (EscWhileWaiting()) outcome = Settled::Stopped;
+    // Keys typed meanwhile would be dropped when the menu opens; an Esc
+    // among them stops the scan now, not after the rest of the wait.
+    else if (!TakeTypedKeys()) outcome = Settled::Broken;
+    else if (Review.StopFlag) outcome = Settled::Stopped;
   }
   ShowDecisionNote();
   return outcome;
@@ -256,17 +256,6 @@ int64_t TakeOutcome(const WriteBackResult& outcome, const Decision& decision, co
   return outcome.Index + 1;
 }
 
-// Keys typed before the header was on screen were meant for another: they
-// are dropped, but Esc still stops the scan. False when a break came.
-bool DropTypedAhead() {
-  while (KeyPressed()) {
-    GetKey();
-    if (BreakTaken()) return false;
-    if (Toolkit.LastKey == EscKey) Review.StopFlag = true;
-  }
-  return true;
-}
-
 // Offers the header at `index` and writes the decision; false when the scan
 // of this base must end at once (a break).
 bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index) {
@@ -338,11 +327,7 @@ void ScanBase() {
     // Drawn again only where an offer may have drawn over it.
     bool progressShown = false;
     while (IsOpen(headerFile)) {
-      if (KeyPressed()) {
-        GetKey();
-        if (BreakTaken()) break;
-        if (Toolkit.LastKey == EscKey) Review.StopFlag = true;
-      }
+      if (!TakeTypedKeys()) break;
       const HeaderStep step = NextHeaders(blocks, headerFile, !Review.StopFlag);
       if (step.End) break;
       if (!progressShown) DrawProgressLine();
@@ -373,7 +358,8 @@ void ScanBase() {
         break;
       }
       if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
-      if (!DropTypedAhead()) break;
+      // Keys typed before the header was on screen were meant for another.
+      if (!TakeTypedKeys()) break;
       if (Review.StopFlag) continue;
       // While the menu is open the file stands after the offered record, as
       // though it had been read there: the write-back goes on from there.
