@@ -538,6 +538,9 @@ TEST(BaseScanTest, HeaderPathLongerThanAPathStringIsTakenWhole) {
 struct Injection {
   int ReadFailsAt = 0;  // the scan's n-th read (a block, or one record) fails (from 1); 0: none
   bool RereadFails = false;  // the read of the record under the write's lock
+  // Under the write's lock another message stands where the offered one
+  // was, and the search for it then fails.
+  bool SearchFails = false;
   bool WriteFails = false;
   bool SyncFails = false;
   bool CloseOfWrittenFails = false;
@@ -565,6 +568,16 @@ bool ForUpdate(int fd) {
 }
 
 ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
+  if (ForUpdate(fd) && Inject.SearchFails) {
+    if (count != HeaderBytes) {
+      errno = EIO;
+      return -1;
+    }
+    const ssize_t got = pread(fd, buffer, count, offset);
+    // The TextPosition (bytes 244 to 247) of another message.
+    if (got == static_cast<ssize_t>(count)) static_cast<uint8_t*>(buffer)[244] ^= 0x5A;
+    return got;
+  }
   if (ForUpdate(fd) ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
     errno = EIO;
     return -1;
@@ -641,6 +654,7 @@ TEST(BaseScanTest, FailingFileStepsAreTold) {
       {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4},
       {"the read of a header about to be offered fails", {.ReadFailsAt = 2}, "", 5, "read", EIO, 4},
       {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4},
+      {"the search for a message moved meanwhile fails", {.SearchFails = true}, "VC", 5, "update", EIO, 4},
       {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4},
       // The byte reached the file; that it is on the disk nobody can say.
       {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0},
