@@ -509,8 +509,7 @@ TEST(ReviewE2ETest, KeysTypedAheadDoNotReachAHeaderNotYetShown) {
 TEST(ReviewE2ETest, WaitForALockedRecordIsShown) {
   ReviewRun run;
   WriteReviewBoard(run, OneWaitingHeader());
-  // Held for a while rather than until told: the program started next would
-  // inherit the peer's input.
+  // Held for a while: the lock goes by itself, and the offer follows.
   Peer peer;
   ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "3000"}));
 

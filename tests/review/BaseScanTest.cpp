@@ -342,8 +342,7 @@ TEST(BaseScanTest, LockedRecordIsOfferedOnlyOnceReleased) {
   Snapshot before = Take(paths);
 
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "300"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
   EXPECT_EQ(RunBoard(paths, "VCC"), 0);
   EXPECT_EQ(peer.Line(), "held 4");
   EXPECT_EQ(peer.Wait(), 0);
@@ -361,8 +360,7 @@ TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
     Snapshot before = Take(paths);
 
     Peer peer;
-    ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "1", "-1", kind}));
-    ASSERT_EQ(peer.Line(), "locked");
+    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "1", "-1", kind}));
     // The second record is never offered: the keys serve the first and third.
     EXPECT_EQ(RunBoard(paths, "CVC", 200), 0);
     peer.LetGo();
@@ -384,8 +382,7 @@ TEST(BaseScanTest, WholeFileLockedIsToldAsSkipped) {
   Snapshot before = Take(paths);
 
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "-1", "-1"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "-1", "-1"}));
   // An offer would run out of keys and end in 255.
   EXPECT_EQ(RunBoard(paths, "", 100), 0);
   peer.LetGo();
@@ -697,8 +694,7 @@ TEST(BaseScanTest, FailedReadAfterALockWaitStopsTheReview) {
   Snapshot before = Take(paths);
 
   Peer peer;
-  ASSERT_TRUE(peer.Start({"lock", paths.HeaderFiles[0], "0", "300"}));
-  ASSERT_EQ(peer.Line(), "locked");
+  ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
   Inject = {.ReadFailsAt = 2};
   EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun("")), 5);
   Inject = {};
