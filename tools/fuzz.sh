@@ -40,6 +40,7 @@ for t in "${targets[@]}"; do
 done
 
 failed=0
+passes=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   log=$logs/$t.log
@@ -48,10 +49,12 @@ for i in "${!targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log")
     echo "PASS $t: $runs runs in ${took:-?} s, $(echo "$done_line" | grep -oE 'cov: [0-9]+ ft: [0-9]+')"
+    passes=$((passes + 1))
   else
-    failed=1
+    failed=$((failed + 1))
     echo "FAIL $t: see $log"
     grep -E 'ERROR|SUMMARY|Test unit written|deadly signal' "$log" | head -5
   fi
 done
-exit $failed
+echo "fuzz: $passes passed, $failed failed"
+[ "$failed" -eq 0 ]
