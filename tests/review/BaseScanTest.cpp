@@ -332,23 +332,6 @@ TEST(BaseScanTest, StemThatLeavesTheMessageDirectoryIsAnEmptyBase) {
   }
 }
 
-// A record that another process holds locked is not offered while the lock
-// lasts; once it goes, the record is read again and offered.
-TEST(BaseScanTest, LockedRecordIsOfferedOnlyOnceReleased) {
-  TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  Snapshot before = Take(paths);
-
-  Peer peer;
-  ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
-  EXPECT_EQ(RunBoard(paths, "VCC"), 0);
-  EXPECT_EQ(peer.Line(), "held 4");
-  EXPECT_EQ(peer.Wait(), 0);
-  ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
-}
-
 TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
   const char* kinds[] = {"ofd", "classic"};
   for (const char* kind : kinds) {
@@ -684,23 +667,42 @@ TEST(BaseScanTest, FailingFileStepsAreTold) {
   Inject = {};
 }
 
-// The record is read again once another program lets go of it; a failure
-// of that read stops the review rather than passing the header by.
-TEST(BaseScanTest, FailedReadAfterALockWaitStopsTheReview) {
-  TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  Snapshot before = Take(paths);
+// A record that another process holds locked is not offered while the lock
+// lasts; once it goes, the record is read again and offered. A failure of
+// that read stops the review rather than passing the header by.
+TEST(BaseScanTest, LockedRecordIsReadAgainOnceReleased) {
+  struct Case {
+    const char* Name;
+    Injection Fault;
+    const char* Keys;
+    int Exit;
+  };
+  const Case cases[] = {
+      {"offered once released", {}, "VCC", 0},
+      {"the read after the wait fails", {.ReadFailsAt = 2}, "", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
 
-  Peer peer;
-  ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
-  Inject = {.ReadFailsAt = 2};
-  EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun("")), 5);
-  Inject = {};
-  EXPECT_EQ(peer.Line(), "held 4");
-  ExpectFiles(before);
-  EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "ONE"));
+    Peer peer;
+    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
+    Inject = c.Fault;
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    Inject = {};
+    EXPECT_EQ(peer.Line(), "held 4");
+    EXPECT_EQ(peer.Wait(), 0);
+    if (c.Exit == 0) {
+      ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+    } else {
+      ExpectFiles(before);
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "ONE"));
+    }
+  }
 }
 
 // Nothing toggled in the menu: the header file is not written, not even
