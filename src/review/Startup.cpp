@@ -2,16 +2,13 @@
 // SCHEME.DAT, the palettes, the text buffer, and the closing screen.
 #include "review/Startup.h"
 
-#include <errno.h>
-#include <stdlib.h>
-#include <string.h>
-
 #include <string>
 
 #include "hostdata/HostConfig.h"
 #include "platform/Cp437Text.h"
 #include "platform/DosPaths.h"
 #include "platform/Environment.h"
+#include "platform/HostSystem.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "tui/FileChecks.h"
@@ -97,11 +94,11 @@ std::string FailureReason(uint16_t ioResult, int sysError) {
     case IoLockViolation: return "locked by another program";
     case IoShortRead: return "record too short";
     case IoAccessDenied:
-      if (sysError == 0 || sysError == EACCES || sysError == EPERM) return "access denied";
+      if (PlainAccessDenied(sysError)) return "access denied";
       break;
     default: break;
   }
-  if (sysError != 0) return strerror(sysError);
+  if (sysError != 0) return SystemErrorText(sysError);
   return "error " + IntToStr(ioResult);
 }
 
@@ -236,10 +233,8 @@ std::string UsageCauseLine(UsageCause cause) {
 void InferDrives() {
   ResolvedPath board = ResolvePath(Review.BbsDir);
   if (!board.Exists) return;
-  char* real = realpath(board.HostPath.c_str(), nullptr);
-  if (real == nullptr) return;
-  std::string boardHostDir = real;
-  free(real);
+  const std::string boardHostDir = CanonicalPath(board.HostPath);
+  if (boardHostDir.empty()) return;
   InferDrive(boardHostDir, DataDir(Review.HostConfig));
   InferDrive(boardHostDir, MsgDir(Review.HostConfig));
 }

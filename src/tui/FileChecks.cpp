@@ -1,9 +1,8 @@
 // CheckDirectory and FileExists on the drives and names of DosPaths.
 #include "tui/FileChecks.h"
 
-#include <dirent.h>
-
 #include "platform/DosPaths.h"
+#include "platform/HostSystem.h"
 #include "platform/SharedFiles.h"
 
 namespace quor {
@@ -18,22 +17,6 @@ bool IsSeparator(char c) {
 char SeparatorFor(std::string_view path) {
   bool dos = DriveOf(path) != 0 || path.find('\\') != std::string_view::npos;
   return !dos && path.find('/') != std::string_view::npos ? '/' : '\\';
-}
-
-bool AnyEntryMatches(const std::string& dir, std::string_view pattern) {
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(listing)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (MatchesDosPattern(pattern, name)) {
-      found = true;
-      break;
-    }
-  }
-  closedir(listing);
-  return found;
 }
 
 }  // namespace

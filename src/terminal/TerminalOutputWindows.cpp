@@ -1,0 +1,113 @@
+// The Windows console front end's output: the rows the row diff names
+// written with WriteConsoleOutputW, each cell its CP437 glyph and its PC
+// attribute, which is the console's own; the cursor; the size notice.
+#include "terminal/TerminalOutput.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "terminal/Glyphs.h"
+#include "terminal/RowDiff.h"
+#include "terminal/TerminalStateWindows.h"
+
+namespace quor {
+
+namespace {
+
+constexpr size_t RowBytes = ScreenColumns * 2;
+constexpr WORD BlankAttr = 0x07;
+constexpr DWORD NormalCursorSize = 25;
+constexpr DWORD TallCursorSize = 100;
+
+void PresentRow(const ScreenCells& screen, int row, int cols) {
+  CHAR_INFO line[ScreenColumns];
+  const uint8_t* cells = screen.Cells.data() + static_cast<size_t>(row) * RowBytes;
+  for (int col = 0; col < cols; ++col) {
+    line[col].Char.UnicodeChar = TerminalGlyph(cells[col * 2]);
+    line[col].Attributes = cells[col * 2 + 1];
+  }
+  SMALL_RECT area{0, static_cast<SHORT>(row), static_cast<SHORT>(cols - 1), static_cast<SHORT>(row)};
+  WriteConsoleOutputW(WinConsole.Screen, line, COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &area);
+}
+
+void ClearBuffer() {
+  const DWORD cells = static_cast<DWORD>(WinConsole.Columns) * static_cast<DWORD>(WinConsole.Rows);
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(WinConsole.Screen, L' ', cells, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(WinConsole.Screen, BlankAttr, cells, COORD{0, 0}, &done);
+}
+
+void ShowCursor(DWORD size) {
+  if (WinConsole.CursorShown == static_cast<int>(size)) return;
+  CONSOLE_CURSOR_INFO cursor{size == 0 ? NormalCursorSize : size, size != 0};
+  SetConsoleCursorInfo(WinConsole.Screen, &cursor);
+  WinConsole.CursorShown = static_cast<int>(size);
+}
+
+DWORD CursorSize(CursorLook look) {
+  switch (look) {
+    case CursorLook::Hidden: return 0;
+    case CursorLook::Normal: return NormalCursorSize;
+    case CursorLook::Tall: return TallCursorSize;
+  }
+  return NormalCursorSize;
+}
+
+}  // namespace
+
+wchar_t TerminalGlyph(uint8_t byte) {
+  return static_cast<wchar_t>(Cp437Glyph(byte));
+}
+
+void TerminalPresent(const ScreenCells& screen) {
+  if (!WinConsole.Open || WinConsole.NoticeUp) return;
+  const int rows = std::min(screen.Rows, WinConsole.Rows);
+  const int cols = std::min(ScreenColumns, WinConsole.Columns);
+  if (WinConsole.Shown.size() != screen.Cells.size()) {
+    WinConsole.Shown.assign(screen.Cells.size(), 0);
+    WinConsole.RepaintAll = true;
+  }
+  // Columns past the 80th, and rows past the screen's, stay blank.
+  if (WinConsole.RepaintAll) ClearBuffer();
+  const DWORD size = CursorSize(screen.Cursor);
+  // Hidden before drawing, shown after it, so that it never flickers across.
+  if (size == 0) ShowCursor(0);
+  for (int row : ChangedRows(WinConsole.Shown, screen.Cells, rows, RowBytes, WinConsole.RepaintAll)) {
+    PresentRow(screen, row, cols);
+    std::memcpy(WinConsole.Shown.data() + static_cast<size_t>(row) * RowBytes,
+                screen.Cells.data() + static_cast<size_t>(row) * RowBytes, RowBytes);
+  }
+  WinConsole.RepaintAll = false;
+  const int col = std::clamp(screen.CursorCol, 1, std::max(cols, 1));
+  const int row = std::clamp(screen.CursorRow, 1, std::max(rows, 1));
+  SetConsoleCursorPosition(WinConsole.Screen, COORD{static_cast<SHORT>(col - 1), static_cast<SHORT>(row - 1)});
+  if (size != 0) ShowCursor(size);
+}
+
+void TerminalShowNotice(const ConsoleText& line) {
+  if (!WinConsole.Open) return;
+  WinConsole.NoticeUp = true;
+  ClearBuffer();
+  const int col = std::clamp<int>(line.Col, 1, std::max(WinConsole.Columns, 1));
+  const int row = std::clamp<int>(line.Row, 1, std::max(WinConsole.Rows, 1));
+  std::wstring text;
+  for (char c : line.Text.substr(0, static_cast<size_t>(std::max(WinConsole.Columns - col + 1, 0)))) {
+    text.push_back(c >= 0x20 && c < 0x7F ? static_cast<wchar_t>(c) : L' ');
+  }
+  DWORD done = 0;
+  WriteConsoleOutputCharacterW(WinConsole.Screen, text.c_str(), static_cast<DWORD>(text.size()),
+                               COORD{static_cast<SHORT>(col - 1), static_cast<SHORT>(row - 1)}, &done);
+  ShowCursor(0);
+}
+
+void TerminalRepaintAll(const ScreenCells& screen) {
+  if (!WinConsole.Open) return;
+  WinConsole.NoticeUp = false;
+  WinConsole.RepaintAll = true;
+  TerminalPresent(screen);
+}
+
+}  // namespace quor

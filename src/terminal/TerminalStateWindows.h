@@ -1,0 +1,50 @@
+// What the Windows console front end's parts share: the console's handles,
+// what it was like before the program took it, the cells last shown.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace quor {
+
+struct WindowsConsoleState {
+  HANDLE In;          // the console's input
+  HANDLE Original;    // the screen buffer the program found active
+  HANDLE Screen;      // the program's own, active while it runs
+  HANDLE BreakEvent;  // set by the control handler: wakes the key wait
+  HANDLE ClosedEvent; // set once the console is given back
+  bool Open;
+
+  // What the console was like, given back at the end and around a child.
+  DWORD InModeBefore, OutModeBefore;
+  CONSOLE_CURSOR_INFO CursorBefore;
+  WORD AttributesBefore;
+
+  // Output half.
+  int Columns, Rows;           // the program's screen buffer: the window's size
+  std::vector<uint8_t> Shown;  // the cells as last presented, rows of 80 cells
+  bool RepaintAll;             // the buffer's content is unknown: send everything
+  bool NoticeUp;               // a notice stands in for the cells
+  int CursorShown;             // 0 hidden, else the cursor's size; -1 unknown
+
+  // A child runs on the console: the break keys are its own.
+  volatile LONG ChildRunning;
+};
+
+extern WindowsConsoleState WinConsole;
+
+// The console's input mode while the program reads keys.
+DWORD ProgramInputMode();
+// The console character of a CP437 byte: its glyph (0 a space).
+wchar_t TerminalGlyph(uint8_t byte);
+// Rows and columns of a screen buffer's window.
+COORD WindowSize(HANDLE buffer);
+// Makes the program's buffer exactly as large as its window, so that the
+// console shows no scroll bars; false when it could not be changed.
+bool FitScreenBuffer(int cols, int rows);
+// Notes a change of the window's size: the console's size, SizeChanged,
+// a full repaint. True when it changed.
+bool FollowWindowSize();
+
+}  // namespace quor

@@ -1,0 +1,194 @@
+// The Windows console front end's set-up and close: the console refused or
+// taken (its modes, cursor and active screen buffer kept to be given back),
+// and given back at the end with the last screen on it.
+#include "terminal/Terminal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "terminal/Console.h"
+#include "terminal/InputWait.h"
+#include "terminal/TerminalOutput.h"
+#include "terminal/TerminalStateWindows.h"
+
+namespace quor {
+
+WindowsConsoleState WinConsole;
+
+namespace {
+
+constexpr WORD BlankAttr = 0x07;
+
+bool Refuse(std::string_view reason) {
+  std::string line = "quor: ";
+  line += reason;
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+  return false;
+}
+
+bool RefuseSize(int cols, int rows) {
+  return Refuse("the console is " + std::to_string(cols) + "x" + std::to_string(rows) + "; it must be at least " +
+                std::to_string(MinTerminalColumns) + "x" + std::to_string(MinTerminalLines));
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// Rows of cells written into a buffer at row `top`: the screen's rows, and
+// blanks for the rest of `rows`, each `cols` wide.
+void WriteRows(HANDLE buffer, const ScreenCells& screen, int top, int cols, int rows) {
+  std::vector<CHAR_INFO> line(static_cast<size_t>(cols));
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      line[col].Char.UnicodeChar = L' ';
+      line[col].Attributes = BlankAttr;
+    }
+    if (row < screen.Rows) {
+      const uint8_t* cells = screen.Cells.data() + static_cast<size_t>(row) * ScreenColumns * 2;
+      for (int col = 0; col < std::min(cols, ScreenColumns); ++col) {
+        line[col].Char.UnicodeChar = TerminalGlyph(cells[col * 2]);
+        line[col].Attributes = cells[col * 2 + 1];
+      }
+    }
+    SMALL_RECT area{0, static_cast<SHORT>(top + row), static_cast<SHORT>(cols - 1), static_cast<SHORT>(top + row)};
+    WriteConsoleOutputW(buffer, line.data(), COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &area);
+  }
+}
+
+}  // namespace
+
+// Keys one by one, the break keys as the control handler's, no echo; the
+// mouse left to the console's own selection, as the user had it.
+DWORD ProgramInputMode() {
+  return ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+         (WinConsole.InModeBefore & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
+}
+
+COORD WindowSize(HANDLE buffer) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(buffer, &info)) return COORD{0, 0};
+  return COORD{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
+               static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
+}
+
+bool FitScreenBuffer(int cols, int rows) {
+  // The window must fit inside the buffer at every step.
+  SMALL_RECT small{0, 0, 0, 0};
+  SetConsoleWindowInfo(WinConsole.Screen, TRUE, &small);
+  if (!SetConsoleScreenBufferSize(WinConsole.Screen, COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)})) {
+    return false;
+  }
+  SMALL_RECT whole{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
+  SetConsoleWindowInfo(WinConsole.Screen, TRUE, &whole);
+  WinConsole.Columns = cols;
+  WinConsole.Rows = rows;
+  return true;
+}
+
+bool FollowWindowSize() {
+  const COORD now = WindowSize(WinConsole.Screen);
+  if (now.X <= 0 || now.Y <= 0) return false;
+  if (now.X == Console.Columns && now.Y == Console.Lines) return false;
+  FitScreenBuffer(now.X, now.Y);
+  Console.Columns = now.X;
+  Console.Lines = now.Y;
+  Console.SizeChanged = true;
+  // What the console shows is unknown now: the next present sends every
+  // cell. Too small, the key wait shows a notice instead.
+  WinConsole.RepaintAll = true;
+  return true;
+}
+
+bool TerminalOpen() {
+  WinConsole = WindowsConsoleState{};
+  WinConsole.CursorShown = -1;
+  WinConsole.In = GetStdHandle(STD_INPUT_HANDLE);
+  if (!IsConsole(WinConsole.In) || !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) {
+    return Refuse("standard input and output must be a console");
+  }
+  // The buffer the console shows now, whichever the parent made active.
+  WinConsole.Original = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (WinConsole.Original == INVALID_HANDLE_VALUE) return Refuse("the console's screen cannot be written");
+  CONSOLE_SCREEN_BUFFER_INFO before{};
+  GetConsoleScreenBufferInfo(WinConsole.Original, &before);
+  const int cols = before.srWindow.Right - before.srWindow.Left + 1;
+  const int rows = before.srWindow.Bottom - before.srWindow.Top + 1;
+  if (cols < MinTerminalColumns || rows < MinTerminalLines) {
+    CloseHandle(WinConsole.Original);
+    return RefuseSize(cols, rows);
+  }
+  GetConsoleMode(WinConsole.In, &WinConsole.InModeBefore);
+  GetConsoleMode(WinConsole.Original, &WinConsole.OutModeBefore);
+  GetConsoleCursorInfo(WinConsole.Original, &WinConsole.CursorBefore);
+  WinConsole.AttributesBefore = before.wAttributes;
+
+  // A screen buffer of the program's own: the console's scrollback and what
+  // it showed stay untouched until the end.
+  WinConsole.Screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (WinConsole.Screen == INVALID_HANDLE_VALUE) {
+    CloseHandle(WinConsole.Original);
+    return Refuse("the console gives no screen buffer");
+  }
+  FitScreenBuffer(cols, rows);
+  const COORD size = WindowSize(WinConsole.Screen);
+  WinConsole.BreakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  WinConsole.ClosedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  InstallBreakSignals();
+  SetConsoleMode(WinConsole.In, ProgramInputMode());
+  SetConsoleMode(WinConsole.Screen, ENABLE_PROCESSED_OUTPUT);
+  SetConsoleActiveScreenBuffer(WinConsole.Screen);
+
+  Console.Rows = static_cast<uint8_t>(std::min<int>(size.Y, MaxScreenRows));
+  Console.Columns = size.X;
+  Console.Lines = size.Y;
+  WinConsole.Shown.assign(static_cast<size_t>(Console.Rows) * ScreenColumns * 2, 0);
+  WinConsole.RepaintAll = true;
+  WinConsole.Open = true;
+  return true;
+}
+
+void TerminalClose(const ScreenCells& screen) {
+  if (!WinConsole.Open) return;
+  // The last screen stays behind on the console's own buffer, in its
+  // window, even where a notice stood; the scrollback above is as it was.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(WinConsole.Original, &info);
+  const int cols = info.dwSize.X;
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  WriteRows(WinConsole.Original, screen, info.srWindow.Top, cols, rows);
+  SetConsoleActiveScreenBuffer(WinConsole.Original);
+  CloseHandle(WinConsole.Screen);
+  WinConsole.Screen = nullptr;
+
+  SetConsoleMode(WinConsole.In, WinConsole.InModeBefore);
+  SetConsoleMode(WinConsole.Original, WinConsole.OutModeBefore);
+  SetConsoleTextAttribute(WinConsole.Original, WinConsole.AttributesBefore);
+  // Shown even where the program ended with it hidden.
+  CONSOLE_CURSOR_INFO cursor = WinConsole.CursorBefore;
+  cursor.bVisible = TRUE;
+  if (cursor.dwSize == 0) cursor.dwSize = 25;
+  SetConsoleCursorInfo(WinConsole.Original, &cursor);
+  const int col = std::clamp(screen.CursorCol, 1, std::min(ScreenColumns, cols));
+  const int row = std::clamp(screen.CursorRow, 1, std::max(std::min(screen.Rows, rows), 1));
+  SetConsoleCursorPosition(WinConsole.Original,
+                           COORD{static_cast<SHORT>(col - 1), static_cast<SHORT>(info.srWindow.Top + row - 1)});
+  if (Console.LineFeedAtClose) {
+    DWORD done = 0;
+    WriteConsoleW(WinConsole.Original, L"\r\n", 2, &done, nullptr);
+  }
+  CloseHandle(WinConsole.Original);
+  WinConsole.Original = nullptr;
+  WinConsole.Open = false;
+  SetEvent(WinConsole.ClosedEvent);
+}
+
+}  // namespace quor
