@@ -1,0 +1,17 @@
+#!/bin/sh
+# One wineserver for a whole test run, in the build's own wine prefix:
+#   wine.sh start   makes the prefix the first time, starts the server
+#   wine.sh stop    ends it (and whatever still runs under it)
+set -eu
+case "$1" in
+  start)
+    mkdir -p "$WINEPREFIX"
+    # Persistent: it stays up between the tests' programs. Its output must
+    # not hold the test runner's pipe open.
+    wineserver -p </dev/null >/dev/null 2>&1
+    [ -d "$WINEPREFIX/drive_c/windows" ] || wineboot -i </dev/null >/dev/null 2>&1
+    ;;
+  stop)
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    ;;
+esac
