@@ -13,9 +13,9 @@
 //   wait-gone ROW TEXT  until it no longer does
 //   wait-size COLS ROWS until the screen buffer shown is that large
 //   keys KEY...         type keys: a letter or digit, Esc, Enter, Alt-J
-//                       (left Alt), AltGr-J (right Alt), Ctrl-C, F1, Up, ...
+//                       (left Alt), RightAlt-J, Ctrl-C, Ctrl-Break, F1, Up, ...
 //   text TEXT           type the characters of TEXT, then Enter
-//   break               Ctrl-Break, as the console's control event
+//   wait-read           until the program has read every key typed
 //   resize COLS ROWS    make the screen buffer shown that large
 //   dump FILE           write the screen: rows, columns, then each cell's
 //                       UTF-16 glyph and attribute (16 bits each, little end)
@@ -272,8 +272,9 @@ bool Keys(std::istringstream& words, std::string& failure) {
     else if (key == "Up") Press(records, VK_UP, 0, ENHANCED_KEY);
     else if (key == "F1") Press(records, VK_F1, 0, 0);
     else if (key == "Ctrl-C") Press(records, 'C', 3, LEFT_CTRL_PRESSED);
+    else if (key == "Ctrl-Break") Press(records, VK_CANCEL, 3, LEFT_CTRL_PRESSED);
     else if (key.rfind("Alt-", 0) == 0 && key.size() == 5) Press(records, static_cast<WORD>(key[4]), 0, LEFT_ALT_PRESSED);
-    else if (key.rfind("AltGr-", 0) == 0 && key.size() == 7) Press(records, static_cast<WORD>(key[6]), 0, RIGHT_ALT_PRESSED);
+    else if (key.rfind("RightAlt-", 0) == 0 && key.size() == 10) Press(records, static_cast<WORD>(key[9]), 0, RIGHT_ALT_PRESSED);
     else if (key.size() == 1) PressChar(records, static_cast<wchar_t>(key[0]), 0);
     else {
       failure = "no key named " + key;
@@ -365,7 +366,12 @@ bool RunStep(const std::string& line, std::string& failure) {
     Press(records, VK_RETURN, 13, 0);
     return Type(records);
   }
-  if (verb == "break") return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0) != 0;
+  if (verb == "wait-read") {
+    return WaitFor([] {
+      DWORD waiting = 1;
+      return GetNumberOfConsoleInputEvents(GetStdHandle(STD_INPUT_HANDLE), &waiting) && waiting == 0;
+    });
+  }
   if (verb == "resize") {
     int cols = 0, rows = 0;
     args >> cols >> rows;

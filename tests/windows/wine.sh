@@ -7,8 +7,8 @@ case "$1" in
   start)
     mkdir -p "$WINEPREFIX"
     # Persistent: it stays up between the tests' programs. Its output must
-    # not hold the test runner's pipe open.
-    wineserver -p </dev/null >/dev/null 2>&1
+    # not hold the test runner's pipe open. One already up is used as it is.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     [ -d "$WINEPREFIX/drive_c/windows" ] || wineboot -i </dev/null >/dev/null 2>&1
     ;;
   stop)
