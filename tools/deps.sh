@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages of the named sets are installed:
 #   build  what building and running Quor needs (make demo)
-#   test   build, the test libraries, and clang with libFuzzer (libclang-rt-dev
-#          carries it) for the fuzz targets (make test, make fuzz)
+#   windows  the Windows cross-build: the mingw-w64 compiler (posix threads),
+#          GoogleTest's source for it, and wine to run what it builds (make windows)
+#   test   build, windows, the test libraries, and clang with libFuzzer
+#          (libclang-rt-dev carries it) for the fuzz targets (make test, make fuzz)
 #   bench  test, and the benchmark library (make bench)
 # No set named: all of them. As root it installs what is missing, otherwise
 # it prints the apt-get line and fails.
 set -eu
 build=(cmake ninja-build g++ make pkg-config libncurses-dev)
+windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest wine)
 test=(libgtest-dev libvterm-dev clang libclang-rt-dev)
 bench=(libbenchmark-dev)
 
@@ -16,9 +19,10 @@ packages=()
 for set in "$@"; do
   case "$set" in
     build) packages+=("${build[@]}") ;;
-    test) packages+=("${build[@]}" "${test[@]}") ;;
-    bench) packages+=("${build[@]}" "${test[@]}" "${bench[@]}") ;;
-    *) echo "deps.sh: no set named $set (build, test, bench)" >&2; exit 2 ;;
+    windows) packages+=("${windows[@]}") ;;
+    test) packages+=("${build[@]}" "${windows[@]}" "${test[@]}") ;;
+    bench) packages+=("${build[@]}" "${windows[@]}" "${test[@]}" "${bench[@]}") ;;
+    *) echo "deps.sh: no set named $set (build, windows, test, bench)" >&2; exit 2 ;;
   esac
 done
 
