@@ -31,10 +31,7 @@ void TerminalShellBegin(const ScreenCells& screen, std::span<const ConsoleText> 
   for (const ConsoleText& line : prompt) {
     const int col = std::clamp<int>(line.Col, 1, cols);
     const int row = std::clamp<int>(line.Row, 1, rows);
-    std::wstring text;
-    for (char c : line.Text.substr(0, static_cast<size_t>(cols - col + 1))) {
-      text.push_back(c >= 0x20 && c < 0x7F ? static_cast<wchar_t>(c) : L' ');
-    }
+    const std::wstring text = PrintableWide(line.Text, cols - col + 1);
     const COORD at{static_cast<SHORT>(col - 1), static_cast<SHORT>(top + row - 1)};
     WriteConsoleOutputCharacterW(WinConsole.Original, text.c_str(), static_cast<DWORD>(text.size()), at, &done);
     const WORD attr = WinConsole.AttributesBefore | ((line.Attr & 0x08) != 0 ? FOREGROUND_INTENSITY : 0);

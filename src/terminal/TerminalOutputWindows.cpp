@@ -22,17 +22,6 @@ constexpr WORD BlankAttr = 0x07;
 constexpr DWORD NormalCursorSize = 25;
 constexpr DWORD TallCursorSize = 100;
 
-void PresentRow(const ScreenCells& screen, int row, int cols) {
-  CHAR_INFO line[ScreenColumns];
-  const uint8_t* cells = screen.Cells.data() + static_cast<size_t>(row) * RowBytes;
-  for (int col = 0; col < cols; ++col) {
-    line[col].Char.UnicodeChar = TerminalGlyph(cells[col * 2]);
-    line[col].Attributes = cells[col * 2 + 1];
-  }
-  SMALL_RECT area{0, static_cast<SHORT>(row), static_cast<SHORT>(cols - 1), static_cast<SHORT>(row)};
-  WriteConsoleOutputW(WinConsole.Screen, line, COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &area);
-}
-
 void ClearBuffer() {
   const DWORD cells = static_cast<DWORD>(WinConsole.Columns) * static_cast<DWORD>(WinConsole.Rows);
   DWORD done = 0;
@@ -58,8 +47,29 @@ DWORD CursorSize(CursorLook look) {
 
 }  // namespace
 
-wchar_t TerminalGlyph(uint8_t byte) {
-  return static_cast<wchar_t>(Cp437Glyph(byte));
+void WriteScreenRow(HANDLE buffer, const ScreenCells& screen, int row, int at, int cols) {
+  std::vector<CHAR_INFO> line(static_cast<size_t>(std::max(cols, 1)));
+  for (int col = 0; col < cols; ++col) {
+    line[col].Char.UnicodeChar = L' ';
+    line[col].Attributes = BlankAttr;
+  }
+  if (row < screen.Rows) {
+    const uint8_t* cells = screen.Cells.data() + static_cast<size_t>(row) * RowBytes;
+    for (int col = 0; col < std::min(cols, ScreenColumns); ++col) {
+      line[col].Char.UnicodeChar = static_cast<wchar_t>(Cp437Glyph(cells[col * 2]));
+      line[col].Attributes = cells[col * 2 + 1];
+    }
+  }
+  SMALL_RECT area{0, static_cast<SHORT>(at), static_cast<SHORT>(cols - 1), static_cast<SHORT>(at)};
+  WriteConsoleOutputW(buffer, line.data(), COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &area);
+}
+
+std::wstring PrintableWide(std::string_view text, int room) {
+  std::wstring out;
+  for (char c : text.substr(0, static_cast<size_t>(std::max(room, 0)))) {
+    out.push_back(c >= 0x20 && c < 0x7F ? static_cast<wchar_t>(c) : L' ');
+  }
+  return out;
 }
 
 void TerminalPresent(const ScreenCells& screen) {
@@ -76,7 +86,7 @@ void TerminalPresent(const ScreenCells& screen) {
   // Hidden before drawing, shown after it, so that it never flickers across.
   if (size == 0) ShowCursor(0);
   for (int row : ChangedRows(WinConsole.Shown, screen.Cells, rows, RowBytes, WinConsole.RepaintAll)) {
-    PresentRow(screen, row, cols);
+    WriteScreenRow(WinConsole.Screen, screen, row, row, cols);
     std::memcpy(WinConsole.Shown.data() + static_cast<size_t>(row) * RowBytes,
                 screen.Cells.data() + static_cast<size_t>(row) * RowBytes, RowBytes);
   }
@@ -93,10 +103,7 @@ void TerminalShowNotice(const ConsoleText& line) {
   ClearBuffer();
   const int col = std::clamp<int>(line.Col, 1, std::max(WinConsole.Columns, 1));
   const int row = std::clamp<int>(line.Row, 1, std::max(WinConsole.Rows, 1));
-  std::wstring text;
-  for (char c : line.Text.substr(0, static_cast<size_t>(std::max(WinConsole.Columns - col + 1, 0)))) {
-    text.push_back(c >= 0x20 && c < 0x7F ? static_cast<wchar_t>(c) : L' ');
-  }
+  const std::wstring text = PrintableWide(line.Text, WinConsole.Columns - col + 1);
   DWORD done = 0;
   WriteConsoleOutputCharacterW(WinConsole.Screen, text.c_str(), static_cast<DWORD>(text.size()),
                                COORD{static_cast<SHORT>(col - 1), static_cast<SHORT>(row - 1)}, &done);

@@ -4,7 +4,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "terminal/Console.h"
 
 namespace quor {
 
@@ -36,8 +40,12 @@ extern WindowsConsoleState WinConsole;
 
 // The console's input mode while the program reads keys.
 DWORD ProgramInputMode();
-// The console character of a CP437 byte: its glyph (0 a space).
-wchar_t TerminalGlyph(uint8_t byte);
+// Writes row `row` (0-based) of the screen into row `at` of a buffer, `cols`
+// cells wide: its cells, and blanks past the 80th or for a row it lacks.
+void WriteScreenRow(HANDLE buffer, const ScreenCells& screen, int row, int at, int cols);
+// The program's own text as it may go to the console: at most `room`
+// characters, any but printable ASCII as a space.
+std::wstring PrintableWide(std::string_view text, int room);
 // Rows and columns of a screen buffer's window.
 COORD WindowSize(HANDLE buffer);
 // Makes the program's buffer exactly as large as its window, so that the

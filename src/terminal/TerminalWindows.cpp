@@ -21,8 +21,6 @@ WindowsConsoleState WinConsole;
 
 namespace {
 
-constexpr WORD BlankAttr = 0x07;
-
 bool Refuse(std::string_view reason) {
   std::string line = "quor: ";
   line += reason;
@@ -39,27 +37,6 @@ bool RefuseSize(int cols, int rows) {
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
-
-// Rows of cells written into a buffer at row `top`: the screen's rows, and
-// blanks for the rest of `rows`, each `cols` wide.
-void WriteRows(HANDLE buffer, const ScreenCells& screen, int top, int cols, int rows) {
-  std::vector<CHAR_INFO> line(static_cast<size_t>(cols));
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < cols; ++col) {
-      line[col].Char.UnicodeChar = L' ';
-      line[col].Attributes = BlankAttr;
-    }
-    if (row < screen.Rows) {
-      const uint8_t* cells = screen.Cells.data() + static_cast<size_t>(row) * ScreenColumns * 2;
-      for (int col = 0; col < std::min(cols, ScreenColumns); ++col) {
-        line[col].Char.UnicodeChar = TerminalGlyph(cells[col * 2]);
-        line[col].Attributes = cells[col * 2 + 1];
-      }
-    }
-    SMALL_RECT area{0, static_cast<SHORT>(top + row), static_cast<SHORT>(cols - 1), static_cast<SHORT>(top + row)};
-    WriteConsoleOutputW(buffer, line.data(), COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &area);
-  }
 }
 
 }  // namespace
@@ -164,7 +141,7 @@ void TerminalClose(const ScreenCells& screen) {
   GetConsoleScreenBufferInfo(WinConsole.Original, &info);
   const int cols = info.dwSize.X;
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  WriteRows(WinConsole.Original, screen, info.srWindow.Top, cols, rows);
+  for (int row = 0; row < rows; ++row) WriteScreenRow(WinConsole.Original, screen, row, info.srWindow.Top + row, cols);
   SetConsoleActiveScreenBuffer(WinConsole.Original);
   CloseHandle(WinConsole.Screen);
   WinConsole.Screen = nullptr;
