@@ -21,6 +21,7 @@ constexpr size_t RowBytes = ScreenColumns * 2;
 constexpr WORD BlankAttr = 0x07;
 constexpr DWORD NormalCursorSize = 25;
 constexpr DWORD TallCursorSize = 100;
+constexpr int MaxCellsPerWrite = 16000;
 
 void ClearBuffer() {
   const DWORD cells = static_cast<DWORD>(WinConsole.Columns) * static_cast<DWORD>(WinConsole.Rows);
@@ -47,21 +48,34 @@ DWORD CursorSize(CursorLook look) {
 
 }  // namespace
 
-void WriteScreenRow(HANDLE buffer, const ScreenCells& screen, int row, int at, int cols) {
-  std::vector<CHAR_INFO> line(static_cast<size_t>(std::max(cols, 1)));
-  for (int col = 0; col < cols; ++col) {
-    line[col].Char.UnicodeChar = L' ';
-    line[col].Attributes = BlankAttr;
-  }
-  if (row < screen.Rows) {
+void WriteScreenRows(HANDLE buffer, const ScreenCells& screen, int first, int last, int at, int cols) {
+  if (last < first || cols <= 0) return;
+  const int rows = last - first + 1;
+  std::vector<CHAR_INFO> block(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  for (int r = 0; r < rows; ++r) {
+    CHAR_INFO* line = block.data() + static_cast<size_t>(r) * static_cast<size_t>(cols);
+    for (int col = 0; col < cols; ++col) {
+      line[col].Char.UnicodeChar = L' ';
+      line[col].Attributes = BlankAttr;
+    }
+    const int row = first + r;
+    if (row >= screen.Rows) continue;
     const uint8_t* cells = screen.Cells.data() + static_cast<size_t>(row) * RowBytes;
     for (int col = 0; col < std::min(cols, ScreenColumns); ++col) {
       line[col].Char.UnicodeChar = static_cast<wchar_t>(Cp437Glyph(cells[col * 2]));
       line[col].Attributes = cells[col * 2 + 1];
     }
   }
-  SMALL_RECT area{0, static_cast<SHORT>(at), static_cast<SHORT>(cols - 1), static_cast<SHORT>(at)};
-  WriteConsoleOutputW(buffer, line.data(), COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &area);
+  // Older consoles take at most 64 KiB a call: a very large window goes in
+  // slices of rows.
+  const int sliceRows = std::max(1, MaxCellsPerWrite / cols);
+  for (int from = 0; from < rows; from += sliceRows) {
+    const int count = std::min(sliceRows, rows - from);
+    SMALL_RECT area{0, static_cast<SHORT>(at + from), static_cast<SHORT>(cols - 1),
+                    static_cast<SHORT>(at + from + count - 1)};
+    WriteConsoleOutputW(buffer, block.data() + static_cast<size_t>(from) * static_cast<size_t>(cols),
+                        COORD{static_cast<SHORT>(cols), static_cast<SHORT>(count)}, COORD{0, 0}, &area);
+  }
 }
 
 std::wstring PrintableWide(std::string_view text, int room) {
@@ -80,13 +94,20 @@ void TerminalPresent(const ScreenCells& screen) {
     WinConsole.Shown.assign(screen.Cells.size(), 0);
     WinConsole.RepaintAll = true;
   }
-  // Columns past the 80th, and rows past the screen's, stay blank.
-  if (WinConsole.RepaintAll) ClearBuffer();
   const DWORD size = CursorSize(screen.Cursor);
   // Hidden before drawing, shown after it, so that it never flickers across.
   if (size == 0) ShowCursor(0);
-  for (int row : ChangedRows(WinConsole.Shown, screen.Cells, rows, RowBytes, WinConsole.RepaintAll)) {
-    WriteScreenRow(WinConsole.Screen, screen, row, row, cols);
+  const std::vector<int> changed = ChangedRows(WinConsole.Shown, screen.Cells, rows, RowBytes, WinConsole.RepaintAll);
+  if (WinConsole.RepaintAll) {
+    // Every row of the buffer: columns past the 80th, and rows past the
+    // screen's, blank.
+    WriteScreenRows(WinConsole.Screen, screen, 0, WinConsole.Rows - 1, 0, WinConsole.Columns);
+  } else if (!changed.empty()) {
+    // The rows from the first changed one to the last, in one write, so
+    // that a frame is never seen half drawn.
+    WriteScreenRows(WinConsole.Screen, screen, changed.front(), changed.back(), changed.front(), cols);
+  }
+  for (int row : changed) {
     std::memcpy(WinConsole.Shown.data() + static_cast<size_t>(row) * RowBytes,
                 screen.Cells.data() + static_cast<size_t>(row) * RowBytes, RowBytes);
   }

@@ -40,9 +40,10 @@ extern WindowsConsoleState WinConsole;
 
 // The console's input mode while the program reads keys.
 DWORD ProgramInputMode();
-// Writes row `row` (0-based) of the screen into row `at` of a buffer, `cols`
-// cells wide: its cells, and blanks past the 80th or for a row it lacks.
-void WriteScreenRow(HANDLE buffer, const ScreenCells& screen, int row, int at, int cols);
+// Writes rows first..last (0-based) of the screen from row `at` of a
+// buffer, `cols` cells wide: their cells, and blanks past the 80th or for a
+// row the screen lacks. One call: the console never shows half of it.
+void WriteScreenRows(HANDLE buffer, const ScreenCells& screen, int first, int last, int at, int cols);
 // The program's own text as it may go to the console: at most `room`
 // characters, any but printable ASCII as a space.
 std::wstring PrintableWide(std::string_view text, int room);

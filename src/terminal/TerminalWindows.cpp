@@ -56,9 +56,13 @@ COORD WindowSize(HANDLE buffer) {
 }
 
 bool FitScreenBuffer(int cols, int rows) {
-  // The window must fit inside the buffer at every step.
-  SMALL_RECT small{0, 0, 0, 0};
-  SetConsoleWindowInfo(WinConsole.Screen, TRUE, &small);
+  // The window must fit inside the buffer at every step: it shrinks first
+  // where it must, and never below the size wanted.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(WinConsole.Screen, &info);
+  SMALL_RECT inner{0, 0, static_cast<SHORT>(std::min<int>(cols, info.dwSize.X) - 1),
+                   static_cast<SHORT>(std::min<int>(rows, info.dwSize.Y) - 1)};
+  SetConsoleWindowInfo(WinConsole.Screen, TRUE, &inner);
   if (!SetConsoleScreenBufferSize(WinConsole.Screen, COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)})) {
     return false;
   }
@@ -141,7 +145,7 @@ void TerminalClose(const ScreenCells& screen) {
   GetConsoleScreenBufferInfo(WinConsole.Original, &info);
   const int cols = info.dwSize.X;
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  for (int row = 0; row < rows; ++row) WriteScreenRow(WinConsole.Original, screen, row, info.srWindow.Top + row, cols);
+  WriteScreenRows(WinConsole.Original, screen, 0, rows - 1, info.srWindow.Top, cols);
   SetConsoleActiveScreenBuffer(WinConsole.Original);
   CloseHandle(WinConsole.Screen);
   WinConsole.Screen = nullptr;

@@ -26,6 +26,7 @@
 // the screen; the exit code is 0 or 1.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -288,12 +289,17 @@ bool Keys(std::istringstream& words, std::string& failure) {
   return true;
 }
 
+// As a user's resize does it: the window never smaller than either size on
+// the way, so that the program never sees a size that was not asked for.
 bool Resize(int cols, int rows) {
   HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
   if (out == INVALID_HANDLE_VALUE) return false;
-  SMALL_RECT small{0, 0, 0, 0};
-  SetConsoleWindowInfo(out, TRUE, &small);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(out, &info);
+  SMALL_RECT inner{0, 0, static_cast<SHORT>(std::min<int>(cols, info.dwSize.X) - 1),
+                   static_cast<SHORT>(std::min<int>(rows, info.dwSize.Y) - 1)};
+  SetConsoleWindowInfo(out, TRUE, &inner);
   const bool sized = SetConsoleScreenBufferSize(out, COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)}) != 0;
   SMALL_RECT whole{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
   SetConsoleWindowInfo(out, TRUE, &whole);
