@@ -189,19 +189,26 @@ TEST(WindowsE2E, AConsoleTooSmallShowsTheNoticeAndDropsKeys) {
 // does) makes quor.exe wait, saying so on row 8, and skip it after its wait.
 TEST(WindowsE2E, ALinuxNodesLockMakesTheOfferWaitThenSkip) {
   RequireWindowsBuild();
-  for (const char* kind : {"ofd", "classic"}) {
-    SCOPED_TRACE(kind);
-    ReviewRun run;
-    WriteReviewBoard(run, OneWaiting());
+  // Both kinds at once: each run waits out its ten seconds.
+  struct Run {
+    const char* kind;
+    ReviewRun board;
     Peer peer;
-    ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[0], "0", "-1", kind}));
     HarnessRun wine;
-    ASSERT_TRUE(StartHarness(wine, {Start(run), "wait 8 Message 1 is locked by another program: waiting",
-                                    "wait 11 Skipped 1 locked by another program.", "exit 0"}));
-    EXPECT_TRUE(HarnessOk(wine));
-    peer.LetGo();
-    EXPECT_EQ(peer.Line(), "held " + std::to_string(run.Before[StatusByte]));
-    EXPECT_EQ(Bytes(run.Paths.HeaderFiles[0]), run.Before);
+  };
+  Run runs[] = {{"ofd", {}, {}, {}}, {"classic", {}, {}, {}}};
+  for (Run& r : runs) {
+    WriteReviewBoard(r.board, OneWaiting());
+    ASSERT_TRUE(HoldLock(r.peer, {"lock", r.board.Paths.HeaderFiles[0], "0", "-1", r.kind}));
+    ASSERT_TRUE(StartHarness(r.wine, {Start(r.board), "wait 8 Message 1 is locked by another program: waiting",
+                                      "wait 11 Skipped 1 locked by another program.", "exit 0"}));
+  }
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.kind);
+    EXPECT_TRUE(HarnessOk(r.wine));
+    r.peer.LetGo();
+    EXPECT_EQ(r.peer.Line(), "held " + std::to_string(r.board.Before[StatusByte]));
+    EXPECT_EQ(Bytes(r.board.Paths.HeaderFiles[0]), r.board.Before);
   }
 }
 
