@@ -1,11 +1,6 @@
 // The program's five steps: console, environment, start-up, scan, closing.
 #include "Quor.h"
 
-#include <errno.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <clocale>
 #include <string_view>
 
@@ -13,6 +8,7 @@
 
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "platform/StandardStreams.h"
 #include "review/BaseScan.h"
 #include "review/PendingCount.h"
 #include "review/ReviewState.h"
@@ -27,41 +23,22 @@ namespace quor {
 namespace {
 
 // Text for one of the process's streams, or for the test that runs it.
-// False when the stream would not take it all.
-bool Emit(std::string* capture, int fd, std::string_view text) {
-  if (capture != nullptr) {
-    capture->append(text);
-    return true;
-  }
-  // A reader that went away must not end the run by a signal, without a
-  // word: the write fails with EPIPE instead, and the exit code says so.
-  sigset_t brokenPipe, before;
-  sigemptyset(&brokenPipe);
-  sigaddset(&brokenPipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
-  bool whole = true;
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      whole = false;
-      if (n < 0 && errno == EPIPE && !sigismember(&before, SIGPIPE)) {
-        const timespec now{};
-        sigtimedwait(&brokenPipe, nullptr, &now);
-      }
-      break;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return whole;
+StreamWrite Emit(std::string* capture, StandardStream stream, std::string_view text) {
+  if (capture == nullptr) return WriteStandardStream(stream, text);
+  capture->append(text);
+  return StreamWrite::Whole;
 }
 
 // What is printed for a script must not be lost without a word: a count
-// that could not be written is no count.
+// that could not be written is no count. A reader that went away (a pipe
+// into `head` or `true`) is the shell's quiet end, as for any other tool.
 int PrintOut(const RunOptions& options, std::string_view text, int exitCode) {
-  if (Emit(options.Out, STDOUT_FILENO, text)) return exitCode;
-  Emit(options.Err, STDERR_FILENO, "quor: unable to write to standard output\n");
+  switch (Emit(options.Out, StandardStream::Out, text)) {
+    case StreamWrite::Whole: return exitCode;
+    case StreamWrite::ReaderGone: return ClosedPipeExitCode;
+    case StreamWrite::Failed: break;
+  }
+  Emit(options.Err, StandardStream::Err, "quor: unable to write to standard output\n");
   return AbortExitCode;
 }
 
@@ -101,11 +78,11 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     case CommandKind::Help: return PrintOut(options, HelpText(), 0);
     case CommandKind::Version: return PrintOut(options, std::string(ProgramVersion) + "\n", 0);
     case CommandKind::BadOption:
-      Emit(options.Err, STDERR_FILENO, BadOptionText(command.BadOption));
+      Emit(options.Err, StandardStream::Err, BadOptionText(command.BadOption));
       return AbortExitCode;
     case CommandKind::Pending: {
       const PendingReport report = CountPending(command.Args, options.Ops);
-      Emit(options.Err, STDERR_FILENO, report.Err);
+      Emit(options.Err, StandardStream::Err, report.Err);
       return PrintOut(options, report.Out, report.ExitCode);
     }
     case CommandKind::Review: break;
@@ -117,7 +94,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
   if (int failed = Startup(); failed != 0) {
     EndRun(failed);
     // After the console is left, so that the line follows the last screen.
-    if (!Review.ErrorLine.empty()) Emit(options.Err, STDERR_FILENO, "quor: " + Review.ErrorLine + "\n");
+    if (!Review.ErrorLine.empty()) Emit(options.Err, StandardStream::Err, "quor: " + Review.ErrorLine + "\n");
     return failed;
   }
   ScanAllBases();
