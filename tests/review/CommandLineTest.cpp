@@ -37,6 +37,7 @@ TEST(CommandLine, OptionsThatNeedNoTerminal) {
       {"-h", {"-h"}, 0, UsageLine, false, ""},
       {"--help wins", {"--pending", board.BoardDir, "--version", "--help"}, 0, UsageLine, false, ""},
       {"--version", {"--version"}, 0, "Quor 1.01\n", true, ""},
+      {"-V", {"-V"}, 0, "Quor 1.01\n", true, ""},
       {"--version over --pending", {"--pending", "--version"}, 0, "Quor 1.01\n", true, ""},
       {"--pending", {"--pending", board.BoardDir}, 0, "1\tGeneral\ntotal 1\n", true, ""},
       {"--pending after the directory", {board.BoardDir, "--pending"}, 0, "1\tGeneral\ntotal 1\n", true, ""},
@@ -67,8 +68,9 @@ TEST(CommandLine, OptionsThatNeedNoTerminal) {
 // What a user looks for in the help, and that it fits the terminal.
 TEST(CommandLine, HelpTellsTheArgumentOptionsVariablesKeysAndExitCodes) {
   const std::string help = HelpText();
-  for (const char* part : {"BOARDDIR", "RENEGADE.DAT", "--pending", "--help", "--version", "QUOR_DRIVE_C",
-                           "Keys:", "Alt-J", "Exit codes:", "255"}) {
+  for (const char* part : {"BOARDDIR", "RENEGADE.DAT", "/srv/dos/RG", "--pending", "--help", "-V, --version",
+                           "QUOR_DRIVE_C", "COMSPEC", "SHELL", "TERM", "LANG", "LC_ALL", "NO_COLOR", "Keys:",
+                           "Alt-J", "Exit codes:", "255"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   size_t start = 0;
