@@ -94,7 +94,9 @@ uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize) {
   // Only a regular file is a board file: a named pipe or a device would have
   // the open wait for a partner, or do something of its own.
   struct stat info {};
-  if (stat(file.HostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return IoAccessDenied;
+  if (stat(file.HostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return S_ISDIR(info.st_mode) ? IoFromErrno(EISDIR, IoStep::Open) : IoAccessDenied;
+  }
   // Deny none is a plain open: nothing created, truncated or appended. Not
   // blocking, should the entry have been replaced since the test.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;

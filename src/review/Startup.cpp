@@ -70,8 +70,8 @@ std::string FitPathToRow(UsageCause cause, const std::string& given) {
 
 int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 5, UsageColour, "  You must run Quor with one commandline parameter, the path to your");
-  WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. C:\\RG\\).  For example");
-  WriteAt(MessageCol, 8, ExampleColour, "QUOR C:\\RG\\");
+  WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. /srv/dos/RG).  For example");
+  WriteAt(MessageCol, 8, ExampleColour, "quor /srv/dos/RG");
   WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
@@ -97,6 +97,7 @@ std::string FailureReason(uint16_t ioResult, int sysError) {
     case IoLockViolation: return "locked by another program";
     case IoShortRead: return "record too short";
     case IoAccessDenied:
+      if (sysError == EISDIR) return "is a directory";
       if (sysError == 0 || sysError == EACCES || sysError == EPERM) return "access denied";
       break;
     default: break;
@@ -213,7 +214,9 @@ BoardConfigRead ReadBoardConfig() {
 UsageCause CheckBoardArgument() {
   if (Review.Args.size() != 1) return UsageCause::ArgumentCount;
   Review.BbsDir = Review.Args[0];
-  if (!CheckDirectory(Review.BbsDir)) return UsageCause::NoDirectory;
+  if (!CheckDirectory(Review.BbsDir)) {
+    return NamesNonDirectory(Review.Args[0]) ? UsageCause::NotADirectory : UsageCause::NoDirectory;
+  }
   if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageCause::NoRenegadeDat;
   return UsageCause::None;
 }
@@ -223,6 +226,7 @@ std::string UsageCauseText(UsageCause cause, std::string_view shownPath) {
     case UsageCause::ArgumentCount:
       return "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
     case UsageCause::NoDirectory: return "No such directory: " + std::string(shownPath);
+    case UsageCause::NotADirectory: return "Not a directory: " + std::string(shownPath);
     case UsageCause::NoRenegadeDat: return "No RENEGADE.DAT in " + std::string(shownPath);
     case UsageCause::None: break;
   }

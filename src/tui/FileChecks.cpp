@@ -2,6 +2,7 @@
 #include "tui/FileChecks.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include "platform/DosPaths.h"
 #include "platform/SharedFiles.h"
@@ -51,6 +52,12 @@ bool CheckDirectory(std::string& path) {
   Files.CurrentDrive = savedDrive;
   if (savedDrive != 0) Files.DriveDirs[savedDrive - 'A'] = savedDir;
   return success;
+}
+
+bool NamesNonDirectory(std::string_view path) {
+  const ResolvedPath where = ResolvePath(path);
+  struct stat info {};
+  return where.IoResult == 0 && where.Exists && stat(where.HostPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool FileExists(std::string_view name) {

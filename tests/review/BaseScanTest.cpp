@@ -174,6 +174,7 @@ TEST(BaseScanTest, BaseListWalk) {
     if (c.Exit != 0) {
       EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "TWO"));
       EXPECT_EQ(Trimmed(RowText(6)), "Error number: 5");
+      EXPECT_EQ(Trimmed(RowText(7)), "is a directory: " + paths.HeaderFiles[1]);
     }
   }
 }

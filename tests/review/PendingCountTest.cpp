@@ -163,7 +163,7 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
          std::filesystem::remove(b.HeaderFiles[1]);
          std::filesystem::create_directory(b.HeaderFiles[1]);
        },
-       5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": access denied (error 5)\n"; }},
+       5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": is a directory (error 5)\n"; }},
       // The disk fails under the second base's header file.
       {"a header file whose read fails", [](BoardSpec&) {}, none, 5,
        [](const BoardPaths& b) {
@@ -222,6 +222,7 @@ TEST_F(PendingFixture, UsageFailuresSayWhy) {
       {"two", {board.BoardDir, board.BoardDir},
        "Give exactly one argument: the board directory (where RENEGADE.DAT is)."},
       {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere"},
+      {"a file", {board.ConfigFile}, "Not a directory: " + board.ConfigFile},
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path},
   };
   for (const Row& r : rows) {

@@ -29,8 +29,8 @@ namespace quor::test {
 namespace {
 
 const char* const UsageLine1 = "  You must run Quor with one commandline parameter, the path to your";
-const char* const UsageLine2 = "  Renegade directory (e.g. C:\\RG\\).  For example";
-const char* const UsageExample = "QUOR C:\\RG\\";
+const char* const UsageLine2 = "  Renegade directory (e.g. /srv/dos/RG).  For example";
+const char* const UsageExample = "quor /srv/dos/RG";
 const char* const NothingWaiting = "No unvalidated messages found.";
 const char* const NoneOffered = "Offered 0, validated 0, deleted 0.";
 
@@ -110,8 +110,10 @@ TEST_F(StartupFixture, UsageExitsNameTheirCause) {
   const Row rows[] = {
       {"no argument", {}, count, count},
       {"two arguments", {board.BoardDir, board.BoardDir}, count, count},
-      {"a file", {board.ConfigFile}, "No such directory: " + board.ConfigFile,
-       "No such directory: " + board.ConfigFile},
+      {"a file", {board.ConfigFile}, "Not a directory: " + board.ConfigFile,
+       "Not a directory: " + board.ConfigFile},
+      {"a file, with a separator after it", {board.ConfigFile + "/"}, "Not a directory: " + board.ConfigFile + "/",
+       "Not a directory: " + board.ConfigFile + "/"},
       {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere",
        "No such directory: " + dir.Path + "/nowhere"},
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path, "No RENEGADE.DAT in " + empty.Path},
