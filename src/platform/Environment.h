@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quor {
 
@@ -18,6 +19,9 @@ struct PlatformState {
   // Allocations that may still succeed; negative for no limit. Lets a test
   // make a request fail as it would when memory is short.
   int64_t AllocationsLeft;
+  // The shell the shell-out runs when neither COMSPEC nor SHELL can be run;
+  // empty: the system's own. Lets a test have no shell at all.
+  std::string LastResortShell;
 };
 
 extern PlatformState Platform;
