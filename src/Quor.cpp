@@ -1,7 +1,6 @@
 // The program's five steps: console, environment, start-up, scan, closing.
 #include "Quor.h"
 
-#include <clocale>
 #include <string_view>
 
 #include "CommandLine.h"
@@ -56,7 +55,7 @@ int BeginRun(const RunOptions& options) {
     ConsoleSetupHeadless(options.Rows, options.Keys);
     Console.Pending.assign(options.TypedAhead.begin(), options.TypedAhead.end());
   } else {
-    std::setlocale(LC_ALL, "");
+    SetLocaleFromEnvironment();
     if (!ConsoleSetupTerminal()) return AbortExitCode;
   }
   ResetToolkit(Console.Rows);

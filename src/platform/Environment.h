@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quor {
 
@@ -29,6 +30,13 @@ extern PlatformState Platform;
 void ResetPlatform();
 // Needs the console set up: its colours and rows are what is found.
 EnvironmentRecord DetectEnvironment();
+
+// The locale of the environment (LANG, LC_ALL, LC_*), taken before the
+// terminal is set up. One whose name asks for UTF-8 but isn't installed
+// still gets UTF-8 for the characters written: C.UTF-8.
+void SetLocaleFromEnvironment();
+// Whether a locale name's character set is UTF-8 ("en_US.UTF-8", "de_DE.utf8").
+bool LocaleAsksForUtf8(std::string_view name);
 
 // The allocation policy: a request that cannot be met yields null.
 void* Allocate(size_t bytes);
