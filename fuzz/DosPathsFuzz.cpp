@@ -59,13 +59,11 @@ bool PlainHostDirectory(const std::string& root) {
 }
 
 void Infer(const std::string& boardDir, const std::string& stored) {
-  const FilesState kept = Files;
-  for (std::string& root : Files.DriveRoots) root.clear();
-  if (InferDrive(boardDir, stored)) {
-    Require(DriveMapped(DriveOf(stored)));
-    Require(PlainHostDirectory(Files.DriveRoots[DriveOf(stored) - 'A']));
+  const std::string root = InferredDriveRoot(boardDir, stored);
+  if (!root.empty()) {
+    Require(DriveOf(stored) != 0);
+    Require(PlainHostDirectory(root));
   }
-  Files = kept;
 }
 
 void Pattern(const std::string& pattern, const std::string& name) {

@@ -305,11 +305,10 @@ bool DriveMapped(char drive) {
   return index >= 0 && !Files.DriveRoots[index].empty();
 }
 
-bool InferDrive(std::string_view boardHostDir, std::string_view storedPath) {
-  char drive = DriveOf(storedPath);
-  if (drive == 0 || DriveMapped(drive)) return false;
+std::string InferredDriveRoot(std::string_view boardHostDir, std::string_view storedPath) {
+  if (DriveOf(storedPath) == 0) return {};
   std::string_view rest = storedPath.substr(2);
-  if (rest.empty() || !IsSeparator(rest[0])) return false;  // relative to the drive's directory
+  if (rest.empty() || !IsSeparator(rest[0])) return {};  // relative to the drive's directory
   Components stored;
   AppendComponents(stored, rest);
   Components board;
@@ -322,10 +321,34 @@ bool InferDrive(std::string_view boardHostDir, std::string_view storedPath) {
     if (!same) continue;
     std::string root = "/";
     for (size_t i = 0; i < from; ++i) root = Join(root, board[i]);
-    Files.DriveRoots[DriveIndex(drive)] = root;
-    return true;
+    return root;
   }
-  return false;
+  return {};
+}
+
+std::vector<std::string> BoardHostDirs(std::string_view boardDir) {
+  const ResolvedPath board = ResolvePath(boardDir);
+  if (!board.Exists) return {};
+  std::vector<std::string> dirs = {board.HostPath};
+  if (char* real = realpath(board.HostPath.c_str(), nullptr)) {
+    Components typed, resolved;
+    AppendComponents(typed, board.HostPath);
+    AppendComponents(resolved, real);
+    if (typed != resolved) dirs.emplace_back(real);
+    free(real);
+  }
+  return dirs;
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+void MapDrive(char drive, std::string_view hostRoot) {
+  const int index = DriveIndex(Upper(drive));
+  if (index >= 0) Files.DriveRoots[index] = hostRoot;
 }
 
 bool SelectDrive(char drive) {

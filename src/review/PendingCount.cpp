@@ -105,8 +105,9 @@ CountFailure CountAllBases(std::vector<BaseCount>& counts) {
   return failure;
 }
 
-PendingReport Failed(const CountFailure& failure) {
-  return {failure.IoResult, "", "quor: " + FailureLine(failure) + "\n"};
+// `notes`: what standard error tells before the failure.
+PendingReport Failed(const CountFailure& failure, const std::string& notes) {
+  return {failure.IoResult, "", notes + "quor: " + FailureLine(failure) + "\n"};
 }
 
 }  // namespace
@@ -123,12 +124,16 @@ PendingReport CountPending(const std::vector<std::string>& args, const FileOps& 
   }
   // The review does not start without its colour scheme: no count either.
   const BoardConfigRead read = ReadBoardConfig();
-  if (read.IoResult != IoOk) return Failed(StepFailed(read.IoResult, read.Path));
+  // A drive setting passed over is told as the review tells it; the counts
+  // and the exit code stay as they are.
+  std::string notes;
+  for (const std::string& note : Review.DriveNotes) notes += "quor: " + PrintableUtf8(note) + "\n";
+  if (read.IoResult != IoOk) return Failed(StepFailed(read.IoResult, read.Path), notes);
 
   std::vector<BaseCount> counts;
-  if (CountFailure failure = CountAllBases(counts); failure.IoResult != IoOk) return Failed(failure);
+  if (CountFailure failure = CountAllBases(counts); failure.IoResult != IoOk) return Failed(failure, notes);
 
-  PendingReport report{NoneWaitingExitCode, "", ""};
+  PendingReport report{NoneWaitingExitCode, "", notes};
   uint64_t total = 0;
   for (const BaseCount& base : counts) {
     report.Out += std::to_string(base.Waiting) + "\t" + Utf8FromCp437(WithoutColourCodes(base.Name)) + "\n";

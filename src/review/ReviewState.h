@@ -51,6 +51,9 @@ struct ReviewState {
   ScanFailureRecord Failure;
   // A line for standard error, written once the console is left.
   std::string ErrorLine;
+  // A drive setting of the environment passed over for where the board named
+  // lies, one line each, for the closing screen and --pending.
+  std::vector<std::string> DriveNotes;
   ScanTally Tally;
   // The row-8 line about the last decision that landed elsewhere, kept until
   // the next decision; empty when there is none.

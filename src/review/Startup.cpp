@@ -3,7 +3,6 @@
 #include "review/Startup.h"
 
 #include <errno.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -37,6 +36,8 @@ constexpr uint8_t TallyRow = 10;
 constexpr uint8_t TallyColour = 11;
 constexpr uint8_t SkippedRow = 11;
 constexpr uint8_t SkippedColour = 12;
+constexpr uint8_t DriveNoteRow = 12;
+constexpr uint8_t DriveNoteColour = 7;
 constexpr size_t ScreenWidth = 80;
 
 void ShowNotice() {
@@ -147,6 +148,18 @@ void ShowTally() {
   }
 }
 
+// From row 12, each on as many rows as it needs: both of its paths matter.
+// Row 20 stays free for the cursor.
+void ShowDriveNotes() {
+  uint8_t row = DriveNoteRow;
+  for (const std::string& note : Review.DriveNotes) {
+    const std::string shown = Cp437FromUtf8(note);
+    for (size_t at = 0; at < shown.size() && row < CursorRowAtEnd; at += ScreenWidth) {
+      WriteAt(MessageCol, row++, DriveNoteColour, shown.substr(at, ScreenWidth));
+    }
+  }
+}
+
 void SetUiPalette() {
   UiPaletteRecord& ui = Review.UiPalette;
   ui.FrameLightColour = 9;
@@ -186,6 +199,7 @@ int Startup() {
     ShowReason(result, sysError, read.Path);
     Files.UnmappedDrive = unmapped;
     if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);
+    ShowDriveNotes();
     return EndWith(result);
   }
 
@@ -238,14 +252,49 @@ std::string UsageCauseLine(UsageCause cause) {
 }
 
 void InferDrives() {
-  ResolvedPath board = ResolvePath(Review.BbsDir);
-  if (!board.Exists) return;
-  char* real = realpath(board.HostPath.c_str(), nullptr);
-  if (real == nullptr) return;
-  std::string boardHostDir = real;
-  free(real);
-  InferDrive(boardHostDir, DataDir(Review.HostConfig));
-  InferDrive(boardHostDir, MsgDir(Review.HostConfig));
+  const std::vector<std::string> boardDirs = BoardHostDirs(Review.BbsDir);
+  const std::string stored[] = {DataDir(Review.HostConfig), MsgDir(Review.HostConfig)};
+  bool inferred[26] = {};
+  for (const std::string& path : stored) {
+    const char drive = DriveOf(path);
+    if (drive == 0 || inferred[drive - 'A']) continue;
+    // Every root the board's place gives this drive: from the path as typed
+    // first, then with links resolved. The first under which each stored
+    // directory on the drive is there; else the first of all, so that a
+    // failure names the board that was named.
+    std::vector<std::string> roots;
+    for (const std::string& dir : boardDirs) {
+      for (const std::string& from : stored) {
+        std::string root = InferredDriveRoot(dir, from);
+        if (!root.empty() && DriveOf(from) == drive) roots.push_back(std::move(root));
+      }
+    }
+    if (roots.empty()) continue;
+    const std::string given = Files.DriveRoots[drive - 'A'];
+    std::string chosen = roots.front();
+    for (const std::string& root : roots) {
+      MapDrive(drive, root);
+      bool allThere = true;
+      for (const std::string& other : stored) {
+        if (DriveOf(other) == drive && !ResolvePath(other).Exists) allThere = false;
+      }
+      if (allThere) {
+        chosen = root;
+        break;
+      }
+    }
+    MapDrive(drive, chosen);
+    // What the trials found must not stand for what the chosen root leads to.
+    ForgetKeptPaths();
+    inferred[drive - 'A'] = true;
+    // A setting left in a profile or a crontab must not send the review to
+    // another board than the one named: it is passed over, and said so.
+    if (!given.empty() && !SameDirectory(given, chosen)) {
+      const std::string letter(1, drive);
+      Review.DriveNotes.push_back("QUOR_DRIVE_" + letter + "=" + given + " not used: drive " + letter + ": is " +
+                                  chosen + ", where the board named lies");
+    }
+  }
 }
 
 int Finish() {
@@ -268,6 +317,7 @@ int Finish() {
     exitCode = Review.Failure.IoResult;
   }
   ShowTally();
+  ShowDriveNotes();
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   SetCursorPos(MessageCol, CursorRowAtEnd);

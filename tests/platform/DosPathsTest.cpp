@@ -219,37 +219,21 @@ TEST_F(DrivesFixture, InfersTheDriveFromTheBoardDirectory) {
     const char* name;
     const char* boardDir;
     const char* stored;
-    bool inferred;
-    const char* root;
+    const char* root;  // empty: none can be inferred
   };
   const Row rows[] = {
-      {"board below the root", "/srv/dos/RG", "C:\\RG\\DATA\\", true, "/srv/dos"},
-      {"letters without case", "/srv/dos/rg/", "c:\\RG\\MSGS\\", true, "/srv/dos"},
-      {"the longest tail", "/srv/RG/RG", "C:\\RG\\RG\\DATA\\", true, "/srv"},
-      {"a deeper board", "/home/sysop/dosemu/BBS/RG", "C:\\BBS\\RG\\DATA\\", true, "/home/sysop/dosemu"},
-      {"no common part", "/srv/boards/node1", "C:\\RG\\DATA\\", false, ""},
-      {"a host path", "/srv/dos/RG", "/srv/dos/RG/DATA/", false, ""},
-      {"relative on its drive", "/srv/dos/RG", "C:RG\\DATA\\", false, ""},
+      {"board below the root", "/srv/dos/RG", "C:\\RG\\DATA\\", "/srv/dos"},
+      {"letters without case", "/srv/dos/rg/", "c:\\RG\\MSGS\\", "/srv/dos"},
+      {"the longest tail", "/srv/RG/RG", "C:\\RG\\RG\\DATA\\", "/srv"},
+      {"a deeper board", "/home/sysop/dosemu/BBS/RG", "C:\\BBS\\RG\\DATA\\", "/home/sysop/dosemu"},
+      {"no common part", "/srv/boards/node1", "C:\\RG\\DATA\\", ""},
+      {"a host path", "/srv/dos/RG", "/srv/dos/RG/DATA/", ""},
+      {"relative on its drive", "/srv/dos/RG", "C:RG\\DATA\\", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    ResetFiles();
-    EXPECT_EQ(InferDrive(r.boardDir, r.stored), r.inferred);
-    char drive = DriveOf(r.stored);
-    if (drive != 0) {
-      EXPECT_EQ(Files.DriveRoots[drive - 'A'], r.root);
-    }
+    EXPECT_EQ(InferredDriveRoot(r.boardDir, r.stored), r.root);
   }
-}
-
-TEST_F(DrivesFixture, TheEnvironmentWinsOverInference) {
-  setenv("QUOR_DRIVE_C", "/mnt/c", 1);
-  ResetFiles();
-  EXPECT_FALSE(InferDrive("/srv/dos/RG", "C:\\RG\\DATA\\"));
-  EXPECT_EQ(Files.DriveRoots['C' - 'A'], "/mnt/c");
-  unsetenv("QUOR_DRIVE_C");
-  ResetFiles();
-  EXPECT_FALSE(DriveMapped('C'));
 }
 
 }  // namespace

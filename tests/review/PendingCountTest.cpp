@@ -209,6 +209,47 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
   }
 }
 
+// The board named is the board counted: a QUOR_DRIVE_C naming another
+// directory is passed over, with a line on standard error before anything
+// else it says; the counts and the exit code are the named board's.
+TEST_F(PendingFixture, AStaleDriveSettingIsPassedOverAndSaid) {
+  struct Row {
+    const char* name;
+    bool scheme;
+    int exitCode;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"the counts", true, 0, FourBasesOut},
+      {"a failure after it", false, 2, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir named, other;
+    BoardSpec layout;
+    layout.PathForm = StoredPathForm::Dos;
+    layout.Bases = FourBases();
+    layout.WriteScheme = r.scheme;
+    BoardPaths board = WriteBoard(named.Path, layout);
+    BoardSpec otherLayout;
+    otherLayout.PathForm = StoredPathForm::Dos;
+    otherLayout.Bases = {Base("Elsewhere", "GENERAL", {Header("x", Unv)})};
+    WriteBoard(other.Path, otherLayout);
+    setenv("QUOR_DRIVE_C", other.Path.c_str(), 1);
+    PendingReport report = CountPending({board.BoardDir});
+    EXPECT_EQ(report.ExitCode, r.exitCode);
+    EXPECT_EQ(report.Out, r.out);
+    const std::string note =
+        "quor: QUOR_DRIVE_C=" + other.Path + " not used: drive C: is " + named.Path + ", where the board named lies\n";
+    EXPECT_EQ(report.Err.substr(0, note.size()), note);
+    if (r.scheme) {
+      EXPECT_EQ(report.Err, note);
+    } else {
+      EXPECT_NE(report.Err.find("SCHEME.DAT"), std::string::npos) << report.Err;
+    }
+  }
+}
+
 TEST_F(PendingFixture, UsageFailuresSayWhy) {
   TempDir dir, empty;
   BoardPaths board = WriteBoard(dir.Path, BoardSpec{});
