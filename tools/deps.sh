@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages of the named sets are installed:
-#   build  what building and running Quor needs (make demo)
-#   test   build, the test libraries, and clang with libFuzzer (libclang-rt-dev
-#          carries it) for the fuzz targets (make test, make fuzz)
+#   build  what building and running Quor needs (make demo, make install)
+#   deb    build, and the Debian packaging tools and lintian (make deb)
+#   test   deb, the test libraries, clang with libFuzzer (libclang-rt-dev
+#          carries it) for the fuzz targets, groff for the manual page's check
+#          (make test, make fuzz)
 #   bench  test, and the benchmark library (make bench)
 # No set named: all of them. As root it installs what is missing, otherwise
 # it prints the apt-get line and fails.
 set -eu
 build=(cmake ninja-build g++ make pkg-config libncurses-dev)
-test=(libgtest-dev libvterm-dev clang libclang-rt-dev)
+deb=(debhelper dpkg-dev lintian)
+test=(libgtest-dev libvterm-dev clang libclang-rt-dev groff-base)
 bench=(libbenchmark-dev)
 
 packages=()
@@ -16,9 +19,10 @@ packages=()
 for set in "$@"; do
   case "$set" in
     build) packages+=("${build[@]}") ;;
-    test) packages+=("${build[@]}" "${test[@]}") ;;
-    bench) packages+=("${build[@]}" "${test[@]}" "${bench[@]}") ;;
-    *) echo "deps.sh: no set named $set (build, test, bench)" >&2; exit 2 ;;
+    deb) packages+=("${build[@]}" "${deb[@]}") ;;
+    test) packages+=("${build[@]}" "${deb[@]}" "${test[@]}") ;;
+    bench) packages+=("${build[@]}" "${deb[@]}" "${test[@]}" "${bench[@]}") ;;
+    *) echo "deps.sh: no set named $set (build, deb, test, bench)" >&2; exit 2 ;;
   esac
 done
 
