@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "terminal/Console.h"
 
@@ -13,7 +14,22 @@ namespace quor {
 PlatformState Platform;
 
 namespace {
+
 constexpr uint8_t RowsWhenUnreported = 25;
+
+// Whether a locale name's character set is UTF-8 ("en_US.UTF-8", "de_DE.utf8").
+bool LocaleAsksForUtf8(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (char c : codeset) {
+    if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded == "utf8";
+}
+
 }  // namespace
 
 void ResetPlatform() {
@@ -25,18 +41,6 @@ EnvironmentRecord DetectEnvironment() {
   // No DESQview and no Windows host here: the key wait blocks in the
   // operating system instead of giving up time slices.
   return {Console.Monochrome ? MonoSegment : ColourSegment, Console.Rows != 0 ? Console.Rows : RowsWhenUnreported};
-}
-
-bool LocaleAsksForUtf8(std::string_view name) {
-  const size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view codeset = name.substr(dot + 1);
-  codeset = codeset.substr(0, codeset.find('@'));
-  std::string folded;
-  for (char c : codeset) {
-    if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return folded == "utf8";
 }
 
 void SetLocaleFromEnvironment() {

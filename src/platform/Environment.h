@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace quor {
 
@@ -35,8 +34,6 @@ EnvironmentRecord DetectEnvironment();
 // terminal is set up. One whose name asks for UTF-8 but isn't installed
 // still gets UTF-8 for the characters written: C.UTF-8.
 void SetLocaleFromEnvironment();
-// Whether a locale name's character set is UTF-8 ("en_US.UTF-8", "de_DE.utf8").
-bool LocaleAsksForUtf8(std::string_view name);
 
 // The allocation policy: a request that cannot be met yields null.
 void* Allocate(size_t bytes);

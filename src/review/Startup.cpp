@@ -5,7 +5,9 @@
 #include <errno.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "hostdata/HostConfig.h"
 #include "platform/Cp437Text.h"
@@ -160,6 +162,32 @@ void ShowDriveNotes() {
   }
 }
 
+// The root the board's place gives a drive: of the roots inferred from
+// where the board lies (as typed first, then with links resolved), the
+// first under which every stored directory on that drive is there; else the
+// first of all, so that a failure names the board that was named. Empty
+// when none can be inferred. Leaves the drive mapped to the last one tried.
+std::string RootWhereTheBoardLies(char drive, const std::vector<std::string>& boardDirs,
+                                  const std::vector<std::string>& stored) {
+  std::vector<std::string> roots;
+  for (const std::string& dir : boardDirs) {
+    for (const std::string& path : stored) {
+      std::string root = InferredDriveRoot(dir, path);
+      if (!root.empty() && DriveOf(path) == drive) roots.push_back(std::move(root));
+    }
+  }
+  for (const std::string& root : roots) {
+    MapDrive(drive, root);
+    const bool allThere = std::all_of(stored.begin(), stored.end(), [&](const std::string& path) {
+      return DriveOf(path) != drive || ResolvePath(path).Exists;
+    });
+    // What the trials found must not stand for where another root leads.
+    ForgetKeptPaths();
+    if (allThere) return root;
+  }
+  return roots.empty() ? std::string() : roots.front();
+}
+
 void SetUiPalette() {
   UiPaletteRecord& ui = Review.UiPalette;
   ui.FrameLightColour = 9;
@@ -253,46 +281,21 @@ std::string UsageCauseLine(UsageCause cause) {
 
 void InferDrives() {
   const std::vector<std::string> boardDirs = BoardHostDirs(Review.BbsDir);
-  const std::string stored[] = {DataDir(Review.HostConfig), MsgDir(Review.HostConfig)};
-  bool inferred[26] = {};
+  const std::vector<std::string> stored = {DataDir(Review.HostConfig), MsgDir(Review.HostConfig)};
   for (const std::string& path : stored) {
     const char drive = DriveOf(path);
-    if (drive == 0 || inferred[drive - 'A']) continue;
-    // Every root the board's place gives this drive: from the path as typed
-    // first, then with links resolved. The first under which each stored
-    // directory on the drive is there; else the first of all, so that a
-    // failure names the board that was named.
-    std::vector<std::string> roots;
-    for (const std::string& dir : boardDirs) {
-      for (const std::string& from : stored) {
-        std::string root = InferredDriveRoot(dir, from);
-        if (!root.empty() && DriveOf(from) == drive) roots.push_back(std::move(root));
-      }
-    }
-    if (roots.empty()) continue;
+    // The first stored path on a drive settles it for the others.
+    if (drive == 0 || (&path != &stored.front() && DriveOf(stored.front()) == drive)) continue;
     const std::string given = Files.DriveRoots[drive - 'A'];
-    std::string chosen = roots.front();
-    for (const std::string& root : roots) {
-      MapDrive(drive, root);
-      bool allThere = true;
-      for (const std::string& other : stored) {
-        if (DriveOf(other) == drive && !ResolvePath(other).Exists) allThere = false;
-      }
-      if (allThere) {
-        chosen = root;
-        break;
-      }
-    }
-    MapDrive(drive, chosen);
-    // What the trials found must not stand for what the chosen root leads to.
-    ForgetKeptPaths();
-    inferred[drive - 'A'] = true;
+    const std::string root = RootWhereTheBoardLies(drive, boardDirs, stored);
+    if (root.empty()) continue;
+    MapDrive(drive, root);
     // A setting left in a profile or a crontab must not send the review to
     // another board than the one named: it is passed over, and said so.
-    if (!given.empty() && !SameDirectory(given, chosen)) {
+    if (!given.empty() && !SameDirectory(given, root)) {
       const std::string letter(1, drive);
       Review.DriveNotes.push_back("QUOR_DRIVE_" + letter + "=" + given + " not used: drive " + letter + ": is " +
-                                  chosen + ", where the board named lies");
+                                  root + ", where the board named lies");
     }
   }
 }
