@@ -3,13 +3,13 @@
 #   build  what building and running Quor needs (make demo)
 #   test   build, the test libraries, and clang with libFuzzer (libclang-rt-dev
 #          carries it) for the fuzz targets (make test, make fuzz)
-#   bench  test, and the benchmark library (make bench)
+#   bench  test, the benchmark library and strace (make bench)
 # No set named: all of them. As root it installs what is missing, otherwise
 # it prints the apt-get line and fails.
 set -eu
 build=(cmake ninja-build g++ make pkg-config libncurses-dev)
 test=(libgtest-dev libvterm-dev clang libclang-rt-dev)
-bench=(libbenchmark-dev)
+bench=(libbenchmark-dev strace)
 
 packages=()
 [ $# -eq 0 ] && set -- bench
