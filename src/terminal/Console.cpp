@@ -145,7 +145,9 @@ void ConsoleShellEnd() {
 }
 
 void ConsoleClose(const ScreenCells& screen) {
-  ConsolePresent(screen);
+  // The front end shows the last screen itself, in one write with what it
+  // leaves the terminal in.
+  Console.LastPresentMs = ConsoleClockMs();
   if (Terminal()) TerminalClose(screen);
 }
 

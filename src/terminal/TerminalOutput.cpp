@@ -1,5 +1,6 @@
 // The terminal's output of the cells: each cell through the glyph and
-// attribute tables into ncurses, the rows the row diff names, the cursor.
+// attribute tables into ncurses, the rows the row diff names, the cursor;
+// what ncurses sends for them gathered into one write.
 #include "terminal/TerminalOutput.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ int CursesCursor(CursorLook look) {
 
 }  // namespace
 
-void TerminalPresent(const ScreenCells& screen) {
+void GatherPresent(const ScreenCells& screen) {
   if (!Term.Open || Term.NoticeUp) return;
   const int rows = std::min<int>(screen.Rows, LINES);
   const int cols = std::min(ScreenColumns, COLS);
@@ -96,6 +97,14 @@ void TerminalPresent(const ScreenCells& screen) {
   }
   Term.RepaintAll = false;
 
+  // Back from a child, ncurses sets the terminal's modes again in this
+  // update: it writes to the terminal itself this once.
+  const bool gathered = !isendwin();
+  if (gathered) {
+    BeginCursesOutput();
+  } else {
+    FlushOut();
+  }
   const int wanted = CursesCursor(screen.Cursor);
   // Hidden before drawing, shown after it, so that it never flickers across.
   if (wanted == 0 && Term.CursorShown != 0) {
@@ -109,6 +118,12 @@ void TerminalPresent(const ScreenCells& screen) {
     curs_set(wanted);
     Term.CursorShown = wanted;
   }
+  if (gathered) EndCursesOutput();
+}
+
+void TerminalPresent(const ScreenCells& screen) {
+  GatherPresent(screen);
+  FlushOut();
 }
 
 void TerminalShowNotice(const ConsoleText& line) {
@@ -119,10 +134,13 @@ void TerminalShowNotice(const ConsoleText& line) {
   const std::string text = PrintableText(line.Text, COLS - col + 1);
   mvwaddnstr(stdscr, Clip(line.Row, 1, std::max(LINES, 1)) - 1, col - 1, text.c_str(),
              static_cast<int>(text.size()));
+  BeginCursesOutput();
   curs_set(0);
   Term.CursorShown = 0;
   wnoutrefresh(stdscr);
   doupdate();
+  EndCursesOutput();
+  FlushOut();
 }
 
 void TerminalRepaintAll(const ScreenCells& screen) {
