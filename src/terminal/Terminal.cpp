@@ -189,6 +189,7 @@ bool TerminalOpen() {
     Term.Screen = nullptr;
     return RefuseSize(cols, rows);
   }
+  Term.CanHideCursor = *Capability("civis") != '\0';
   SetUpColours();
   SetUpModes();
 

@@ -69,6 +69,12 @@ void PresentRow(const ScreenCells& screen, int row, int cols) {
   mvwadd_wchnstr(stdscr, row, 0, line, cols);
 }
 
+// Where a terminal cannot hide its cursor, a hidden one waits in the
+// bottom-right cell, where it covers no text.
+void ParkCursor() {
+  wmove(stdscr, std::max(LINES, 1) - 1, std::max(COLS, 1) - 1);
+}
+
 // curs_set's values: a tall cursor is curses' very visible one.
 int CursesCursor(CursorLook look) {
   switch (look) {
@@ -111,7 +117,11 @@ void GatherPresent(const ScreenCells& screen) {
     curs_set(0);
     Term.CursorShown = 0;
   }
-  wmove(stdscr, Clip(screen.CursorRow, 1, std::max(rows, 1)) - 1, Clip(screen.CursorCol, 1, cols) - 1);
+  if (wanted == 0 && !Term.CanHideCursor) {
+    ParkCursor();
+  } else {
+    wmove(stdscr, Clip(screen.CursorRow, 1, std::max(rows, 1)) - 1, Clip(screen.CursorCol, 1, cols) - 1);
+  }
   wnoutrefresh(stdscr);
   doupdate();
   if (wanted != 0 && Term.CursorShown != wanted) {
@@ -137,6 +147,7 @@ void TerminalShowNotice(const ConsoleText& line) {
   BeginCursesOutput();
   curs_set(0);
   Term.CursorShown = 0;
+  if (!Term.CanHideCursor) ParkCursor();
   wnoutrefresh(stdscr);
   doupdate();
   EndCursesOutput();

@@ -36,6 +36,7 @@ struct TerminalState {
   bool RepaintAll;             // the terminal's content is unknown: send everything
   bool NoticeUp;               // a notice stands in for the cells
   int CursorShown;             // the curs_set value last sent; -1 unknown
+  bool CanHideCursor;          // the terminal has civis; else a hidden cursor is parked
   bool AltScreenKept;          // the alternate screen could not be switched off
   std::string SavedRmcup;      // leaves the alternate screen
   int ForegroundBeforeShell;   // the terminal's foreground process group when a child started
