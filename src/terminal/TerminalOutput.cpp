@@ -103,14 +103,7 @@ void GatherPresent(const ScreenCells& screen) {
   }
   Term.RepaintAll = false;
 
-  // Back from a child, ncurses sets the terminal's modes again in this
-  // update: it writes to the terminal itself this once.
-  const bool gathered = !isendwin();
-  if (gathered) {
-    BeginCursesOutput();
-  } else {
-    FlushOut();
-  }
+  BeginCursesOutput();
   const int wanted = CursesCursor(screen.Cursor);
   // Hidden before drawing, shown after it, so that it never flickers across.
   if (wanted == 0 && Term.CursorShown != 0) {
@@ -128,7 +121,7 @@ void GatherPresent(const ScreenCells& screen) {
     curs_set(wanted);
     Term.CursorShown = wanted;
   }
-  if (gathered) EndCursesOutput();
+  EndCursesOutput();
 }
 
 void TerminalPresent(const ScreenCells& screen) {

@@ -22,6 +22,7 @@ struct TerminalState {
   int InFd, OutFd;
   int CursesFd;        // ncurses writes here: the terminal, or FrameFd while a frame is gathered
   int FrameFd;         // a file in memory that takes ncurses' output for a frame; -1 if none
+  bool Gathering;      // ncurses' output goes to FrameFd now
   sigset_t MaskBeforeGather;  // the signal mask to put back when the gathering ends
   std::string Out;     // everything the next write sends
   bool Utf8;           // the locale's character set is UTF-8

@@ -89,8 +89,9 @@ void SendDefaultColours() {
 
 void BeginCursesOutput() {
   // Without the memory file ncurses writes to the terminal itself, after
-  // what was gathered before it.
-  if (Term.FrameFd < 0) {
+  // what was gathered before it; so it does back from a child, where its
+  // next update sets the terminal's modes again.
+  if (Term.FrameFd < 0 || isendwin()) {
     FlushOut();
     return;
   }
@@ -99,12 +100,14 @@ void BeginCursesOutput() {
   if (!PointAt(Term.FrameFd, Term.CursesFd)) {
     sigprocmask(SIG_SETMASK, &Term.MaskBeforeGather, nullptr);
     FlushOut();
-    Term.FrameFd = -1;
+    return;
   }
+  Term.Gathering = true;
 }
 
 void EndCursesOutput() {
-  if (Term.FrameFd < 0) return;
+  if (!Term.Gathering) return;
+  Term.Gathering = false;
   PointAt(Term.OutFd, Term.CursesFd);
   TakeFrameFile();
   sigprocmask(SIG_SETMASK, &Term.MaskBeforeGather, nullptr);

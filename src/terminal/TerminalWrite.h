@@ -21,9 +21,10 @@ void WriteOut(std::string_view bytes);
 void WriteCursorPos(int col, int row);
 // Attributes off, and the terminal's own colours where it has colours.
 void SendDefaultColours();
-// Between these, what ncurses writes is gathered with the rest. Only for
-// ncurses' output: no call in between may set the terminal's modes or ask
-// its size, since ncurses makes those on the descriptor it writes to.
+// Between these, what ncurses writes is gathered with the rest (except in
+// the first update after a child, which sets the terminal's modes too).
+// Only for ncurses' output: no call in between may set the terminal's modes
+// or ask its size, since ncurses makes those on the descriptor it writes to.
 void BeginCursesOutput();
 void EndCursesOutput();
 // Hands everything gathered to the terminal in one write.
