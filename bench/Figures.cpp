@@ -1,7 +1,8 @@
 // `make bench`: what the real program costs on boards made here, measured
-// in one run against cat and dd on the same files, medians of interleaved
-// rounds, each figure with its target as a PASS or FAIL line. Exit code 1
-// when a figure fails.
+// in one run against cat, dd and a floor program on the same files, medians
+// of interleaved rounds; what it sends the terminal against the least the
+// screens need, and its write calls as strace sees them. Each figure with
+// its target as a PASS or FAIL line. Exit code 1 when a figure fails.
 #include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
