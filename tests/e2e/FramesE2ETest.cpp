@@ -40,7 +40,7 @@ void WriteStretchedBoard(ReviewRun& run) {
 
 TEST(FramesE2E, OnlyTheScreenThatIsSeenIsSent) {
   ReviewRun run;
-  WriteStretchedBoard(run);
+  ASSERT_NO_FATAL_FAILURE(WriteStretchedBoard(run));
   run.Quor = StartQuor(run.Paths);
   PtyProcess& p = *run.Quor;
   ASSERT_TRUE(WaitForOffer(p, "Subject-One"));
