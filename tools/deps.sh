@@ -5,14 +5,14 @@
 #   test   deb, the test libraries, clang with libFuzzer (libclang-rt-dev
 #          carries it) for the fuzz targets, groff for the manual page's check
 #          (make test, make fuzz)
-#   bench  test, and the benchmark library (make bench)
+#   bench  test, the benchmark library and strace (make bench)
 # No set named: all of them. As root it installs what is missing, otherwise
 # it prints the apt-get line and fails.
 set -eu
 build=(cmake ninja-build g++ make pkg-config libncurses-dev)
 deb=(debhelper dpkg-dev lintian)
 test=(libgtest-dev libvterm-dev clang libclang-rt-dev groff-base)
-bench=(libbenchmark-dev)
+bench=(libbenchmark-dev strace)
 
 packages=()
 [ $# -eq 0 ] && set -- bench

@@ -67,6 +67,16 @@ struct KeptListing {
                       // directory still holds exactly these entries
 };
 
+// A directory walked once, component by component, and where it led: each
+// base's files are looked up in it without the walk. A component found only
+// in another case than asked is believed while the directory holding it
+// stands unchanged, since an entry made there could be the spelling asked.
+struct KeptDirectory {
+  std::string HostPath;
+  std::vector<std::string> CaseFoundIn;    // host directories holding such a component
+  std::vector<int64_t> CaseFoundChangedNs;  // each one's last change when it was read
+};
+
 // A path that named an existing file while the current base is scanned, and
 // where it led: the write-back's reopens need no lookup of their own.
 struct KeptPath {
@@ -91,6 +101,7 @@ struct FilesState {
   std::array<std::string, 26> DriveDirs;
   char CurrentDrive;
   std::map<std::string, KeptListing> Listings;  // by host directory
+  std::map<std::string, KeptDirectory> KeptDirectories;  // by the directory as asked, below its host root
   std::vector<KeptPath> KeptPaths;
   uint32_t ListingSettleMs = DefaultListingSettleMs;
 };

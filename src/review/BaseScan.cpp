@@ -36,7 +36,7 @@ uint32_t RecordOffset(int64_t index) {
 // Blocks for one retry interval. False when a break came meanwhile: the run
 // ends, and the caller returns at once.
 bool PauseForRetry() {
-  ConsolePresentSoon(ScreenView());
+  ConsolePresent(ScreenView());
   if (KeyPressed() && Console.BreakPending) {
     GetKey();
     return false;
@@ -84,8 +84,6 @@ void ShowNote(uint8_t attr, const std::string& text) {
   std::string line = text.substr(0, 80);
   line.resize(80, ' ');
   WriteAt(1, NoteRow, text.empty() ? BlankAttr : attr, line);
-  // Told at once: a wait may last seconds.
-  ConsolePresent(ScreenView());
 }
 
 void ShowDecisionNote() {

@@ -42,6 +42,19 @@ struct DrivesFixture : ::testing::Test {
   std::string At(const std::string& rel) const { return dir.Path + "/" + rel; }
   void Mkdir(const std::string& rel) const { mkdir(At(rel).c_str(), 0755); }
   void Touch(const std::string& rel, std::string_view bytes = "x") const { WriteFileBytes(At(rel), bytes); }
+  // Until the directory has stood unchanged for twice the settling time.
+  void WaitUntilSettled(const std::string& rel, uint32_t settleMs) const {
+    struct stat info {};
+    for (int turn = 0; turn < 500; ++turn) {
+      ASSERT_EQ(stat(At(rel).c_str(), &info), 0);
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      const int64_t age = (now.tv_sec - info.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - info.st_ctim.tv_nsec);
+      if (age >= 2LL * settleMs * 1000000) return;
+      timespec step{0, 5 * 1000 * 1000};
+      nanosleep(&step, nullptr);
+    }
+  }
 };
 
 TEST(MatchesDosPattern, MatchesAsFindFirstDoes) {
@@ -114,19 +127,7 @@ TEST_F(DrivesFixture, KeptListingStillFindsWhatTheBoardChangesMeanwhile) {
     const std::string sub = std::string("m") + std::to_string(r.settleMs);
     Mkdir(sub);
     Touch(sub + "/one.hdr");
-    if (r.settleMs != 0) {
-      // Until the directory has stood unchanged for the settling time.
-      struct stat info {};
-      for (int turn = 0; turn < 500; ++turn) {
-        ASSERT_EQ(stat(At(sub).c_str(), &info), 0);
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        const int64_t age = (now.tv_sec - info.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - info.st_ctim.tv_nsec);
-        if (age >= 2LL * r.settleMs * 1000000) break;
-        timespec step{0, 5 * 1000 * 1000};
-        nanosleep(&step, nullptr);
-      }
-    }
+    if (r.settleMs != 0) WaitUntilSettled(sub, r.settleMs);
     EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/one.hdr"));
     EXPECT_FALSE(ResolvePath(At(sub + "/TWO.HDR")).Exists);
 
@@ -140,6 +141,77 @@ TEST_F(DrivesFixture, KeptListingStillFindsWhatTheBoardChangesMeanwhile) {
     ASSERT_EQ(std::rename(At(sub + "/one.hdr").c_str(), At(sub + "/One.Hdr").c_str()), 0);
     ForgetKeptPaths();
     EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/One.Hdr"));
+  }
+}
+
+// The directories above a base's files are walked once for the run; what
+// the board does to them meanwhile is still seen at the next lookup.
+TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
+  constexpr uint32_t SettleMs = 20;
+  struct Row {
+    const char* name;
+    const char* before;  // the message directory's spelling on disk at the first lookup; "" for none
+    void (*change)(const DrivesFixture&, const std::string& root);
+    const char* foundIn;  // where the header file is found afterwards; "" for nowhere
+    uint16_t ioResult;
+  };
+  const Row rows[] = {
+      {"the directory removed", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(unlink(f.At(root + "/MSGS/GENERAL.HDR").c_str()), 0);
+         ASSERT_EQ(rmdir(f.At(root + "/MSGS").c_str()), 0);
+       },
+       "", IoPathNotFound},
+      {"the directory replaced by a file", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(unlink(f.At(root + "/MSGS/GENERAL.HDR").c_str()), 0);
+         ASSERT_EQ(rmdir(f.At(root + "/MSGS").c_str()), 0);
+         f.Touch(root + "/MSGS");
+       },
+       "", IoPathNotFound},
+      {"the directory renamed to another case", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(std::rename(f.At(root + "/MSGS").c_str(), f.At(root + "/Msgs").c_str()), 0);
+       },
+       "Msgs", IoOk},
+      {"a directory made where there was none", "",
+       [](const DrivesFixture& f, const std::string& root) {
+         f.Mkdir(root + "/MSGS");
+         f.Touch(root + "/MSGS/GENERAL.HDR");
+       },
+       "MSGS", IoOk},
+      {"the spelling asked for made beside one in another case", "msgs",
+       [](const DrivesFixture& f, const std::string& root) {
+         f.Mkdir(root + "/MSGS");
+         f.Touch(root + "/MSGS/GENERAL.HDR");
+       },
+       "MSGS", IoOk},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    Files.ListingSettleMs = SettleMs;
+    const std::string root = "r" + std::to_string(n++);
+    Mkdir(root);
+    if (*r.before != '\0') {
+      Mkdir(root + "/" + r.before);
+      Touch(root + "/" + r.before + "/GENERAL.HDR");
+    }
+    // A directory found in another case is kept only once its parent has
+    // stood unchanged a while.
+    WaitUntilSettled(root, SettleMs);
+    const std::string asked = At(root + "/MSGS/GENERAL.HDR");
+    const ResolvedPath first = ResolvePath(asked);
+    EXPECT_EQ(first.Exists, *r.before != '\0');
+    r.change(*this, root);
+    ForgetKeptPaths();
+    const ResolvedPath after = ResolvePath(asked);
+    EXPECT_EQ(after.IoResult, r.ioResult);
+    EXPECT_EQ(after.Exists, *r.foundIn != '\0');
+    if (*r.foundIn != '\0') {
+      EXPECT_EQ(after.HostPath, At(root + "/" + r.foundIn + "/GENERAL.HDR"));
+    }
   }
 }
 
