@@ -91,11 +91,10 @@ void BM_FindMessageInAMillionHeaders(benchmark::State& state) {
   const std::string path = MillionHeaderFile(dir.Path, wanted);
   ResetFiles();
   for (auto _ : state) {
-    SetShareMode(ReadShareMode);
     DosFile file;
-    OpenFile(file, path, 1);
-    uint16_t result = 0;
-    if (FindMessage(file, wanted, result) != SearchHeaders - 1) state.SkipWithError("not found");
+    OpenFile(file, path, 1, OpenFor::Reading);
+    IoStatus status = IoSuccess;
+    if (FindMessage(file, wanted, status) != SearchHeaders - 1) state.SkipWithError("not found");
     CloseFile(file);
   }
   state.SetItemsProcessed(state.iterations() * SearchHeaders);

@@ -48,14 +48,17 @@ std::string BaseListPath(const HostConfigRecord& config) {
   return BoardPath(DataDir(config), "MBASES.DAT");
 }
 
-uint16_t OpenBaseList(DosFile& list, const HostConfigRecord& config) {
-  SetShareMode(ReadShareMode);
-  return OpenFile(list, BaseListPath(config), static_cast<uint32_t>(BaseRecordSize(config.Generation)));
+IoStatus OpenBaseList(DosFile& list, const HostConfigRecord& config) {
+  return OpenFile(list, BaseListPath(config), static_cast<uint32_t>(BaseRecordSize(config.Generation)),
+                  OpenFor::Reading);
 }
 
-uint16_t ReadBaseRecord(DosFile& list, MessageBaseRecord& base) {
+IoStatus ReadBaseRecord(const DosFile& list, int64_t index, MessageBaseRecord& base) {
   base.Bytes.assign(list.RecordSize, 0);
-  return ReadRecord(list, base.Bytes.data());
+  size_t got = 0;
+  const IoStatus status = ReadRecordsAt(list, index, base.Bytes.data(), 1, got);
+  if (status.Result != IoOk) return status;
+  return got == 1 ? IoSuccess : IoStatus{IoShortRead, 0, 0};
 }
 
 std::string BaseName(const MessageBaseRecord& base) {
@@ -133,25 +136,21 @@ std::string ODate(const MessageHeader& header) {
 TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
                          const MessageBaseRecord& base, uint8_t* buffer) {
   const std::string stem = BaseFile(base);
-  TextLoad load{IoOk, BoardPath(MsgDir(config) + stem, ".dat"), 0, 0};
+  TextLoad load{IoSuccess, BoardPath(MsgDir(config) + stem, ".dat"), 0};
   // Never joined to the message directory: such a base has no files.
   if (!IsPlainStem(stem)) {
-    load.IoResult = IoFileNotFound;
+    load.Status = {IoFileNotFound, 0, 0};
     return load;
   }
-  SetShareMode(ReadShareMode);
   DosFile file;
-  load.IoResult = OpenFile(file, load.Path, 1);
+  load.Status = OpenFile(file, load.Path, 1, OpenFor::Reading);
   const int32_t position = TextPosition(header);
-  const bool inFile = position > 0;
-  if (load.IoResult == IoOk && inFile) load.IoResult = SeekRecord(file, static_cast<int64_t>(position) - 1);
-  if (load.IoResult == IoOk && inFile) {
+  if (load.Status.Result == IoOk && position > 0) {
     const size_t wanted = std::min<size_t>(TextSize(header), TextBufferSize);
     size_t got = 0;
-    load.IoResult = ReadBlock(file, buffer, wanted, got);
+    load.Status = ReadBytesAt(file, static_cast<int64_t>(position) - 1, buffer, wanted, got);
     load.Length = static_cast<uint16_t>(got);
   }
-  load.SysError = Files.LastErrno;
   if (IsOpen(file)) CloseFile(file);
   return load;
 }
@@ -162,7 +161,7 @@ bool SameMessage(const MessageHeader& a, const MessageHeader& b) {
          FromName(a) == FromName(b) && ToName(a) == ToName(b) && Subject(a) == Subject(b);
 }
 
-int64_t FindMessage(DosFile& file, const MessageHeader& wanted, uint16_t& result) {
+int64_t FindMessage(const DosFile& file, const MessageHeader& wanted, IoStatus& status) {
   // Records compared per read: few reads, and a block that stays in cache.
   constexpr size_t BlockRecords = 256;
   std::vector<uint8_t> block(BlockRecords * HeaderSize);
@@ -170,9 +169,9 @@ int64_t FindMessage(DosFile& file, const MessageHeader& wanted, uint16_t& result
   const int64_t unit = file.RecordSize == 0 ? 1 : file.RecordSize;
   for (int64_t first = 0;; first += BlockRecords) {
     size_t got = 0;
-    result = ReadRecordsAt(file, first * static_cast<int64_t>(HeaderSize) / unit, block.data(),
+    status = ReadRecordsAt(file, first * static_cast<int64_t>(HeaderSize) / unit, block.data(),
                            block.size() / static_cast<size_t>(unit), got);
-    if (result != IoOk) return -1;
+    if (status.Result != IoOk) return -1;
     const size_t records = got * static_cast<size_t>(unit) / HeaderSize;
     for (size_t k = 0; k < records; ++k) {
       std::copy_n(block.data() + k * HeaderSize, HeaderSize, candidate.Bytes.data());

@@ -42,12 +42,12 @@ struct MessageHeader {
 size_t BaseRecordSize(BoardGeneration generation);
 // MBASES.DAT in the board's data directory.
 std::string BaseListPath(const HostConfigRecord& config);
-// Opens the base list read-only, sharing everything, with the record size of
-// the board's generation.
-uint16_t OpenBaseList(DosFile& list, const HostConfigRecord& config);
-// The next base record; IoShortRead at the end of the list, where trailing
-// bytes that do not fill a record are no base.
-uint16_t ReadBaseRecord(DosFile& list, MessageBaseRecord& base);
+// Opens the base list for reading, sharing everything, with the record size
+// of the board's generation.
+IoStatus OpenBaseList(DosFile& list, const HostConfigRecord& config);
+// Base record `index` (from 0); IoShortRead at the end of the list, where
+// trailing bytes that do not fill a record are no base.
+IoStatus ReadBaseRecord(const DosFile& list, int64_t index, MessageBaseRecord& base);
 std::string BaseName(const MessageBaseRecord& base);
 std::string BaseFile(const MessageBaseRecord& base);
 // A BaseFile that is a plain file stem: no separator, drive colon, control
@@ -73,19 +73,18 @@ uint16_t NumReplies(const MessageHeader& header);
 std::string Subject(const MessageHeader& header);
 std::string ODate(const MessageHeader& header);
 
-// A message's text as loaded: the bytes that came, and the I/O result of the
-// step that failed (0 when none did) with the path of the text file.
+// A message's text as loaded: the bytes that came, and the outcome of the
+// step that failed (IoOk when none did) with the path of the text file.
 struct TextLoad {
-  uint16_t IoResult;
+  IoStatus Status;
   std::string Path;
   uint16_t Length;
-  int SysError;  // the system's error behind a failed step, kept past the close
 };
 
-// Opens MsgDir + BaseFile + ".dat" under ReadShareMode and reads the
-// header's text run into `buffer` (at most TextBufferSize bytes). The open,
-// the seek and the read stop at the first that fails; a position of 0 or
-// below names no byte of the file, so the text is empty.
+// Opens MsgDir + BaseFile + ".dat" for reading and reads the header's text
+// run into `buffer` (at most TextBufferSize bytes). The open and the read
+// stop at the first that fails; a position of 0 or below names no byte of
+// the file, so the text is empty.
 TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
                          const MessageBaseRecord& base, uint8_t* buffer);
 
@@ -95,7 +94,7 @@ bool SameMessage(const MessageHeader& a, const MessageHeader& b);
 
 // The first header of an open header file (opened with records of 1 byte or
 // of a header) that holds the same message as `wanted`, counted from 0; -1
-// when none does or a read failed (`result` then tells).
-int64_t FindMessage(DosFile& file, const MessageHeader& wanted, uint16_t& result);
+// when none does or a read failed (`status` then tells).
+int64_t FindMessage(const DosFile& file, const MessageHeader& wanted, IoStatus& status);
 
 }  // namespace quor

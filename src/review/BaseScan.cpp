@@ -56,14 +56,14 @@ bool WaitTimeLeft(uint64_t startMs) {
   return ConsoleClockMs() - startMs < Review.LockWaitMs;
 }
 
-void ReadNextBase(DosFile& list, const std::string& path) {
-  const uint16_t result = ReadBaseRecord(list, Review.CurrentBase);
-  if (result == IoShortRead) {
+void ReadNextBase(const DosFile& list, int64_t index, const std::string& path) {
+  const IoStatus status = ReadBaseRecord(list, index, Review.CurrentBase);
+  if (status.Result == IoShortRead) {
     Review.StopFlag = true;
     Review.Tally.AllScanned = true;
     return;
   }
-  CheckIo(result, path);
+  CheckIo(status, path);
 }
 
 void DrawProgressLine() {
@@ -130,17 +130,17 @@ Settled AwaitRecordSettled(DosFile& headerFile, int64_t index) {
 
 // The lock on the record, retried while another process holds it, with the
 // wait told on row 8.
-uint16_t LockRecord(const DosFile& file, int64_t index) {
+IoStatus LockRecord(const DosFile& file, int64_t index) {
   const uint32_t offset = RecordOffset(index);
   const uint64_t start = ConsoleClockMs();
-  uint16_t result = LockRegion(file, LockOp, offset, HeaderSize);
-  if (result != IoLockViolation) return result;
+  IoStatus status = LockRegion(file, LockOp, offset, HeaderSize);
+  if (status.Result != IoLockViolation) return status;
   ShowWaiting(index);
-  while (result == IoLockViolation && WaitTimeLeft(start) && PauseForRetry()) {
-    result = LockRegion(file, LockOp, offset, HeaderSize);
+  while (status.Result == IoLockViolation && WaitTimeLeft(start) && PauseForRetry()) {
+    status = LockRegion(file, LockOp, offset, HeaderSize);
   }
   ShowDecisionNote();
-  return result;
+  return status;
 }
 
 // One decision to write: the offered record as it was read, and the bits the
@@ -155,35 +155,33 @@ enum class Written : uint8_t { Done, NotThere, Failed, Broken };
 
 struct WriteStep {
   Written Outcome;
-  uint16_t IoResult;  // Failed: the step's I/O result
-  uint8_t Status;     // Done: the status byte written
-  int SysError;       // Failed: the system's error, kept past the unlock
+  IoStatus Io;     // Failed: the failed step's outcome
+  uint8_t Status;  // Done: the status byte written
 };
 
 // Under the record's lock: read it again, and only when it is still the
 // offered message write the toggled bits over the status byte as it is now,
 // made durable before the lock goes.
 WriteStep ApplyAt(DosFile& file, int64_t index, const Decision& decision) {
-  if (!HeaderLockable(index)) return {Written::NotThere, IoOk, 0, 0};
+  if (!HeaderLockable(index)) return {Written::NotThere, IoSuccess, 0};
   const uint32_t offset = RecordOffset(index);
-  uint16_t result = LockRecord(file, index);
-  if (BreakTaken()) return {Written::Broken, IoOk, 0, 0};
-  if (result != IoOk) return {Written::Failed, result, 0, Files.LastErrno};
+  IoStatus status = LockRecord(file, index);
+  if (BreakTaken()) return {Written::Broken, IoSuccess, 0};
+  if (status.Result != IoOk) return {Written::Failed, status, 0};
 
   MessageHeader now{};
   size_t got = 0;
-  WriteStep step{Written::Done, IoOk, 0, 0};
-  result = ReadRecordsAt(file, offset, now.Bytes.data(), HeaderSize, got);
-  if (result != IoOk) {
-    step = {Written::Failed, result, 0, Files.LastErrno};
+  WriteStep step{Written::Done, IoSuccess, 0};
+  status = ReadBytesAt(file, offset, now.Bytes.data(), HeaderSize, got);
+  if (status.Result != IoOk) {
+    step = {Written::Failed, status, 0};
   } else if (got < HeaderSize || !SameMessage(now, decision.Offered)) {
-    step = {Written::NotThere, IoOk, 0, 0};
+    step = {Written::NotThere, IoSuccess, 0};
   } else {
     step.Status = static_cast<uint8_t>((StatusFlags(now) & ~decision.Toggled) | (decision.FlagsLeft & decision.Toggled));
-    result = SeekRecord(file, static_cast<int64_t>(offset) + StatusFlagsOffset);
-    if (result == IoOk) result = WriteBlock(file, &step.Status, 1);
-    if (result == IoOk) result = SyncFile(file);
-    if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
+    status = WriteBytesAt(file, static_cast<int64_t>(offset) + StatusFlagsOffset, &step.Status, 1);
+    if (status.Result == IoOk) status = SyncFile(file);
+    if (status.Result != IoOk) step = {Written::Failed, status, 0};
   }
   LockRegion(file, UnlockOp, offset, HeaderSize);
   return step;
@@ -193,37 +191,35 @@ enum class Landed : uint8_t { Here, Moved, Gone, Failed, Broken };
 
 struct WriteBackResult {
   Landed Outcome;
-  uint16_t IoResult;  // Failed: the failed step's I/O result
-  int64_t Index;      // Here, Moved: where the message stands; Gone: where it stood
-  uint8_t Status;     // Here, Moved: the status byte written
-  int SysError;       // Failed: the system's error behind it
+  IoStatus Io;     // Failed: the failed step's outcome
+  int64_t Index;   // Here, Moved: where the message stands; Gone: where it stood
+  uint8_t Status;  // Here, Moved: the status byte written
 };
 
 // Writes the operator's decision onto the message that was offered, wherever
 // the board has put it meanwhile; a removed message gets nothing.
 WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision& decision) {
   DosFile file;
-  SetShareMode(UpdateShareMode);
-  uint16_t result = OpenFile(file, path, 1);
-  if (result != IoOk) return {Landed::Failed, result, index, 0, Files.LastErrno};
+  IoStatus status = OpenFile(file, path, 1, OpenFor::Update);
+  if (status.Result != IoOk) return {Landed::Failed, status, index, 0};
 
-  WriteBackResult outcome{Landed::Gone, IoOk, index, 0, 0};
+  WriteBackResult outcome{Landed::Gone, IoSuccess, index, 0};
   WriteStep step = ApplyAt(file, index, decision);
-  if (step.Outcome == Written::Done) outcome = {Landed::Here, IoOk, index, step.Status, 0};
+  if (step.Outcome == Written::Done) outcome = {Landed::Here, IoSuccess, index, step.Status};
   for (int attempt = 0; step.Outcome == Written::NotThere && attempt < SearchAttempts; ++attempt) {
-    const int64_t found = FindMessage(file, decision.Offered, result);
-    if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
+    const int64_t found = FindMessage(file, decision.Offered, status);
+    if (status.Result != IoOk) step = {Written::Failed, status, 0};
     // Found where no lock can name it, it cannot be written there: gone.
     if (found < 0 || !HeaderLockable(found)) break;
     step = ApplyAt(file, found, decision);
-    if (step.Outcome == Written::Done) outcome = {Landed::Moved, IoOk, found, step.Status, 0};
+    if (step.Outcome == Written::Done) outcome = {Landed::Moved, IoSuccess, found, step.Status};
   }
-  if (step.Outcome == Written::Failed) outcome = {Landed::Failed, step.IoResult, index, 0, step.SysError};
-  if (step.Outcome == Written::Broken) outcome = {Landed::Broken, IoOk, index, 0, 0};
+  if (step.Outcome == Written::Failed) outcome = {Landed::Failed, step.Io, index, 0};
+  if (step.Outcome == Written::Broken) outcome = {Landed::Broken, IoSuccess, index, 0};
 
-  result = CloseFile(file);
+  status = CloseFile(file);
   const bool wrote = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved;
-  if (result != IoOk && wrote) outcome = {Landed::Failed, result, index, 0, Files.LastErrno};
+  if (status.Result != IoOk && wrote) outcome = {Landed::Failed, status, index, 0};
   return outcome;
 }
 
@@ -234,8 +230,7 @@ int64_t TakeOutcome(const WriteBackResult& outcome, const Decision& decision, co
   const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
   switch (outcome.Outcome) {
     case Landed::Failed:
-      Files.LastErrno = outcome.SysError;
-      CheckIo(outcome.IoResult, path, true);
+      CheckIo(outcome.Io, path, FileStep::Update);
       return index + 1;
     case Landed::Broken: return index + 1;
     case Landed::Gone:
@@ -258,13 +253,13 @@ int64_t TakeOutcome(const WriteBackResult& outcome, const Decision& decision, co
 
 // Offers the header at `index` and writes the decision; false when the scan
 // of this base must end at once (a break).
-bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index) {
+bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index, int64_t& resume) {
   const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
   const MessageHeader offered = Review.CurrentHeader;
   ++Review.Tally.Offered;
   ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase,
                    static_cast<int32_t>(index + 1), static_cast<int32_t>(FileSizeRecords(headerFile)));
-  ReviewMenu(Review.CurrentHeader, Review.CurrentBase, headerFile);
+  ReviewMenu(Review.CurrentHeader, Review.CurrentBase, OfferPlace{index, &headerFile, path});
   if (BreakTaken()) return false;
   // The note on the last decision has served its turn.
   if (!Review.DecisionNote.empty()) {
@@ -282,9 +277,8 @@ bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index)
   // Reopened by its path: a board that packed the base by a rename has a
   // new file there.
   CloseFile(headerFile);
-  SetShareMode(ReadShareMode);
-  CheckIo(OpenFile(headerFile, path, HeaderSize), path);
-  SeekRecord(headerFile, next);
+  CheckIo(OpenFile(headerFile, path, HeaderSize, OpenFor::Reading), path);
+  resume = next;
   return true;
 }
 
@@ -295,15 +289,16 @@ void ScanAllBases() {
   const std::string path = BaseListPath(Review.HostConfig);
   DosFile list;
   CheckIo(OpenBaseList(list, Review.HostConfig), path);
-  if (!Review.StopFlag) ReadNextBase(list, path);
+  int64_t next = 0;
+  if (!Review.StopFlag) ReadNextBase(list, next++, path);
   while (!Review.StopFlag) {
     ScanBase();
     if (BreakTaken()) break;
-    if (!Review.StopFlag && FilePosRecords(list) >= FileSizeRecords(list)) {
+    if (!Review.StopFlag && next >= FileSizeRecords(list)) {
       Review.StopFlag = true;
       Review.Tally.AllScanned = true;
     }
-    if (!Review.StopFlag) ReadNextBase(list, path);
+    if (!Review.StopFlag) ReadNextBase(list, next++, path);
   }
   if (IsOpen(list)) CloseFile(list);
 }
@@ -315,9 +310,8 @@ void ScanBase() {
   // a base has no messages, as has one whose header file was never made.
   const std::string path = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
   if (!path.empty()) {
-    SetShareMode(ReadShareMode);
-    uint16_t result = OpenFile(headerFile, path, HeaderSize);
-    if (result != IoFileNotFound) CheckIo(result, path);
+    const IoStatus opened = OpenFile(headerFile, path, HeaderSize, OpenFor::Reading);
+    if (opened.Result != IoFileNotFound) CheckIo(opened, path);
   }
   ShowHeaderFrame(Review.UiPalette);
 
@@ -335,9 +329,9 @@ void ScanBase() {
       ConsolePresentSoon(ScreenView());
       // Not a whole record after all (the file shrank meanwhile): never
       // offered, never written.
-      if (step.IoResult == IoShortRead) continue;
-      if (step.IoResult != IoOk) {
-        CheckIo(step.IoResult, path);
+      if (step.Status.Result == IoShortRead) continue;
+      if (step.Status.Result != IoOk) {
+        CheckIo(step.Status, path);
         break;
       }
       if (!step.Offer) continue;
@@ -351,9 +345,9 @@ void ScanBase() {
       if (settled != Settled::Ready) continue;
       // The block may be old by now: offered only if the record as it is on
       // disk still waits.
-      const uint16_t reread = ReadHeaderAt(headerFile, index, Review.CurrentHeader);
-      if (reread == IoShortRead) continue;
-      if (reread != IoOk) {
+      const IoStatus reread = ReadHeaderAt(headerFile, index, Review.CurrentHeader);
+      if (reread.Result == IoShortRead) continue;
+      if (reread.Result != IoOk) {
         CheckIo(reread, path);
         break;
       }
@@ -361,12 +355,10 @@ void ScanBase() {
       // Keys typed before the header was on screen were meant for another.
       if (!TakeTypedKeys()) break;
       if (Review.StopFlag) continue;
-      // While the menu is open the file stands after the offered record, as
-      // though it had been read there: the write-back goes on from there.
-      SeekRecord(headerFile, index + 1);
-      if (!OfferAndDecide(headerFile, path, index)) break;
+      int64_t resume = index + 1;
+      if (!OfferAndDecide(headerFile, path, index, resume)) break;
       // Nothing read before the menu is used after it.
-      StartHeaderBlocks(blocks, FilePosRecords(headerFile));
+      StartHeaderBlocks(blocks, resume);
       progressShown = false;
     }
   }

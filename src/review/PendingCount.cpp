@@ -1,5 +1,5 @@
 // A second walk over the bases: the same files, paths, drive mapping and
-// share modes as the review's scan, counting the headers it would offer.
+// access as the review's scan, counting the headers it would offer.
 #include "review/PendingCount.h"
 
 #include <cstdint>
@@ -24,26 +24,19 @@ namespace {
 
 constexpr int NoneWaitingExitCode = 1;
 
-// The step that failed: its I/O result and the path as the program built it.
+// The step that failed, and the path as the program built it.
 struct CountFailure {
-  uint16_t IoResult = IoOk;
+  IoStatus Status = IoSuccess;
   std::string Path;
-  int SysError = 0;
 };
 
-// Taken right after the failed step, before a close clears the system's error.
-CountFailure StepFailed(uint16_t result, const std::string& path) {
-  return {result, path, Files.LastErrno};
-}
-
 std::string FailureLine(const CountFailure& failure) {
+  const IoStatus& status = failure.Status;
   std::string line = "unable to read " + PrintableUtf8(failure.Path);
   const std::string hostPath = ResolvePath(failure.Path).HostPath;
   if (!hostPath.empty() && hostPath != failure.Path) line += " (" + PrintableUtf8(hostPath) + ")";
-  line += ": " + FailureReason(failure.IoResult, failure.SysError) + " (error " + IntToStr(failure.IoResult) + ")";
-  if (Files.UnmappedDrive != 0 && DriveOf(failure.Path) == Files.UnmappedDrive) {
-    line += "; " + UnmappedDriveText(Files.UnmappedDrive);
-  }
+  line += ": " + FailureReason(status.Result, status.SysError) + " (error " + IntToStr(status.Result) + ")";
+  if (status.Drive != 0) line += "; " + UnmappedDriveText(status.Drive);
   return line;
 }
 
@@ -55,10 +48,9 @@ CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting) {
   if (path.empty()) return {};
 
   DosFile file;
-  SetShareMode(ReadShareMode);
-  uint16_t result = OpenFile(file, path, HeaderSize);
-  if (result == IoFileNotFound) return {};
-  if (result != IoOk) return StepFailed(result, path);
+  const IoStatus opened = OpenFile(file, path, HeaderSize, OpenFor::Reading);
+  if (opened.Result == IoFileNotFound) return {};
+  if (opened.Result != IoOk) return {opened, path};
   // Walked as the scan walks it: what the review would offer is counted.
   HeaderBlocks& blocks = Review.ReadAhead;
   StartHeaderBlocks(blocks, 0);
@@ -66,11 +58,10 @@ CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting) {
     const HeaderStep step = NextHeaders(blocks, file, true);
     if (step.End) break;
     // A record that the file no longer holds whole is no header.
-    if (step.IoResult == IoShortRead) continue;
-    if (step.IoResult != IoOk) {
-      const CountFailure failure = StepFailed(step.IoResult, path);
+    if (step.Status.Result == IoShortRead) continue;
+    if (step.Status.Result != IoOk) {
       CloseFile(file);
-      return failure;
+      return {step.Status, path};
     }
     if (step.Offer && HeaderLockable(step.Index)) ++waiting;
   }
@@ -86,19 +77,19 @@ struct BaseCount {
 CountFailure CountAllBases(std::vector<BaseCount>& counts) {
   const std::string path = BaseListPath(Review.HostConfig);
   DosFile list;
-  uint16_t result = OpenBaseList(list, Review.HostConfig);
-  if (result != IoOk) return StepFailed(result, path);
+  const IoStatus opened = OpenBaseList(list, Review.HostConfig);
+  if (opened.Result != IoOk) return {opened, path};
   CountFailure failure;
-  for (;;) {
-    result = ReadBaseRecord(list, Review.CurrentBase);
-    if (result == IoShortRead) break;
-    if (result != IoOk) {
-      failure = StepFailed(result, path);
+  for (int64_t index = 0;; ++index) {
+    const IoStatus read = ReadBaseRecord(list, index, Review.CurrentBase);
+    if (read.Result == IoShortRead) break;
+    if (read.Result != IoOk) {
+      failure = {read, path};
       break;
     }
     uint64_t waiting = 0;
     failure = CountBase(Review.CurrentBase, waiting);
-    if (failure.IoResult != IoOk) break;
+    if (failure.Status.Result != IoOk) break;
     if (waiting > 0) counts.push_back({BaseName(Review.CurrentBase), waiting});
   }
   CloseFile(list);
@@ -106,15 +97,15 @@ CountFailure CountAllBases(std::vector<BaseCount>& counts) {
 }
 
 PendingReport Failed(const CountFailure& failure) {
-  return {failure.IoResult, "", "quor: " + FailureLine(failure) + "\n"};
+  return {failure.Status.Result, "", "quor: " + FailureLine(failure) + "\n"};
 }
 
 }  // namespace
 
-PendingReport CountPending(const std::vector<std::string>& args, const FileOps& ops) {
+PendingReport CountPending(const std::vector<std::string>& args, const FileSystemCalls* calls) {
   ResetPlatform();
   ResetFiles();
-  Files.Ops = ops;
+  Files.Calls = calls;
   ResetReview();
   Review.Args = args;
 
@@ -123,10 +114,10 @@ PendingReport CountPending(const std::vector<std::string>& args, const FileOps& 
   }
   // The review does not start without its colour scheme: no count either.
   const BoardConfigRead read = ReadBoardConfig();
-  if (read.IoResult != IoOk) return Failed(StepFailed(read.IoResult, read.Path));
+  if (read.Status.Result != IoOk) return Failed({read.Status, read.Path});
 
   std::vector<BaseCount> counts;
-  if (CountFailure failure = CountAllBases(counts); failure.IoResult != IoOk) return Failed(failure);
+  if (CountFailure failure = CountAllBases(counts); failure.Status.Result != IoOk) return Failed(failure);
 
   PendingReport report{NoneWaitingExitCode, "", ""};
   uint64_t total = 0;

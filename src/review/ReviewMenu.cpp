@@ -31,9 +31,9 @@ constexpr Choice Choices[] = {
     {14, "S", "Show Message"},     {15, "Q", "Quit"},
 };
 
-void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile) {
-  ShowHeaderFields(Review.UiPalette, header, base, static_cast<int32_t>(FilePosRecords(headerFile)),
-                   static_cast<int32_t>(FileSizeRecords(headerFile)));
+void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
+  ShowHeaderFields(Review.UiPalette, header, base, static_cast<int32_t>(place.Index + 1),
+                   static_cast<int32_t>(FileSizeRecords(*place.HeaderFile)));
 }
 
 void ToggleFlag(MessageHeader& header, uint8_t bit) {
@@ -42,7 +42,7 @@ void ToggleFlag(MessageHeader& header, uint8_t bit) {
 
 }  // namespace
 
-void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile) {
+void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
   // Without the image (its allocation failed) the menu still works; only
   // the screen under it is not brought back.
   ScreenImage* image = Toolkit.SharedScreenImage;
@@ -78,11 +78,11 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosF
       default:
         break;
     }
-    RedrawFields(header, base, headerFile);
+    RedrawFields(header, base, place);
     DrawChoiceBox();
   }
   if (image != nullptr) RestoreScreen(*image);
-  if (!Review.StopFlag) RedrawFields(header, base, headerFile);
+  if (!Review.StopFlag) RedrawFields(header, base, place);
 }
 
 void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
@@ -91,8 +91,7 @@ void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
   if (Review.StopFlag) return;
   const TextLoad load = LoadMessageText(Review.HostConfig, header, base, Review.TextBuffer);
   Review.TextLength = load.Length;
-  Files.LastErrno = load.SysError;
-  CheckIo(load.IoResult, load.Path);
+  CheckIo(load.Status, load.Path);
   if (!Review.StopFlag) PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
 }
 

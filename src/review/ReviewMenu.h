@@ -7,7 +7,16 @@
 
 namespace quor {
 
-void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile);
+// Where the offered message stands: its record (from 0) in the header file
+// the scan holds open, whose count of headers the panel shows, and the path
+// that file was opened by.
+struct OfferPlace {
+  int64_t Index;
+  const DosFile* HeaderFile;
+  std::string Path;
+};
+
+void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place);
 void DrawChoiceBox();
 // S in the menu: loads the header's text into TextBuffer, each step's result
 // to CheckIo, and pages it. The loading is skipped while StopFlag is set.

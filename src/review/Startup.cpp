@@ -2,9 +2,7 @@
 // SCHEME.DAT, the palettes, the text buffer, and the closing screen.
 #include "review/Startup.h"
 
-#include <errno.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 
@@ -96,12 +94,11 @@ std::string FailureReason(uint16_t ioResult, int sysError) {
     case IoInvalidDrive: return "directory not found";
     case IoLockViolation: return "locked by another program";
     case IoShortRead: return "record too short";
-    case IoAccessDenied:
-      if (sysError == 0 || sysError == EACCES || sysError == EPERM) return "access denied";
-      break;
+    case IoWriteFailed: return "nothing could be written";
     default: break;
   }
-  if (sysError != 0) return strerror(sysError);
+  if (sysError != 0) return SystemErrorWords(sysError);
+  if (ioResult == IoAccessDenied) return "access denied";
   return "error " + IntToStr(ioResult);
 }
 
@@ -118,8 +115,8 @@ std::string MissingDriveRoot(const std::string& path) {
 
 // Row 7: the reason and the Linux path tried, the path cut from the left so
 // that its end (the file's name) stays in the 80 columns.
-void ShowReason(uint16_t ioResult, int sysError, const std::string& path) {
-  std::string prefix = FailureReason(ioResult, sysError) + ": ";
+void ShowReason(uint16_t ioResult, int sysError, const std::string& path, const std::string& lead = {}) {
+  std::string prefix = lead + FailureReason(ioResult, sysError) + ": ";
   std::string where = ResolvePath(path).HostPath;
   if (const std::string root = MissingDriveRoot(path); !root.empty()) {
     prefix = "directory not found: QUOR_DRIVE_" + std::string(1, DriveOf(path)) + " names ";
@@ -171,20 +168,17 @@ int Startup() {
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) return UsageExit(cause);
 
   const BoardConfigRead read = ReadBoardConfig();
-  const uint16_t result = read.IoResult;
+  const uint16_t result = read.Status.Result;
   if (result != IoOk && !read.Scheme) {
     WriteAt(MessageCol, 5, ErrorColour, "Unable to read RENEGADE.DAT");
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(result));
-    ShowReason(result, Files.LastErrno, read.Path);
+    ShowReason(result, read.Status.SysError, read.Path);
     return EndWith(result);
   }
   if (result != IoOk) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
-    const int sysError = Files.LastErrno;
-    const char unmapped = Files.UnmappedDrive;
-    ShowReason(result, sysError, read.Path);
-    Files.UnmappedDrive = unmapped;
-    if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);
+    ShowReason(result, read.Status.SysError, read.Path);
+    if (read.Status.Drive != 0) ShowUnmappedDrive(read.Status.Drive);
     return EndWith(result);
   }
 
@@ -201,13 +195,12 @@ int Startup() {
 
 BoardConfigRead ReadBoardConfig() {
   const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
-  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
-  if (result != IoOk) return {result, configPath, false};
+  IoStatus status = ReadHostConfig(configPath, Review.HostConfig);
+  if (status.Result != IoOk) return {status, configPath, false};
   InferDrives();
-  Files.UnmappedDrive = 0;
   const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
-  result = ReadColourScheme(schemePath, Review.ColourScheme);
-  return {result, result == IoOk ? std::string() : schemePath, true};
+  status = ReadColourScheme(schemePath, Review.ColourScheme);
+  return {status, status.Result == IoOk ? std::string() : schemePath, true};
 }
 
 UsageCause CheckBoardArgument() {
@@ -254,13 +247,11 @@ int Finish() {
                                              : "Review stopped: unable to read ";
     WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
-    const char unmapped = Files.UnmappedDrive;
-    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path);
-    Files.UnmappedDrive = unmapped;
+    // The byte is on every node's screen already; only the disk has not said so.
+    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path,
+               Review.Failure.Unconfirmed ? "written, not confirmed on disk: " : "");
     // Nothing else would tell the operator why a stored directory could not be reached.
-    if (Files.UnmappedDrive != 0 && DriveOf(Review.Failure.Path) == Files.UnmappedDrive) {
-      ShowUnmappedDrive(Files.UnmappedDrive);
-    }
+    if (Review.Failure.Drive != 0) ShowUnmappedDrive(Review.Failure.Drive);
     exitCode = Review.Failure.IoResult;
   }
   ShowTally();

@@ -22,7 +22,6 @@ extern char** environ;
 namespace quor::test {
 namespace {
 
-constexpr size_t StatusAt = 257;
 constexpr int ExitWaitMs = 60000;
 
 std::vector<uint8_t> WithByte(std::vector<uint8_t> bytes, size_t at, uint8_t value) {

@@ -268,12 +268,11 @@ TEST(MessageHeader, FindMessageInAHeaderFile) {
     const std::string path = dir.Path + "/ONE.HDR";
     ASSERT_TRUE(test::WriteFileBytes(path, bytes.data(), bytes.size()));
     ResetFiles();
-    SetShareMode(ReadShareMode);
     DosFile file;
-    ASSERT_EQ(OpenFile(file, path, r.recordSize), IoOk);
-    uint16_t result = 99;
-    EXPECT_EQ(FindMessage(file, HeaderFrom(test::MakeHeader(Message())), result), r.at);
-    EXPECT_EQ(result, IoOk);
+    ASSERT_EQ(OpenFile(file, path, r.recordSize, OpenFor::Reading).Result, IoOk);
+    IoStatus status{99, 0, 0};
+    EXPECT_EQ(FindMessage(file, HeaderFrom(test::MakeHeader(Message())), status), r.at);
+    EXPECT_EQ(status.Result, IoOk);
     CloseFile(file);
   }
 }

@@ -1,0 +1,226 @@
+// The whole review in-process with Linux's file calls replaced: the disk,
+// the kernel or a signal failing one step of reading or writing a header.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Quor.h"
+#include "platform/SharedFilesLinux.h"
+#include "review/ReviewState.h"
+#include "support/BoardWriter.h"
+#include "support/ReviewFixtures.h"
+#include "support/ScreenText.h"
+
+namespace quor::test {
+namespace {
+
+// The calls a test hands the run: each fails where the case says.
+struct Injection {
+  int ReadFailsAt = 0;  // the scan's n-th read (a block, or one record) fails (from 1); 0: none
+  bool RereadFails = false;  // the read of the record under the write's lock
+  // Under the write's lock another message stands where the offered one
+  // was, and the search for it then fails.
+  bool SearchFails = false;
+  bool WriteFails = false;
+  bool SyncFails = false;
+  bool CloseOfWrittenFails = false;
+  bool NoOfdLocks = false;  // the kernel knows no open-file-description locks
+  bool NoLocks = false;     // the system offers no locks at all
+  int Reads = 0;
+  bool Wrote = false;
+  int ClassicLocks = 0;
+  int Writes = 0;
+};
+Injection Inject;
+
+// The scan reads through a handle opened for reading, the write-back
+// through one opened for update.
+bool ForUpdate(int fd) {
+  return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+}
+
+ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
+  if (ForUpdate(fd) && Inject.SearchFails) {
+    if (count != HeaderBytes) {
+      errno = EIO;
+      return -1;
+    }
+    const ssize_t got = pread(fd, buffer, count, offset);
+    // The subject of another message.
+    if (got == static_cast<ssize_t>(count)) static_cast<uint8_t*>(buffer)[261] ^= 0x5A;
+    return got;
+  }
+  if (ForUpdate(fd) ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, buffer, count, offset);
+}
+
+ssize_t InjectedPwrite(int fd, const void* data, size_t count, off_t offset) {
+  ++Inject.Writes;
+  if (Inject.WriteFails) {
+    errno = EIO;
+    return -1;
+  }
+  Inject.Wrote = true;
+  return pwrite(fd, data, count, offset);
+}
+
+int InjectedSync(int fd) {
+  if (Inject.SyncFails) {
+    errno = EIO;
+    return -1;
+  }
+  return fdatasync(fd);
+}
+
+int InjectedClose(int fd) {
+  const int result = close(fd);
+  if (Inject.CloseOfWrittenFails && Inject.Wrote) {
+    Inject.Wrote = false;
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
+int InjectedLock(int fd, int command, struct flock* lock) {
+  const bool setting = command == F_OFD_SETLK || command == F_SETLK;
+  if (Inject.NoLocks && setting) {
+    errno = ENOLCK;
+    return -1;
+  }
+  if (Inject.NoOfdLocks && (command == F_OFD_SETLK || command == F_OFD_GETLK)) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (command == F_SETLK) ++Inject.ClassicLocks;
+  return fcntl(fd, command, lock);
+}
+
+const FileSystemCalls InjectedCalls{LinuxFileCalls().Open, InjectedPread, InjectedPwrite,
+                                    InjectedSync,          InjectedClose, InjectedLock};
+
+RunOptions InjectedRun(std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
+  RunOptions options = HeadlessRun(keys, lockWaitMs);
+  options.Calls = &InjectedCalls;
+  return options;
+}
+
+// Every failing step of reading and writing a header stops the review with
+// its lines, and nothing is reported as done that was not; the classic lock
+// stands in where the kernel has no open-file-description locks.
+TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
+  struct Case {
+    const char* Name;
+    Injection Fault;
+    const char* Keys;
+    int Exit;
+    const char* Verb;  // row 5's "unable to ..."; null: no failure
+    int Errno;         // row 7 gives the system's words for it
+    uint8_t First;     // byte 257 of the first record afterwards
+  };
+  const Case cases[] = {
+      {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4},
+      {"the read of a header about to be offered fails", {.ReadFailsAt = 2}, "", 5, "read", EIO, 4},
+      {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4},
+      {"the search for a message moved meanwhile fails", {.SearchFails = true}, "VC", 5, "update", EIO, 4},
+      {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4},
+      // The byte reached the file; that it is on the disk nobody can say.
+      {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0},
+      {"the close of the written file fails", {.CloseOfWrittenFails = true}, "VC", 5, "update", EIO, 0},
+      {"no locks at all", {.NoLocks = true}, "VC", 1, "update", ENOLCK, 4},
+      {"no open-file-description locks", {.NoOfdLocks = true}, "VCC", 0, nullptr, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+    Inject = c.Fault;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.First}})}});
+    if (c.Verb == nullptr) {
+      EXPECT_EQ(Trimmed(RowText(5)), "");
+      EXPECT_GT(Inject.ClassicLocks, 0);
+      continue;
+    }
+    const std::string path = BuiltHeaderPath(paths, "ONE");
+    EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to " + std::string(c.Verb) + " " + path);
+    EXPECT_EQ(Trimmed(RowText(6)), "Error number: " + std::to_string(c.Exit));
+    EXPECT_EQ(Trimmed(RowText(7)), std::string(strerror(c.Errno)) + ": " + path);
+    EXPECT_TRUE(RowAttrIs(7, 1, 10, 7));
+  }
+  Inject = {};
+}
+
+// A record that another process holds locked is not offered while the lock
+// lasts; once it goes, the record is read again and offered. A failure of
+// that read stops the review rather than passing the header by.
+TEST(BaseScanLinuxTest, LockedRecordIsReadAgainOnceReleased) {
+  struct Case {
+    const char* Name;
+    Injection Fault;
+    const char* Keys;
+    int Exit;
+  };
+  const Case cases[] = {
+      {"offered once released", {}, "VCC", 0},
+      {"the read after the wait fails", {.ReadFailsAt = 2}, "", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+
+    Peer peer;
+    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
+    Inject = c.Fault;
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    Inject = {};
+    EXPECT_EQ(peer.Line(), "held 4");
+    EXPECT_EQ(peer.Wait(), 0);
+    if (c.Exit == 0) {
+      ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+    } else {
+      ExpectFiles(before);
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "ONE"));
+    }
+  }
+}
+
+// Nothing toggled in the menu: the header file is not written, not even
+// locked, and the scan goes on.
+TEST(BaseScanLinuxTest, NothingToggledTakesNoLockAndWritesNothing) {
+  const char* scripts[] = {"CC", "VVCC", "DDCC", "VDDVCC"};
+  for (const char* keys : scripts) {
+    SCOPED_TRACE(keys);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+    Inject = {.NoOfdLocks = true};
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(keys)), 0);
+    EXPECT_EQ(Inject.ClassicLocks, 0);
+    EXPECT_EQ(Inject.Writes, 0);
+    Inject = {};
+    ExpectFiles(before);
+  }
+}
+
+}  // namespace
+}  // namespace quor::test

@@ -1,0 +1,54 @@
+// quor --pending with Linux's file calls replaced: a failing disk under one
+// base's header file.
+#include <errno.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/SharedFilesLinux.h"
+#include "review/PendingCount.h"
+#include "support/BoardWriter.h"
+#include "support/ReviewFixtures.h"
+
+namespace quor::test {
+namespace {
+
+// The path of an open descriptor, as the kernel has it.
+std::string PathOf(int fd) {
+  char link[PATH_MAX] = {};
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(proc.c_str(), link, sizeof link - 1);
+  return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
+}
+
+// Positioned reads of QUIET.HDR fail as a failing disk's do.
+ssize_t FailingQuietReads(int fd, void* buffer, size_t count, off_t offset) {
+  if (std::string_view(PathOf(fd)).ends_with("QUIET.HDR")) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, buffer, count, offset);
+}
+
+TEST(PendingCountLinuxTest, AHeaderFileWhoseReadFailsIsNamedWithTheSystemsWords) {
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Pread = FailingQuietReads;
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("General", "GENERAL", {Header("a", 4)}), Base("Quiet", "QUIET", {Header("d", 0)})};
+  const BoardPaths board = WriteBoard(dir.Path, layout);
+  const Snapshot before = Take(board);
+
+  const PendingReport report = CountPending({board.BoardDir}, &calls);
+  EXPECT_EQ(report.ExitCode, 5);
+  EXPECT_EQ(report.Out, "");
+  EXPECT_EQ(report.Err, "quor: unable to read " + board.HeaderFiles[1] + ": Input/output error (error 5)\n");
+  ExpectFiles(before);
+}
+
+}  // namespace
+}  // namespace quor::test
