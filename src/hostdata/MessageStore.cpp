@@ -157,27 +157,62 @@ TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& he
 
 bool SameMessage(const MessageHeader& a, const MessageHeader& b) {
   // The numbers first: they tell most other records apart without a string.
-  return TextPosition(a) == TextPosition(b) && TextSize(a) == TextSize(b) && PDate(a) == PDate(b) &&
-         FromName(a) == FromName(b) && ToName(a) == ToName(b) && Subject(a) == Subject(b);
+  return TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) &&
+         ToName(a) == ToName(b) && Subject(a) == Subject(b);
 }
 
-int64_t FindMessage(const DosFile& file, const MessageHeader& wanted, IoStatus& status) {
+std::string MessageKey(const MessageHeader& header) {
+  std::string key;
+  const auto put = [&key](const std::string& field) {
+    key.push_back(static_cast<char>(field.size() & 0xFF));
+    key.push_back(static_cast<char>(field.size() >> 8));
+    key += field;
+  };
+  put(std::string(reinterpret_cast<const char*>(header.Bytes.data()) + TextSizeOffset, 2));
+  put(std::string(reinterpret_cast<const char*>(header.Bytes.data()) + PDateOffset, 4));
+  put(FromName(header));
+  put(ToName(header));
+  put(Subject(header));
+  return key;
+}
+
+int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int64_t from, IoStatus& status) {
   // Records compared per read: few reads, and a block that stays in cache.
-  constexpr size_t BlockRecords = 256;
+  constexpr int64_t BlockRecords = 256;
   std::vector<uint8_t> block(BlockRecords * HeaderSize);
   MessageHeader candidate{};
-  const int64_t unit = file.RecordSize == 0 ? 1 : file.RecordSize;
-  for (int64_t first = 0;; first += BlockRecords) {
+  status = IoSuccess;
+  const int64_t count = FileSizeBytes(file) / static_cast<int64_t>(HeaderSize);
+  if (count == 0) return -1;
+  from = std::clamp<int64_t>(from, 0, count - 1);
+  const auto read = [&](int64_t first, int64_t records) -> int64_t {
     size_t got = 0;
-    status = ReadRecordsAt(file, first * static_cast<int64_t>(HeaderSize) / unit, block.data(),
-                           block.size() / static_cast<size_t>(unit), got);
-    if (status.Result != IoOk) return -1;
-    const size_t records = got * static_cast<size_t>(unit) / HeaderSize;
-    for (size_t k = 0; k < records; ++k) {
-      std::copy_n(block.data() + k * HeaderSize, HeaderSize, candidate.Bytes.data());
-      if (SameMessage(candidate, wanted)) return first + static_cast<int64_t>(k);
+    status = ReadBytesAt(file, first * static_cast<int64_t>(HeaderSize), block.data(),
+                         static_cast<size_t>(records) * HeaderSize, got);
+    return status.Result == IoOk ? static_cast<int64_t>(got / HeaderSize) : -1;
+  };
+  const auto matches = [&](int64_t k) {
+    std::copy_n(block.data() + k * static_cast<int64_t>(HeaderSize), HeaderSize, candidate.Bytes.data());
+    return SameMessage(candidate, wanted);
+  };
+  // Down to the first record: the board's pack only moves messages towards
+  // the start, so the copy nearest below is the one that moved.
+  for (int64_t end = from + 1; end > 0; end -= BlockRecords) {
+    const int64_t first = std::max<int64_t>(0, end - BlockRecords);
+    const int64_t got = read(first, end - first);
+    if (got < 0) return -1;
+    for (int64_t k = got - 1; k >= 0; --k) {
+      if (matches(k)) return first + k;
     }
-    if (records < BlockRecords) return -1;
+  }
+  // Then up from the offered place: the base written again in another order.
+  for (int64_t first = from + 1;; first += BlockRecords) {
+    const int64_t got = read(first, BlockRecords);
+    if (got < 0) return -1;
+    for (int64_t k = 0; k < got; ++k) {
+      if (matches(k)) return first + k;
+    }
+    if (got < BlockRecords) return -1;
   }
 }
 

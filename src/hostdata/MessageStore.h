@@ -88,13 +88,17 @@ struct TextLoad {
 TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
                          const MessageBaseRecord& base, uint8_t* buffer);
 
-// The same message: its text (position and size), date, sender, recipient
-// and subject agree. NumReplies and the status bits are the board's to change.
+// The same message: its text's size, date, sender, recipient and subject
+// agree. These are what the board's pack keeps; the text's position (a pack
+// moves it), NumReplies and the status bits are the board's to change.
 bool SameMessage(const MessageHeader& a, const MessageHeader& b);
+// Those same fields as one string: equal keys, the same message.
+std::string MessageKey(const MessageHeader& header);
 
-// The first header of an open header file (opened with records of 1 byte or
-// of a header) that holds the same message as `wanted`, counted from 0; -1
-// when none does or a read failed (`status` then tells).
-int64_t FindMessage(const DosFile& file, const MessageHeader& wanted, IoStatus& status);
+// The header of an open header file nearest to record `from` (counted from
+// 0) that holds the same message as `wanted`: from `from` down to the first
+// record, then up from `from`; -1 when none does or a read failed (`status`
+// then tells). The file may be opened with records of any size.
+int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int64_t from, IoStatus& status);
 
 }  // namespace quor

@@ -4,16 +4,19 @@
 
 #include "hostdata/MessageStore.h"
 #include "platform/SharedFiles.h"
+#include "review/WriteBack.h"
 
 namespace quor {
 
 // Where the offered message stands: its record (from 0) in the header file
-// the scan holds open, whose count of headers the panel shows, and the path
-// that file was opened by.
+// the scan holds open, whose count of headers the panel shows, the path
+// that file was opened by, and the wait to use while the message is looked
+// for on disk again.
 struct OfferPlace {
   int64_t Index;
   const DosFile* HeaderFile;
   std::string Path;
+  WaitFn Wait;
 };
 
 void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place);

@@ -27,8 +27,8 @@ struct ScanFailureRecord {
                        // lock, re-read, search, write, sync, close); else a read
   std::string Path;    // the file's path as the program built it
   int SysError;        // the system's error behind it, or 0
-  char Drive;          // the drive the path names that has no host directory, or 0
-  bool Unconfirmed;    // the status byte was written, but its sync failed
+  char Drive = 0;      // the drive the path names that has no host directory, or 0
+  bool Unconfirmed = false;  // the status byte was written, but its sync failed
 };
 
 // What kind of step a failure handed to CheckIo was.
@@ -64,6 +64,10 @@ struct ReviewState {
   // The row-8 line about the last decision that landed elsewhere, kept until
   // the next decision; empty when there is none.
   std::string DecisionNote;
+  // The row-8 line on the current base when its decisions can't be saved.
+  std::string SaveNote;
+  // When the wait for another program now told on row 8 began.
+  uint64_t WaitStartMs;
 
   // The scan: the base record of MBASES.DAT, the header last read, and what
   // was read ahead of it.

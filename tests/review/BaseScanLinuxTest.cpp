@@ -126,18 +126,21 @@ TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
     const char* Verb;  // row 5's "unable to ..."; null: no failure
     int Errno;         // row 7 gives the system's words for it
     uint8_t First;     // byte 257 of the first record afterwards
+    int Validated;     // the closing count
+    const char* Lead = "";  // row 7 before the system's words
   };
   const Case cases[] = {
-      {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4},
-      {"the read of a header about to be offered fails", {.ReadFailsAt = 2}, "", 5, "read", EIO, 4},
-      {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4},
-      {"the search for a message moved meanwhile fails", {.SearchFails = true}, "VC", 5, "update", EIO, 4},
-      {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4},
-      // The byte reached the file; that it is on the disk nobody can say.
-      {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0},
-      {"the close of the written file fails", {.CloseOfWrittenFails = true}, "VC", 5, "update", EIO, 0},
-      {"no locks at all", {.NoLocks = true}, "VC", 1, "update", ENOLCK, 4},
-      {"no open-file-description locks", {.NoOfdLocks = true}, "VCC", 0, nullptr, 0, 0},
+      {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4, 0},
+      {"the read of a header about to be offered fails", {.ReadFailsAt = 2}, "", 5, "read", EIO, 4, 0},
+      {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4, 0},
+      {"the search for a message moved meanwhile fails", {.SearchFails = true}, "VC", 5, "update", EIO, 4, 0},
+      {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4, 0},
+      // The byte reached the file, and every node reads it: counted, and
+      // told as not known to be on the disk.
+      {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0, 1, "written, not confirmed on disk: "},
+      {"the close of the written file fails", {.CloseOfWrittenFails = true}, "VC", 5, "update", EIO, 0, 1},
+      {"no locks at all", {.NoLocks = true}, "VC", 1, "update", ENOLCK, 4, 0},
+      {"no open-file-description locks", {.NoOfdLocks = true}, "VCC", 0, nullptr, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -150,6 +153,7 @@ TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
 
     EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
     ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.First}})}});
+    EXPECT_NE(RowText(10).find("validated " + std::to_string(c.Validated) + ","), std::string::npos) << RowText(10);
     if (c.Verb == nullptr) {
       EXPECT_EQ(Trimmed(RowText(5)), "");
       EXPECT_GT(Inject.ClassicLocks, 0);
@@ -158,7 +162,11 @@ TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
     const std::string path = BuiltHeaderPath(paths, "ONE");
     EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to " + std::string(c.Verb) + " " + path);
     EXPECT_EQ(Trimmed(RowText(6)), "Error number: " + std::to_string(c.Exit));
-    EXPECT_EQ(Trimmed(RowText(7)), std::string(strerror(c.Errno)) + ": " + path);
+    // The path keeps its end where the row is too short for it.
+    const std::string prefix = c.Lead + std::string(strerror(c.Errno)) + ": ";
+    const size_t room = 80 - prefix.size();
+    const std::string host = paths.HeaderFiles[0];
+    EXPECT_EQ(Trimmed(RowText(7)), prefix + (host.size() <= room ? host : "..." + host.substr(host.size() - room + 3)));
     EXPECT_TRUE(RowAttrIs(7, 1, 10, 7));
   }
   Inject = {};

@@ -10,6 +10,7 @@
 #include "hostdata/MessageStore.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/NoteRow.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
@@ -67,7 +68,7 @@ struct MenuScene {
     EXPECT_TRUE(test::WriteFileBytes(Dir.Path + "/BASE.HDR", headers));
     EXPECT_TRUE(test::WriteFileBytes(Dir.Path + "/BASE.dat", run));
     EXPECT_EQ(OpenFile(HeaderFile, Dir.Path + "/BASE.HDR", HeaderSize, OpenFor::Reading).Result, IoOk);
-    Place = {1, &HeaderFile, Dir.Path + "/BASE.HDR"};
+    Place = {1, &HeaderFile, Dir.Path + "/BASE.HDR", WaitForOtherProgram};
   }
   ~MenuScene() {
     if (IsOpen(HeaderFile)) CloseFile(HeaderFile);

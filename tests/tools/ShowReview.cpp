@@ -18,6 +18,7 @@
 #include "hostdata/MessageStore.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/NoteRow.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
@@ -77,7 +78,7 @@ int main() {
       ReadHeaderAt(headerFile, 1, header).Result == IoOk) {
     ShowHeaderFrame(Review.UiPalette);
     ShowHeaderFields(Review.UiPalette, header, base, 2, 3);
-    ReviewMenu(header, base, OfferPlace{1, &headerFile, path});
+    ReviewMenu(header, base, OfferPlace{1, &headerFile, path, WaitForOtherProgram});
     exitCode = BreakTaken() ? 255 : StatusFlags(header);
   }
   if (IsOpen(headerFile)) CloseFile(headerFile);
