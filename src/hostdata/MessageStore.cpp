@@ -136,7 +136,7 @@ std::string ODate(const MessageHeader& header) {
 TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
                          const MessageBaseRecord& base, uint8_t* buffer) {
   const std::string stem = BaseFile(base);
-  TextLoad load{IoSuccess, BoardPath(MsgDir(config) + stem, ".dat"), 0};
+  TextLoad load{IoSuccess, BoardPath(MsgDir(config) + stem, ".dat"), {}, 0};
   // Never joined to the message directory: such a base has no files.
   if (!IsPlainStem(stem)) {
     load.Status = {IoFileNotFound, 0, 0};
@@ -144,6 +144,7 @@ TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& he
   }
   DosFile file;
   load.Status = OpenFile(file, load.Path, 1, OpenFor::Reading);
+  load.HostPath = file.HostPath;
   const int32_t position = TextPosition(header);
   if (load.Status.Result == IoOk && position > 0) {
     const size_t wanted = std::min<size_t>(TextSize(header), TextBufferSize);

@@ -78,6 +78,7 @@ std::string ODate(const MessageHeader& header);
 struct TextLoad {
   IoStatus Status;
   std::string Path;
+  std::string HostPath;  // where the path led on this machine
   uint16_t Length;
 };
 

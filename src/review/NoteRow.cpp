@@ -7,6 +7,7 @@
 #include "review/ReviewState.h"
 #include "terminal/Console.h"
 #include "tui/Keyboard.h"
+#include "tui/Strings.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
@@ -36,6 +37,11 @@ void ShowNote(uint8_t attr, const std::string& text) {
   line.resize(80, ' ');
   WriteAt(1, NoteRow, text.empty() ? BlankAttr : attr, line);
   ConsolePresent(ScreenView());
+}
+
+std::string PathNote(const std::string& lead, const std::string& hostPath) {
+  const std::string prefix = lead.substr(0, ScreenColumns - 4);
+  return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
 }
 
 void ShowStandingNote() {

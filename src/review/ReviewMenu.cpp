@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "platform/SharedFiles.h"
+#include "review/NoteRow.h"
 #include "review/ReviewState.h"
+#include "review/Startup.h"
 #include "tui/Boxes.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
@@ -40,6 +42,23 @@ void ToggleFlag(MessageHeader& header, uint8_t bit) {
   SetStatusFlags(header, static_cast<uint8_t>(StatusFlags(header) ^ bit));
 }
 
+// S: the message found again on disk as the write-back finds it, so that
+// the text shown is the one it has now, wherever the board's pack put it.
+void ShowOffered(const MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
+  if (Review.TextBuffer == nullptr || Review.StopFlag) return;
+  const LocatedMessage located = LocateMessage(place.Path, place.Index, header, place.Wait);
+  ShowStandingNote();
+  switch (located.Outcome) {
+    case Landed::Broken: return;
+    case Landed::Failed: CheckIo(located.Io, place.Path); return;
+    case Landed::Gone:
+      ShowNote(ChangedAttr, "Message " + std::to_string(place.Index + 1) + " changed on the board meanwhile: its text is gone");
+      return;
+    case Landed::Here:
+    case Landed::Moved: ShowMessage(located.Header, base); return;
+  }
+}
+
 }  // namespace
 
 void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
@@ -63,7 +82,7 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const Offe
         break;
       case 'S':
       case 's':
-        ShowMessage(header, base);
+        ShowOffered(header, base, place);
         if (BreakTaken()) return;
         break;
       case 'C':
@@ -91,6 +110,11 @@ void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
   if (Review.StopFlag) return;
   const TextLoad load = LoadMessageText(Review.HostConfig, header, base, Review.TextBuffer);
   Review.TextLength = load.Length;
+  if (load.Status.Result != IoOk) {
+    // Told at once, over the menu: the review stops only once it is left.
+    const std::string reason = FailureReason(load.Status.Result, load.Status.SysError);
+    ShowNote(ChangedAttr, PathNote("Text can't be read: " + reason + ": ", load.HostPath.empty() ? load.Path : load.HostPath));
+  }
   CheckIo(load.Status, load.Path);
   if (!Review.StopFlag) PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
 }

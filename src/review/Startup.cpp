@@ -54,13 +54,6 @@ std::string GivenPath() {
   return Review.Args[0].empty() ? "\"\"" : Review.Args[0];
 }
 
-// A path's end is what tells one file or directory from another: a path
-// too long for its room loses its start.
-std::string KeepEnd(std::string path, size_t room) {
-  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
-  return path;
-}
-
 // The path as the user gave it, in cells, fitted to the row.
 std::string FitPathToRow(UsageCause cause, const std::string& given) {
   return KeepEnd(Cp437FromUtf8(given), static_cast<size_t>(ScreenColumns) - UsageCauseText(cause, "").size());

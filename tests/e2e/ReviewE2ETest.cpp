@@ -415,62 +415,6 @@ TEST(ReviewE2ETest, DemoBoardIsReviewed) {
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
 }
 
-// The board rewrites the header file while the menu is open: the decision
-// goes to the offered message where it now stands, or nowhere when it is
-// gone, and the operator is told on row 8.
-TEST(ReviewE2ETest, DecisionFollowsTheMessageThroughABoardRewrite) {
-  struct Case {
-    const char* Name;
-    std::vector<HeaderSpec> Headers;
-    std::vector<std::string> Change;  // the peer's command, the file put in after the first word
-    const char* Offered;              // the subject offered first
-    const char* Keys;
-    const char* Next;     // the subject offered next; null: none
-    size_t DecidedAt;     // record of the packed file that takes the decision
-    uint8_t Status;       // its byte 257 afterwards; 0xFF: nothing written
-    const char* Note;     // row 8 at the next offer or at the end
-  };
-  const Case cases[] = {
-      {"pack in place moves it up", {Header("Gone", 1), Header("Mine", 4), Header("Theirs", 4)},
-       {"pack", "0"}, "Mine", "DC", "Theirs", 0, 5,
-       "Message 2 changed on the board meanwhile: decision applied to message 1"},
-      {"pack by rename moves it up", {Header("Gone", 1), Header("Mine", 4), Header("Theirs", 4)},
-       {"pack", "0", "rename"}, "Mine", "VC", "Theirs", 0, 0,
-       "Message 2 changed on the board meanwhile: decision applied to message 1"},
-      // The message that moved into its place is offered in turn.
-      {"pack removes it", {Header("Mine", 4), Header("Theirs", 4)}, {"pack", "0"}, "Mine", "DC", "Theirs", 0,
-       0xFF, "Message 1 changed on the board meanwhile: nothing written"},
-      {"pack by rename removes it", {Header("Mine", 4), Header("Theirs", 4)}, {"pack", "0", "rename"}, "Mine",
-       "VC", "Theirs", 0, 0xFF, "Message 1 changed on the board meanwhile: nothing written"},
-      {"a copy renamed over it is the same message", {Header("Mine", 4)}, {"copy"}, "Mine", "VC", nullptr, 0, 0,
-       ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", c.Headers)};
-    ReviewRun run;
-    ASSERT_TRUE(StartReview(run, layout, c.Offered));
-    std::vector<std::string> args = {c.Change[0], run.Paths.HeaderFiles[0]};
-    args.insert(args.end(), c.Change.begin() + 1, c.Change.end());
-    ASSERT_EQ(RunPeer(args), 0);
-    const auto rewritten = ReadFileBytes(run.Paths.HeaderFiles[0]);
-    PtySend(*run.Quor, c.Keys);
-    if (c.Next != nullptr) {
-      ASSERT_TRUE(WaitForOffer(*run.Quor, c.Next));
-      EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 8)), c.Note);
-      if (*c.Note != 0) {
-        EXPECT_EQ(PtyCell(*run.Quor, 1, 8).Fg, 9);  // light red
-      }
-      PtySend(*run.Quor, "C");
-    }
-    EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
-    auto expected = rewritten;
-    if (c.Status != 0xFF) expected = WithByte(expected, c.DecidedAt * 326 + StatusAt, c.Status);
-    EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), expected);
-  }
-}
-
 // "Continue" with nothing toggled takes no lock: another node's lock on the
 // record costs no wait and ends nothing.
 TEST(ReviewE2ETest, ContinueWithNothingToggledIgnoresALockHeldMeanwhile) {

@@ -458,6 +458,43 @@ TEST(BaseScanTest, HeaderPathLongerThanAPathStringIsTakenWhole) {
   EXPECT_EQ(ReadFileBytes(msgDir + "ONE.H"), std::vector<uint8_t>(decoy.begin(), decoy.end()));
 }
 
+// S on a message whose text file is missing says so at once, over the menu,
+// which stays: the decision made then is written, and the review stops
+// once the menu is left.
+TEST(BaseScanTest, TextThatCannotBeReadIsToldAtS) {
+  struct Case {
+    const char* Name;
+    const char* Keys;
+    int Exit;  // 255: the script ended with the menu open
+    uint8_t First;
+  };
+  const Case cases[] = {
+      {"told before any other key", "S", 255, 4},
+      {"the decision made after it", "SVC", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    layout.Bases[0].WriteTextFile = false;
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+
+    EXPECT_EQ(RunBoard(paths, c.Keys), c.Exit);
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.First}})}});
+    if (c.Exit == 255) {
+      const std::string note = "Text can't be read: not found: " + paths.MsgDir + "ONE.dat";
+      EXPECT_EQ(Trimmed(RowText(8)), note);
+      EXPECT_TRUE(RowAttrIs(8, 1, static_cast<int>(note.size()), 12));
+      EXPECT_EQ(Trimmed(RowText(10, 24, 41)), "Select your choice");
+    } else {
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + paths.StoredMsgDir + "ONE.dat");
+      EXPECT_EQ(Trimmed(RowText(10)), "Offered 1, validated 1, deleted 0.");
+    }
+  }
+}
+
 // Keys typed before a header was on screen are not taken as decisions on
 // it; Esc among them still stops the scan.
 TEST(BaseScanTest, KeysTypedBeforeTheOfferAreDropped) {
