@@ -38,6 +38,14 @@ std::string HeaderString(const MessageHeader& header, size_t offset, size_t capa
   return ReadStringField(header.Bytes.data(), header.Bytes.size(), offset, capacity);
 }
 
+// A stem as the board's file system knows it: letters without case.
+std::string StemKey(std::string stem) {
+  for (char& c : stem) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return stem;
+}
+
 }  // namespace
 
 size_t BaseRecordSize(BoardGeneration generation) {
@@ -48,17 +56,32 @@ std::string BaseListPath(const HostConfigRecord& config) {
   return BoardPath(DataDir(config), "MBASES.DAT");
 }
 
-IoStatus OpenBaseList(DosFile& list, const HostConfigRecord& config) {
-  return OpenFile(list, BaseListPath(config), static_cast<uint32_t>(BaseRecordSize(config.Generation)),
-                  OpenFor::Reading);
+IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {
+  if (IsOpen(list.File)) CloseFile(list.File);
+  list.Next = 0;
+  const IoStatus status = OpenFile(list.File, BaseListPath(config),
+                                   static_cast<uint32_t>(BaseRecordSize(config.Generation)), OpenFor::Reading);
+  list.Seen = IdentityOf(list.File);
+  return status;
 }
 
-IoStatus ReadBaseRecord(const DosFile& list, int64_t index, MessageBaseRecord& base) {
-  base.Bytes.assign(list.RecordSize, 0);
-  size_t got = 0;
-  const IoStatus status = ReadRecordsAt(list, index, base.Bytes.data(), 1, got);
-  if (status.Result != IoOk) return status;
-  return got == 1 ? IoSuccess : IoStatus{IoShortRead, 0, 0};
+IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBaseRecord& base, bool& found) {
+  found = false;
+  // Missing for a moment (a new list being renamed in), it is read on as it was.
+  const FileIdentity now = IdentityAtPath(list.File.HostPath);
+  if (now.Exists && (!SameFile(now, list.Seen) || now.Size != list.Seen.Size || now.ModifiedNs != list.Seen.ModifiedNs)) {
+    if (IoStatus status = StartBaseList(list, config); status.Result != IoOk) return status;
+  }
+  for (;; ++list.Next) {
+    base.Bytes.assign(list.File.RecordSize, 0);
+    size_t got = 0;
+    const IoStatus status = ReadRecordsAt(list.File, list.Next, base.Bytes.data(), 1, got);
+    if (status.Result != IoOk || got == 0) return status;
+    if (list.Taken.insert(StemKey(BaseFile(base))).second) break;
+  }
+  ++list.Next;
+  found = true;
+  return IoSuccess;
 }
 
 std::string BaseName(const MessageBaseRecord& base) {

@@ -3,6 +3,7 @@
 // fields are read at their offsets, never past the record. Draws nothing.
 #pragma once
 #include <array>
+#include <set>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,12 +43,25 @@ struct MessageHeader {
 size_t BaseRecordSize(BoardGeneration generation);
 // MBASES.DAT in the board's data directory.
 std::string BaseListPath(const HostConfigRecord& config);
-// Opens the base list for reading, sharing everything, with the record size
-// of the board's generation.
-IoStatus OpenBaseList(DosFile& list, const HostConfigRecord& config);
-// Base record `index` (from 0); IoShortRead at the end of the list, where
-// trailing bytes that do not fill a record are no base.
-IoStatus ReadBaseRecord(const DosFile& list, int64_t index, MessageBaseRecord& base);
+// The base list as the scan walks it. Bases are known by their file stem:
+// the next base is the first in list order whose stem (letters without
+// regard to case) has not been taken yet in this run, and MBASES.DAT is read
+// again from its first record whenever it changed since it was read (its
+// size, its modification time, or another file at its path). So a base the
+// board adds meanwhile is reviewed, one it removes is not, and none twice.
+struct BaseListWalk {
+  DosFile File;
+  FileIdentity Seen;  // the list as it stood when it was opened
+  int64_t Next;       // the record to look at next
+  std::set<std::string> Taken;
+};
+
+// Opens MBASES.DAT for reading, sharing everything, with the record size of
+// the board's generation.
+IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config);
+// The next base not yet taken into `base`; `found` false at the list's end,
+// where trailing bytes that do not fill a record are no base.
+IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBaseRecord& base, bool& found);
 std::string BaseName(const MessageBaseRecord& base);
 std::string BaseFile(const MessageBaseRecord& base);
 // A BaseFile that is a plain file stem: no separator, drive colon, control

@@ -34,16 +34,6 @@ uint32_t RecordOffset(int64_t index) {
   return static_cast<uint32_t>(index * static_cast<int64_t>(HeaderSize));
 }
 
-void ReadNextBase(const DosFile& list, int64_t index, const std::string& path) {
-  const IoStatus status = ReadBaseRecord(list, index, Review.CurrentBase);
-  if (status.Result == IoShortRead) {
-    Review.StopFlag = true;
-    Review.Tally.AllScanned = true;
-    return;
-  }
-  CheckIo(status, path);
-}
-
 void DrawProgressLine() {
   WriteColoured(12, 4, 15, BaseName(Review.CurrentBase));
   WriteAt(2, 6, Review.UiPalette.FrameLightColour, "[         ]");
@@ -237,20 +227,21 @@ bool OfferIt(BaseWalk& walk, int64_t index) {
 void ScanAllBases() {
   Review.StopFlag = false;
   const std::string path = BaseListPath(Review.HostConfig);
-  DosFile list;
-  CheckIo(OpenBaseList(list, Review.HostConfig), path);
-  int64_t next = 0;
-  if (!Review.StopFlag) ReadNextBase(list, next++, path);
+  BaseListWalk list;
+  CheckIo(StartBaseList(list, Review.HostConfig), path);
   while (!Review.StopFlag) {
-    ScanBase();
-    if (BreakTaken()) break;
-    if (!Review.StopFlag && next >= FileSizeRecords(list)) {
+    bool found = false;
+    CheckIo(NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
+    if (Review.StopFlag) break;
+    if (!found) {
       Review.StopFlag = true;
       Review.Tally.AllScanned = true;
+      break;
     }
-    if (!Review.StopFlag) ReadNextBase(list, next++, path);
+    ScanBase();
+    if (BreakTaken()) break;
   }
-  if (IsOpen(list)) CloseFile(list);
+  if (IsOpen(list.File)) CloseFile(list.File);
 }
 
 void ScanBase() {

@@ -76,23 +76,24 @@ struct BaseCount {
 
 CountFailure CountAllBases(std::vector<BaseCount>& counts) {
   const std::string path = BaseListPath(Review.HostConfig);
-  DosFile list;
-  const IoStatus opened = OpenBaseList(list, Review.HostConfig);
+  BaseListWalk list;
+  const IoStatus opened = StartBaseList(list, Review.HostConfig);
   if (opened.Result != IoOk) return {opened, path};
   CountFailure failure;
-  for (int64_t index = 0;; ++index) {
-    const IoStatus read = ReadBaseRecord(list, index, Review.CurrentBase);
-    if (read.Result == IoShortRead) break;
+  for (;;) {
+    bool found = false;
+    const IoStatus read = NextBase(list, Review.HostConfig, Review.CurrentBase, found);
     if (read.Result != IoOk) {
       failure = {read, path};
       break;
     }
+    if (!found) break;
     uint64_t waiting = 0;
     failure = CountBase(Review.CurrentBase, waiting);
     if (failure.Status.Result != IoOk) break;
     if (waiting > 0) counts.push_back({BaseName(Review.CurrentBase), waiting});
   }
-  CloseFile(list);
+  CloseFile(list.File);
   return failure;
 }
 

@@ -121,6 +121,43 @@ TEST(UpkeepE2ETest, DecisionFollowsTheMessageThroughTheBoardsUpkeep) {
   }
 }
 
+// MBASES.DAT written again while a base is reviewed: the scan goes on with
+// the first base in the list's order whose file stem it has not scanned.
+TEST(UpkeepE2ETest, BaseListWrittenAgainDuringTheReview) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Change;  // the peer's "bases" command after the list
+    std::vector<std::string> Next;    // offered after "In One", in this order
+  };
+  const Case cases[] = {
+      {"the current base's record removed", {"remove", "0"}, {"In Two", "In Three"}},
+      {"a later base removed", {"remove", "2"}, {"In Two"}},
+      {"a base inserted before the current one", {"insert", "0", "New", "NEW"}, {"In New", "In Two", "In Three"}},
+      {"a base listed again, its stem in other letters", {"insert", "2", "Again", "one"}, {"In Two", "In Three"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Message("In One", Unv)}), Base("Two", "TWO", {Message("In Two", Unv)}),
+                    Base("Three", "THREE", {Message("In Three", Unv)})};
+    ReviewRun run;
+    ASSERT_TRUE(StartReview(run, layout, "In One"));
+    const auto waiting = MakeHeader(Message("In New", Unv));
+    ASSERT_TRUE(WriteFileBytes(run.Paths.MsgDir + "NEW.HDR", waiting.data(), waiting.size()));
+    std::vector<std::string> args = {"bases", run.Paths.BaseListFile};
+    args.insert(args.end(), c.Change.begin(), c.Change.end());
+    ASSERT_EQ(RunTool("BoardPeer", args), 0);
+    for (const std::string& subject : c.Next) {
+      PtySend(*run.Quor, "C");
+      ASSERT_TRUE(WaitForOffer(*run.Quor, subject));
+    }
+    PtySend(*run.Quor, "C");
+    EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+    EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 10)),
+              "Offered " + std::to_string(c.Next.size() + 1) + ", validated 0, deleted 0.");
+  }
+}
+
 // Three messages, the first already deleted: the pack drops it and gives
 // the other two new text positions.
 BoardSpec BaseToPack() {
