@@ -50,6 +50,7 @@ struct BaseWalk {
   std::unordered_set<std::string> Handled;
   bool WalkedAgain = false;
   bool ProgressShown = false;
+  bool SaveChecked = false;
 };
 
 enum class Found : uint8_t { Offer, End, Broken };
@@ -184,6 +185,15 @@ bool OfferIt(BaseWalk& walk, int64_t index) {
   const MessageHeader offered = Review.CurrentHeader;
   walk.Handled.insert(MessageKey(offered));
   ++Review.Tally.Offered;
+  // Told before any key, so that no decision is made in vain: a board whose
+  // files this user may read but not write.
+  if (!walk.SaveChecked) {
+    walk.SaveChecked = true;
+    std::string hostPath;
+    const std::string refusal = SaveRefusal(walk.Path, hostPath);
+    if (!refusal.empty()) Review.SaveNote = PathNote(refusal, hostPath);
+    ShowStandingNote();
+  }
   ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase, static_cast<int32_t>(index + 1),
                    static_cast<int32_t>(FileSizeRecords(walk.HeaderFile)));
   ReviewMenu(Review.CurrentHeader, Review.CurrentBase, OfferPlace{index, &walk.HeaderFile, walk.Path, WaitForOtherProgram});
@@ -246,7 +256,10 @@ void ScanAllBases() {
 
 void ScanBase() {
   ForgetKeptPaths();
-  Review.SaveNote.clear();
+  if (!Review.SaveNote.empty()) {
+    Review.SaveNote.clear();
+    ShowStandingNote();
+  }
   BaseWalk walk;
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.

@@ -45,10 +45,10 @@ std::string PathNote(const std::string& lead, const std::string& hostPath) {
 }
 
 void ShowStandingNote() {
-  if (!Review.DecisionNote.empty()) {
-    ShowNote(ChangedAttr, Review.DecisionNote);
-  } else {
+  if (!Review.SaveNote.empty()) {
     ShowNote(WaitingAttr, Review.SaveNote);
+  } else {
+    ShowNote(ChangedAttr, Review.DecisionNote);
   }
 }
 

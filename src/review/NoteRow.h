@@ -18,8 +18,8 @@ constexpr uint8_t ChangedAttr = 12;
 void ShowNote(uint8_t attr, const std::string& text);
 // A note that ends in a Linux path, the path cut from the left to fit.
 std::string PathNote(const std::string& lead, const std::string& hostPath);
-// The row as it stands between waits: the note on the last decision, else
-// the one on the base's decisions, else blank.
+// The row as it stands between waits: the note on the base's decisions,
+// else the one on the last decision, else blank.
 void ShowStandingNote();
 
 // Keys typed outside the menu do nothing but Esc, which stops the scan.

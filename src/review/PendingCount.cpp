@@ -15,6 +15,7 @@
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
+#include "review/WriteBack.h"
 #include "tui/Strings.h"
 #include "view/ColourWriter.h"
 
@@ -42,7 +43,8 @@ std::string FailureLine(const CountFailure& failure) {
 
 // The headers of one base whose UNV bit is set. A base whose header file
 // was never made, or whose stem names no file of the board's, is empty.
-CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting) {
+// `notes` gains the line the review would show for such a base's decisions.
+CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting, std::string& notes) {
   waiting = 0;
   const std::string path = BaseFilePath(Review.HostConfig, base, ".HDR");
   if (path.empty()) return {};
@@ -66,6 +68,9 @@ CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting) {
     if (step.Offer && HeaderLockable(step.Index)) ++waiting;
   }
   CloseFile(file);
+  std::string hostPath;
+  const std::string refusal = waiting > 0 ? SaveRefusal(path, hostPath) : std::string();
+  if (!refusal.empty()) notes += "quor: " + refusal + PrintableUtf8(hostPath) + "\n";
   return {};
 }
 
@@ -74,7 +79,7 @@ struct BaseCount {
   uint64_t Waiting;
 };
 
-CountFailure CountAllBases(std::vector<BaseCount>& counts) {
+CountFailure CountAllBases(std::vector<BaseCount>& counts, std::string& notes) {
   const std::string path = BaseListPath(Review.HostConfig);
   BaseListWalk list;
   const IoStatus opened = StartBaseList(list, Review.HostConfig);
@@ -89,7 +94,7 @@ CountFailure CountAllBases(std::vector<BaseCount>& counts) {
     }
     if (!found) break;
     uint64_t waiting = 0;
-    failure = CountBase(Review.CurrentBase, waiting);
+    failure = CountBase(Review.CurrentBase, waiting, notes);
     if (failure.Status.Result != IoOk) break;
     if (waiting > 0) counts.push_back({BaseName(Review.CurrentBase), waiting});
   }
@@ -118,9 +123,10 @@ PendingReport CountPending(const std::vector<std::string>& args, const FileSyste
   if (read.Status.Result != IoOk) return Failed({read.Status, read.Path});
 
   std::vector<BaseCount> counts;
-  if (CountFailure failure = CountAllBases(counts); failure.Status.Result != IoOk) return Failed(failure);
+  std::string notes;
+  if (CountFailure failure = CountAllBases(counts, notes); failure.Status.Result != IoOk) return Failed(failure);
 
-  PendingReport report{NoneWaitingExitCode, "", ""};
+  PendingReport report{NoneWaitingExitCode, "", notes};
   uint64_t total = 0;
   for (const BaseCount& base : counts) {
     report.Out += std::to_string(base.Waiting) + "\t" + Utf8FromCp437(WithoutColourCodes(base.Name)) + "\n";

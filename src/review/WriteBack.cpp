@@ -4,6 +4,8 @@
 // and after the write.
 #include "review/WriteBack.h"
 
+#include "review/Startup.h"
+
 namespace quor {
 
 namespace {
@@ -150,6 +152,15 @@ WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision
     result.Relaid = true;
   }
   return {Landed::Failed, index, 0, Failure(IoLockViolation), false, false, true};
+}
+
+std::string SaveRefusal(const std::string& path, std::string& hostPath) {
+  DosFile file;
+  const IoStatus status = OpenFile(file, path, 1, OpenFor::Update);
+  hostPath = file.HostPath.empty() ? path : file.HostPath;
+  if (IsOpen(file)) CloseFile(file);
+  if (status.Result == IoOk || status.Result == IoFileNotFound) return {};
+  return "Decisions can't be saved: " + FailureReason(status.Result, status.SysError) + ": ";
 }
 
 LocatedMessage LocateMessage(const std::string& path, int64_t index, const MessageHeader& offered, WaitFn wait) {

@@ -67,6 +67,13 @@ struct LocatedMessage {
 };
 LocatedMessage LocateMessage(const std::string& path, int64_t index, const MessageHeader& offered, WaitFn wait);
 
+// Whether decisions on the base whose header file is at `path` can be
+// saved, found by opening it for update (nothing is written): "" when they
+// can, else "Decisions can't be saved: REASON: ", with the Linux path tried
+// in `hostPath`. A file missing for a moment is no refusal: the write-back
+// waits for it.
+std::string SaveRefusal(const std::string& path, std::string& hostPath);
+
 // Opens the header file at `path`, waiting while it is missing though it was
 // there before; `broken` tells that a break ended the wait.
 IoStatus OpenHeaderFile(DosFile& file, const std::string& path, uint32_t recordSize, OpenFor access,

@@ -162,11 +162,7 @@ TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
     const std::string path = BuiltHeaderPath(paths, "ONE");
     EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to " + std::string(c.Verb) + " " + path);
     EXPECT_EQ(Trimmed(RowText(6)), "Error number: " + std::to_string(c.Exit));
-    // The path keeps its end where the row is too short for it.
-    const std::string prefix = c.Lead + std::string(strerror(c.Errno)) + ": ";
-    const size_t room = 80 - prefix.size();
-    const std::string host = paths.HeaderFiles[0];
-    EXPECT_EQ(Trimmed(RowText(7)), prefix + (host.size() <= room ? host : "..." + host.substr(host.size() - room + 3)));
+    EXPECT_EQ(Trimmed(RowText(7)), RowWithPath(c.Lead + std::string(strerror(c.Errno)) + ": ", paths.HeaderFiles[0]));
     EXPECT_TRUE(RowAttrIs(7, 1, 10, 7));
   }
   Inject = {};
@@ -227,6 +223,61 @@ TEST(BaseScanLinuxTest, NothingToggledTakesNoLockAndWritesNothing) {
     EXPECT_EQ(Inject.Writes, 0);
     Inject = {};
     ExpectFiles(before);
+  }
+}
+
+// The open for update refused as another user's files or a read-only mount
+// refuse it (root is refused nothing, so the refusal is injected).
+int RefusedUpdate = 0;
+int OpenRefusingUpdate(const char* path, int flags) {
+  if ((flags & O_ACCMODE) == O_RDWR) {
+    errno = RefusedUpdate;
+    return -1;
+  }
+  return open(path, flags);
+}
+
+// A base whose decisions can't be saved is told at its first offer, before
+// any key; the message is still shown, and a decision then stops the review.
+TEST(BaseScanLinuxTest, UnwritableBaseIsToldAtTheFirstOffer) {
+  struct Case {
+    const char* Name;
+    int Errno;
+    const char* Words;
+    const char* Keys;
+    int Exit;  // 255: the script ended at the first menu
+  };
+  const Case cases[] = {
+      {"another user's files, before any key", EACCES, "access denied", "", 255},
+      {"a read-only mount, before any key", EROFS, "read-only file system", "", 255},
+      {"a read-only mount, the decision made", EROFS, "read-only file system", "VC", 5},
+      {"left with C, the next one offered", EACCES, "access denied", "C", 255},
+  };
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Open = OpenRefusingUpdate;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("first", 4), Header("second", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+    RefusedUpdate = c.Errno;
+    RunOptions options = HeadlessRun(c.Keys);
+    options.Calls = &calls;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, options), c.Exit);
+    ExpectFiles(before);
+    if (c.Exit == 255) {
+      const std::string note = RowWithPath("Decisions can't be saved: " + std::string(c.Words) + ": ", paths.HeaderFiles[0]);
+      EXPECT_EQ(Trimmed(RowText(8)), note);
+      EXPECT_TRUE(RowAttrIs(8, 1, static_cast<int>(note.size()), 14));
+      EXPECT_NE(RowText(3).find(*c.Keys == 0 ? "first" : "second"), std::string::npos) << RowText(3);
+    } else {
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to update " + BuiltHeaderPath(paths, "ONE"));
+      EXPECT_EQ(Trimmed(RowText(7)), RowWithPath(std::string(c.Words) + ": ", paths.HeaderFiles[0]));
+      EXPECT_EQ(Trimmed(RowText(10)), "Offered 1, validated 0, deleted 0.");
+    }
   }
 }
 

@@ -484,7 +484,7 @@ TEST(BaseScanTest, TextThatCannotBeReadIsToldAtS) {
     EXPECT_EQ(RunBoard(paths, c.Keys), c.Exit);
     ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.First}})}});
     if (c.Exit == 255) {
-      const std::string note = "Text can't be read: not found: " + paths.MsgDir + "ONE.dat";
+      const std::string note = RowWithPath("Text can't be read: not found: ", paths.MsgDir + "ONE.dat");
       EXPECT_EQ(Trimmed(RowText(8)), note);
       EXPECT_TRUE(RowAttrIs(8, 1, static_cast<int>(note.size()), 12));
       EXPECT_EQ(Trimmed(RowText(10, 24, 41)), "Select your choice");

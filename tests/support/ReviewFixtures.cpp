@@ -77,6 +77,11 @@ std::vector<uint8_t> WithBytes(std::vector<uint8_t> bytes, const std::vector<std
   return bytes;
 }
 
+std::string RowWithPath(const std::string& lead, const std::string& path) {
+  const size_t room = 80 - lead.size();
+  return lead + (path.size() <= room ? path : "..." + path.substr(path.size() - room + 3));
+}
+
 std::string BuiltHeaderPath(const BoardPaths& paths, const std::string& stem) {
   return paths.StoredMsgDir + stem + ".HDR";
 }

@@ -34,6 +34,9 @@ int RunBoard(const BoardPaths& paths, std::string_view keys, uint32_t lockWaitMs
 
 // The file as it was, with single bytes changed.
 std::vector<uint8_t> WithBytes(std::vector<uint8_t> bytes, const std::vector<std::pair<size_t, uint8_t>>& changes);
+// A screen row of `lead` and a path, the path cut from the left to fit the
+// 80 columns as the program cuts it.
+std::string RowWithPath(const std::string& lead, const std::string& path);
 // A base's header file as the program builds its path.
 std::string BuiltHeaderPath(const BoardPaths& paths, const std::string& stem);
 
