@@ -2,11 +2,16 @@
 // the kernel or a signal failing one step of reading or writing a header.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -279,6 +284,230 @@ TEST(BaseScanLinuxTest, UnwritableBaseIsToldAtTheFirstOffer) {
       EXPECT_EQ(Trimmed(RowText(10)), "Offered 1, validated 0, deleted 0.");
     }
   }
+}
+
+// Calls a signal interrupts before they do anything, as many times as told.
+struct Interruptions {
+  int Locks = 0;     // F_OFD_SETLK
+  int LockTests = 0; // F_OFD_GETLK
+  int Writes = 0;
+  int Syncs = 0;
+  int ClosesAfterSync = 0;  // the close reports EINTR once it has let go
+  bool Synced = false;
+};
+Interruptions Interrupt;
+
+bool Interrupted(int& left) {
+  if (left == 0) return false;
+  --left;
+  errno = EINTR;
+  return true;
+}
+
+int InterruptedLock(int fd, int command, struct flock* lock) {
+  if (command == F_OFD_SETLK && lock->l_type == F_WRLCK && Interrupted(Interrupt.Locks)) return -1;
+  if (command == F_OFD_GETLK && Interrupted(Interrupt.LockTests)) return -1;
+  return fcntl(fd, command, lock);
+}
+ssize_t InterruptedPwrite(int fd, const void* data, size_t count, off_t offset) {
+  return Interrupted(Interrupt.Writes) ? -1 : pwrite(fd, data, count, offset);
+}
+int InterruptedSync(int fd) {
+  if (Interrupted(Interrupt.Syncs)) return -1;
+  Interrupt.Synced = true;
+  return fdatasync(fd);
+}
+int InterruptedClose(int fd) {
+  const int result = close(fd);
+  if (Interrupt.Synced && Interrupted(Interrupt.ClosesAfterSync)) return -1;
+  return result;
+}
+const FileSystemCalls InterruptingCalls{LinuxFileCalls().Open, LinuxFileCalls().Pread, InterruptedPwrite,
+                                        InterruptedSync,       InterruptedClose,       InterruptedLock};
+
+// A signal (or a network file system) interrupting a call is no failure:
+// the call is made again, and the decision lands as if nothing had come.
+TEST(BaseScanLinuxTest, InterruptedCallsAreMadeAgain) {
+  struct Case {
+    const char* Name;
+    Interruptions Signal;
+  };
+  const Case cases[] = {
+      {"the lock request", {.Locks = 3}},
+      {"the test for another program's lock", {.LockTests = 3}},
+      {"the write", {.Writes = 2}},
+      {"the sync", {.Syncs = 2}},
+      {"the close after the sync", {.ClosesAfterSync = 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+    Interrupt = c.Signal;
+    RunOptions options = HeadlessRun("VCC");
+    options.Calls = &InterruptingCalls;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, options), 0);
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+    EXPECT_EQ(Trimmed(RowText(10)), "Offered 2, validated 1, deleted 0.");
+    EXPECT_EQ(Trimmed(RowText(5)), "");
+  }
+  Interrupt = {};
+}
+
+// Every lock request the run makes: what, where and how long.
+struct LockCall {
+  short Type;
+  off_t Start;
+  off_t Length;
+  bool operator==(const LockCall&) const = default;
+};
+std::vector<LockCall> LockCalls;
+
+int SpiedLock(int fd, int command, struct flock* lock) {
+  if (command == F_OFD_SETLK || command == F_SETLK) LockCalls.push_back({lock->l_type, lock->l_start, lock->l_len});
+  return fcntl(fd, command, lock);
+}
+
+// The write-back locks exactly the record it rewrites, its 326 bytes from
+// the record's first byte, and lets go of the same range; nothing toggled,
+// nothing locked.
+TEST(BaseScanLinuxTest, EachLockIsTheRecordsOwn326Bytes) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("seen", 0), Header("c", 4), Header("d", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  Snapshot before = Take(paths);
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Lock = SpiedLock;
+  LockCalls.clear();
+  RunOptions options = HeadlessRun("VCDCVVC");
+  options.Calls = &calls;
+
+  EXPECT_EQ(RunQuor({paths.BoardDir}, options), 0);
+  const std::vector<LockCall> expected = {
+      {F_WRLCK, 0, 326}, {F_UNLCK, 0, 326}, {F_WRLCK, 652, 326}, {F_UNLCK, 652, 326}};
+  EXPECT_EQ(LockCalls, expected);
+  ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}, {652 + StatusAt, 5}})}});
+  EXPECT_EQ(Trimmed(RowText(10)), "Offered 3, validated 1, deleted 1.");
+}
+
+// The board's upkeep run by a second process in the moment between the
+// write's checks under the lock and its write: once, at the first byte
+// written.
+std::vector<std::string> UpkeepAtTheWrite;
+ssize_t WriteAfterUpkeep(int fd, const void* data, size_t count, off_t offset) {
+  if (!UpkeepAtTheWrite.empty()) {
+    std::vector<std::string> command;
+    command.swap(UpkeepAtTheWrite);
+    if (RunTool("BoardPeer", command) != 0) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return pwrite(fd, data, count, offset);
+}
+
+// The path looked at once more after the write: the board copied the base
+// meanwhile, so the decision goes to the message in the new file too.
+TEST(BaseScanLinuxTest, BaseCopiedDuringTheWriteGetsTheDecisionToo) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Upkeep;  // HDR and DAT stand for the base's files
+    long DecidedAt;                   // the record of the new file that takes it
+    const char* Note;                 // row 8 at the next offer
+  };
+  const Case cases[] = {
+      {"a copy renamed over it", {"copy", "HDR"}, 1, ""},
+      {"the board's pack", {"pack", "HDR", "DAT"}, 0,
+       "Message 2 changed on the board meanwhile: decision applied to message 1"},
+  };
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Pwrite = WriteAfterUpkeep;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("gone", StatusDel), Header("mine", StatusUnv),
+                                        Header("theirs", StatusUnv)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    UpkeepAtTheWrite.clear();
+    for (const std::string& word : c.Upkeep) {
+      UpkeepAtTheWrite.push_back(word == "HDR" ? paths.HeaderFiles[0] : word == "DAT" ? paths.TextFiles[0] : word);
+    }
+    const auto offered = MakeHeader(Header("mine", StatusUnv));
+    // The script ends at the next offer, with row 8 as it was told there.
+    RunOptions options = HeadlessRun("VC");
+    options.Calls = &calls;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, options), 255);
+    EXPECT_NE(RowText(3).find("theirs"), std::string::npos) << RowText(3);
+    EXPECT_EQ(Trimmed(RowText(8)), c.Note);
+    const auto now = ReadFileBytes(paths.HeaderFiles[0]);
+    ASSERT_GE(now.size(), static_cast<size_t>(c.DecidedAt + 1) * HeaderBytes);
+    EXPECT_EQ(now[c.DecidedAt * HeaderBytes + StatusAt], 0);
+    // The record is the offered message: its subject.
+    EXPECT_TRUE(std::equal(offered.begin() + 260, offered.begin() + 270, now.begin() + c.DecidedAt * HeaderBytes + 260));
+  }
+}
+
+ssize_t WriteNothing(int, const void*, size_t, off_t) {
+  return 0;
+}
+
+// A write the system takes none of is a failure at once, told as one: the
+// review ends in moments, without spinning while it holds the record's lock.
+// Run in a child process, so that a loop would fail the test rather than
+// hang it.
+TEST(BaseScanLinuxTest, AWriteThatTakesNothingEndsTheReview) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  Snapshot before = Take(paths);
+  int rows[2];
+  ASSERT_EQ(pipe(rows), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileSystemCalls calls = LinuxFileCalls();
+    calls.Pwrite = WriteNothing;
+    RunOptions options = HeadlessRun("VC");
+    options.Calls = &calls;
+    const int code = RunQuor({paths.BoardDir}, options);
+    const std::string told = Trimmed(RowText(5)) + "\n" + Trimmed(RowText(7)) + "\n";
+    if (write(rows[1], told.data(), told.size()) < 0) _exit(99);
+    _exit(code);
+  }
+  close(rows[1]);
+  int status = 0;
+  rusage usage{};
+  bool ended = false;
+  for (int waited = 0; waited < 10000 && !ended; waited += 10) {
+    ended = wait4(child, &status, WNOHANG, &usage) == child;
+    if (!ended) poll(nullptr, 0, 10);
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the review was still running after ten seconds";
+  std::string told(512, '\0');
+  const ssize_t n = read(rows[0], told.data(), told.size());
+  close(rows[0]);
+  told.resize(n > 0 ? static_cast<size_t>(n) : 0);
+
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == IoWriteFailed);
+  const double cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  EXPECT_LT(cpuSeconds, 1.0);
+  EXPECT_EQ(told, "Review stopped: unable to update " + BuiltHeaderPath(paths, "ONE") + "\n" +
+                      RowWithPath("nothing could be written: ", paths.HeaderFiles[0]) + "\n");
+  ExpectFiles(before);
 }
 
 }  // namespace

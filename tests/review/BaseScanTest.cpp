@@ -78,6 +78,33 @@ TEST(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
   }
 }
 
+// The closing count tells what the decision wrote: D on a message marked
+// deleted already takes the mark away, and is no deletion.
+TEST(BaseScanTest, TallyCountsWhatTheDecisionWrote) {
+  struct Case {
+    const char* Keys;
+    uint8_t Status;  // byte 257 afterwards
+    const char* Tally;
+  };
+  const Case cases[] = {
+      {"DC", 4, "Offered 1, validated 0, deleted 0."},
+      {"VC", 1, "Offered 1, validated 1, deleted 0."},
+      {"VDC", 0, "Offered 1, validated 1, deleted 0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("deleted", StatusUnv | StatusDel)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Snapshot before = Take(paths);
+
+    EXPECT_EQ(RunBoard(paths, c.Keys), 0);
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.Status}})}});
+    EXPECT_EQ(Trimmed(RowText(10)), c.Tally);
+  }
+}
+
 TEST(BaseScanTest, BaseListWalk) {
   struct Case {
     const char* Name;
