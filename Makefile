@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 export LANG := C.UTF-8
 
-.PHONY: all build test fuzz demo bench deps clean
+.PHONY: all build test fuzz demo bench mutants deps clean
 
 CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -47,5 +47,11 @@ bench:
 	build/quor-microbench
 	build/quor-bench
 
+# One-line faults put into the write-back, the scan and the file layer, each
+# built and run against the tests, each to be caught; not part of `make test`.
+mutants:
+	@bash tools/deps.sh test
+	JOBS=$(JOBS) bash tools/mutants.sh
+
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-mutants

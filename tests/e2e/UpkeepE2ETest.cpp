@@ -231,7 +231,7 @@ TEST(UpkeepE2ETest, WriteInThePacksMomentWithoutAHeaderFileWaitsAndLands) {
 
 // Another program holds the whole header file locked and renames a new copy
 // over it before it lets go: the decision goes into the file at the path,
-// not into the old one that no node reads any more.
+// and nothing into the old one, which the board keeps under another name.
 TEST(UpkeepE2ETest, CopyRenamedInWhileTheWriteWaitsGetsTheDecision) {
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Message("Mine", Unv)})};
@@ -247,6 +247,7 @@ TEST(UpkeepE2ETest, CopyRenamedInWhileTheWriteWaitsGetsTheDecision) {
   EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
   EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 10)), "Offered 1, validated 1, deleted 0.");
   EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithStatus(run.Before, 0, 0));
+  EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0] + ".OLD"), run.Before);
 }
 
 }  // namespace

@@ -27,8 +27,9 @@
 //   quor-BoardPeer copy HDR                   replaces HDR by a copy of itself,
 //       renamed over it
 //   quor-BoardPeer lockcopy HDR                locks the whole of HDR, says
-//       "locked", and once its standard input closes renames a copy over HDR,
-//       says "renamed" and only then lets go of the old file's lock
+//       "locked", and once its standard input closes keeps the old file as
+//       HDR.OLD, renames a copy over HDR, says "renamed" and only then lets
+//       go of the old file's lock
 //   quor-BoardPeer lock HDR K MS [ofd|classic] [NEW] locks record K's 326
 //       bytes, says "locked", holds the lock for MS ms (-1: until its standard
 //       input closes), then says "held S" (S: record K's status byte at the end of
@@ -318,6 +319,7 @@ int LockCopy(const char* path) {
   if (fcntl(fd, F_OFD_SETLKW, &lock) != 0) return Fail("lock");
   Say("locked");
   WaitForInputToClose();
+  if (link(path, (std::string(path) + ".OLD").c_str()) != 0) return Fail("link");
   if (Copy(path) != 0) return 1;
   Say("renamed");
   close(fd);
