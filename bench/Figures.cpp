@@ -293,6 +293,8 @@ int RunFigures() {
     }));
     walkedAgain.push_back(RunInPty(costFile, walkBoard, [&](PtyProcess& p) {
       if (!WaitForOffer(p, lastOffer)) return false;
+      // A size no earlier round left, so that the offer after the walk is
+      // told from the one before it by its panel.
       const std::string text(static_cast<size_t>(20 + round), 'e');
       if (RunQuiet(costFile + ".peer", {ProgramDir() + "/tests/quor-BoardPeer", "edit", walkBoard.HeaderFiles[0],
                                         walkBoard.TextFiles[0], std::to_string(ScanHeaders - 1), text})
@@ -300,7 +302,9 @@ int RunFigures() {
         return false;
       }
       PtySend(p, "C");
-      if (!PtyWaitForKeyWait(p, [&](PtyProcess& q) { return PtyShows(q, lastOffer); }, 30000)) return false;
+      if (!PtyWaitForText(p, "Siz [" + std::to_string(text.size() + 1), 30000) || !WaitForOffer(p, lastOffer)) {
+        return false;
+      }
       PtySend(p, "C");
       return true;
     }));

@@ -140,14 +140,17 @@ void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const
     case Landed::Failed:
       CheckIo(outcome.Io, path, outcome.Unconfirmed ? FileStep::Unconfirmed : FileStep::Update);
       break;
-    case Landed::Gone: Review.DecisionNote = changed + "nothing written"; break;
+    case Landed::Gone:
+      Review.DecisionNote = changed + "nothing written";
+      ShowStandingNote();
+      break;
     case Landed::Moved:
       Review.DecisionNote = changed + "decision applied to message " + std::to_string(outcome.Index + 1);
+      ShowStandingNote();
       break;
     case Landed::Here:
     case Landed::Broken: break;
   }
-  ShowStandingNote();
   const bool written = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written;
   if (!written) return;
   // Counted from what the operator decided, not from a bit another node

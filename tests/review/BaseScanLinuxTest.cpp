@@ -149,11 +149,9 @@ TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
     Inject = c.Fault;
 
     EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
@@ -189,11 +187,9 @@ TEST(BaseScanLinuxTest, LockedRecordIsReadAgainOnceReleased) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
 
     Peer peer;
     ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
@@ -217,11 +213,9 @@ TEST(BaseScanLinuxTest, NothingToggledTakesNoLockAndWritesNothing) {
   const char* scripts[] = {"CC", "VVCC", "DDCC", "VDDVCC"};
   for (const char* keys : scripts) {
     SCOPED_TRACE(keys);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
     Inject = {.NoOfdLocks = true};
     EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(keys)), 0);
     EXPECT_EQ(Inject.ClassicLocks, 0);
@@ -262,11 +256,9 @@ TEST(BaseScanLinuxTest, UnwritableBaseIsToldAtTheFirstOffer) {
   calls.Open = OpenRefusingUpdate;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("first", 4), Header("second", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("first", 4), Header("second", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
     RefusedUpdate = c.Errno;
     RunOptions options = HeadlessRun(c.Keys);
     options.Calls = &calls;
@@ -341,11 +333,9 @@ TEST(BaseScanLinuxTest, InterruptedCallsAreMadeAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
     Interrupt = c.Signal;
     RunOptions options = HeadlessRun("VCC");
     options.Calls = &InterruptingCalls;
@@ -376,11 +366,9 @@ int SpiedLock(int fd, int command, struct flock* lock) {
 // the record's first byte, and lets go of the same range; nothing toggled,
 // nothing locked.
 TEST(BaseScanLinuxTest, EachLockIsTheRecordsOwn326Bytes) {
-  TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("seen", 0), Header("c", 4), Header("d", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  Snapshot before = Take(paths);
+  const OneBaseBoard board({Header("a", 4), Header("seen", 0), Header("c", 4), Header("d", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
   FileSystemCalls calls = LinuxFileCalls();
   calls.Lock = SpiedLock;
   LockCalls.clear();
@@ -463,11 +451,9 @@ ssize_t WriteNothing(int, const void*, size_t, off_t) {
 // Run in a child process, so that a loop would fail the test rather than
 // hang it.
 TEST(BaseScanLinuxTest, AWriteThatTakesNothingEndsTheReview) {
-  TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  Snapshot before = Take(paths);
+  const OneBaseBoard board({Header("a", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
   int rows[2];
   ASSERT_EQ(pipe(rows), 0);
 

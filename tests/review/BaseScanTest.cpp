@@ -93,11 +93,9 @@ TEST(BaseScanTest, TallyCountsWhatTheDecisionWrote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Keys);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("deleted", StatusUnv | StatusDel)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("deleted", StatusUnv | StatusDel)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
 
     EXPECT_EQ(RunBoard(paths, c.Keys), 0);
     ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.Status}})}});
@@ -265,11 +263,9 @@ TEST(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {
 }
 
 TEST(BaseScanTest, ValidatedHeaderIsNotOfferedByTheNextRun) {
-  TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  Snapshot before = Take(paths);
+  const OneBaseBoard board({Header("a", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
 
   ASSERT_EQ(RunBoard(paths, "VC"), 0);
   Snapshot afterFirst = Take(paths);
@@ -307,11 +303,9 @@ TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
   const char* kinds[] = {"ofd", "classic"};
   for (const char* kind : kinds) {
     SCOPED_TRACE(kind);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4), Header("c", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
 
     Peer peer;
     ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "1", "-1", kind}));
@@ -329,11 +323,9 @@ TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
 // A lock over the whole file holds every record: none is offered, and the
 // closing screen says how many were passed over.
 TEST(BaseScanTest, WholeFileLockedIsToldAsSkipped) {
-  TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("seen", 0), Header("c", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  Snapshot before = Take(paths);
+  const OneBaseBoard board({Header("a", 4), Header("seen", 0), Header("c", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
 
   Peer peer;
   ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "-1", "-1"}));
@@ -536,11 +528,9 @@ TEST(BaseScanTest, KeysTypedBeforeTheOfferAreDropped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4), Header("c", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
 
     RunOptions options;
     options.Headless = true;

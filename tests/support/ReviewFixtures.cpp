@@ -105,6 +105,13 @@ void ExpectFiles(const Snapshot& before, const std::vector<std::pair<std::string
   }
 }
 
+OneBaseBoard::OneBaseBoard(std::vector<HeaderSpec> headers) {
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", std::move(headers))};
+  Paths = WriteBoard(Dir.Path, layout);
+  Before = Take(Paths);
+}
+
 int RunTool(const std::string& name, const std::vector<std::string>& args) {
   const std::string tool = ToolPath(name);
   std::vector<std::string> all = {tool};

@@ -51,6 +51,15 @@ Snapshot Take(const BoardPaths& paths);
 void ExpectFiles(const Snapshot& before,
                  const std::vector<std::pair<std::string, std::vector<uint8_t>>>& changed = {});
 
+// A board of one base, "One" (ONE.HDR), with these headers, in a fresh
+// directory, and every file of it as written.
+struct OneBaseBoard {
+  TempDir Dir;
+  BoardPaths Paths;
+  Snapshot Before;
+  explicit OneBaseBoard(std::vector<HeaderSpec> headers);
+};
+
 // Runs one of the test tools to its end, its output discarded; its exit code.
 int RunTool(const std::string& name, const std::vector<std::string>& args);
 

@@ -157,14 +157,20 @@ int RenameOver(const char* path, const std::vector<uint8_t>& bytes) {
   return 0;
 }
 
+// The file's bytes and where record K starts in them; false (told) when
+// the file can't be read or holds no whole record K.
+bool ReadWithRecord(const char* path, long k, std::vector<uint8_t>& bytes, size_t& from) {
+  if (!ReadWhole(path, bytes)) return Fail("read") == 0;
+  from = static_cast<size_t>(k) * HeaderBytes;
+  if (k >= 0 && from + HeaderBytes <= bytes.size()) return true;
+  errno = EINVAL;
+  return Fail("no such record") == 0;
+}
+
 int Remove(const char* path, long k, bool byRename) {
   std::vector<uint8_t> bytes;
-  if (!ReadWhole(path, bytes)) return Fail("read");
-  const size_t from = static_cast<size_t>(k) * HeaderBytes;
-  if (from + HeaderBytes > bytes.size()) {
-    errno = EINVAL;
-    return Fail("no such record");
-  }
+  size_t from = 0;
+  if (!ReadWithRecord(path, k, bytes, from)) return 1;
   bytes.erase(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + HeaderBytes));
   return byRename ? RenameOver(path, bytes) : Rewrite(path, bytes);
 }
@@ -246,12 +252,8 @@ int Pack(const std::string& hdr, const std::string& dat, bool hold) {
 
 int Trim(const char* path, long k) {
   std::vector<uint8_t> bytes;
-  if (!ReadWhole(path, bytes)) return Fail("read");
-  const size_t from = static_cast<size_t>(k) * HeaderBytes;
-  if (from + HeaderBytes > bytes.size()) {
-    errno = EINVAL;
-    return Fail("no such record");
-  }
+  size_t from = 0;
+  if (!ReadWithRecord(path, k, bytes, from)) return 1;
   std::vector<uint8_t> record(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + HeaderBytes));
   record[StatusOffset] = 1;
   int fd = open(path, O_WRONLY | O_CLOEXEC);
