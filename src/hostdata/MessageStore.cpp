@@ -69,7 +69,8 @@ IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBas
   found = false;
   // Missing for a moment (a new list being renamed in), it is read on as it was.
   const FileIdentity now = IdentityAtPath(list.File.HostPath);
-  if (now.Exists && (!SameFile(now, list.Seen) || now.Size != list.Seen.Size || now.ModifiedNs != list.Seen.ModifiedNs)) {
+  const bool changed = !SameFile(now, list.Seen) || now.Size != list.Seen.Size || now.ModifiedNs != list.Seen.ModifiedNs;
+  if (now.Exists && changed) {
     if (IoStatus status = StartBaseList(list, config); status.Result != IoOk) return status;
   }
   for (;; ++list.Next) {

@@ -199,7 +199,8 @@ bool OfferIt(BaseWalk& walk, int64_t index) {
   }
   ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase, static_cast<int32_t>(index + 1),
                    static_cast<int32_t>(FileSizeRecords(walk.HeaderFile)));
-  ReviewMenu(Review.CurrentHeader, Review.CurrentBase, OfferPlace{index, &walk.HeaderFile, walk.Path, WaitForOtherProgram});
+  ReviewMenu(Review.CurrentHeader, Review.CurrentBase,
+             OfferPlace{index, &walk.HeaderFile, walk.Path, WaitForOtherProgram});
   if (BreakTaken()) return false;
   // The note on the last decision has served its turn.
   if (!Review.DecisionNote.empty()) {

@@ -52,7 +52,8 @@ void ShowOffered(const MessageHeader& header, const MessageBaseRecord& base, con
     case Landed::Broken: return;
     case Landed::Failed: CheckIo(located.Io, place.Path); return;
     case Landed::Gone:
-      ShowNote(ChangedAttr, "Message " + std::to_string(place.Index + 1) + " changed on the board meanwhile: its text is gone");
+      ShowNote(ChangedAttr,
+               "Message " + std::to_string(place.Index + 1) + " changed on the board meanwhile: its text is gone");
       return;
     case Landed::Here:
     case Landed::Moved: ShowMessage(located.Header, base); return;
@@ -113,7 +114,8 @@ void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
   if (load.Status.Result != IoOk) {
     // Told at once, over the menu: the review stops only once it is left.
     const std::string reason = FailureReason(load.Status.Result, load.Status.SysError);
-    ShowNote(ChangedAttr, PathNote("Text can't be read: " + reason + ": ", load.HostPath.empty() ? load.Path : load.HostPath));
+    const std::string& where = load.HostPath.empty() ? load.Path : load.HostPath;
+    ShowNote(ChangedAttr, PathNote("Text can't be read: " + reason + ": ", where));
   }
   CheckIo(load.Status, load.Path);
   if (!Review.StopFlag) PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);

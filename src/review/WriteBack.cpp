@@ -67,8 +67,10 @@ ApplyStep ApplyAt(const DosFile& file, int64_t index, const Decision& decision, 
   } else if (got < HeaderSize || !SameMessage(now, decision.Offered)) {
     step = {Applied::NotThere, IoSuccess, 0, false};
   } else {
-    step.Status = static_cast<uint8_t>((StatusFlags(now) & ~decision.Toggled) | (decision.FlagsLeft & decision.Toggled));
-    IoStatus status = WriteBytesAt(file, static_cast<int64_t>(RecordOffset(index)) + StatusFlagsOffset, &step.Status, 1);
+    step.Status =
+        static_cast<uint8_t>((StatusFlags(now) & ~decision.Toggled) | (decision.FlagsLeft & decision.Toggled));
+    const int64_t at = static_cast<int64_t>(RecordOffset(index)) + StatusFlagsOffset;
+    IoStatus status = WriteBytesAt(file, at, &step.Status, 1);
     if (status.Result != IoOk) {
       step = {Applied::Failed, status, 0, false};
     } else if (status = SyncFile(file); status.Result != IoOk) {
@@ -144,7 +146,9 @@ WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision
     }
     // Made durable, so the close has nothing left to lose; a failure there
     // is told all the same.
-    if (closed.Result != IoOk && result.Written) return {Landed::Failed, index, step.Status, closed, true, false, result.Relaid};
+    if (closed.Result != IoOk && result.Written) {
+      return {Landed::Failed, index, step.Status, closed, true, false, result.Relaid};
+    }
     // The board's pack may have copied the base after the lock's check: the
     // decision goes to the message in the file now at the path too (bits
     // set again change nothing where they already hold).

@@ -391,7 +391,8 @@ TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
   // Told before the decision is made.
   const std::string words = geteuid() == 0 ? "read-only file system" : "access denied";
-  EXPECT_EQ(Trimmed(PtyRowText(*p, 8)), RowWithPath("Decisions can't be saved: " + words + ": ", run.Paths.HeaderFiles[0]));
+  EXPECT_EQ(Trimmed(PtyRowText(*p, 8)),
+            RowWithPath("Decisions can't be saved: " + words + ": ", run.Paths.HeaderFiles[0]));
   EXPECT_EQ(PtyCell(*p, 1, 8).Fg, 11);  // yellow
   PtySend(*p, "VC");
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 5);

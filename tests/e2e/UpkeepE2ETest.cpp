@@ -222,7 +222,8 @@ TEST(UpkeepE2ETest, WriteInThePacksMomentWithoutAHeaderFileWaitsAndLands) {
   const auto packed = ReadFileBytes(run.Paths.HeaderFiles[0]);
   ASSERT_EQ(packed.size(), 2 * HeaderBytes);
   ASSERT_TRUE(WaitForOffer(*run.Quor, "Theirs"));
-  EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 8)), "Message 2 changed on the board meanwhile: decision applied to message 1");
+  EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 8)),
+            "Message 2 changed on the board meanwhile: decision applied to message 1");
   PtySend(*run.Quor, "C");
   EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
   EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 10)), "Offered 2, validated 1, deleted 0.");

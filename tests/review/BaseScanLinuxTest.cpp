@@ -266,7 +266,8 @@ TEST(BaseScanLinuxTest, UnwritableBaseIsToldAtTheFirstOffer) {
     EXPECT_EQ(RunQuor({paths.BoardDir}, options), c.Exit);
     ExpectFiles(before);
     if (c.Exit == 255) {
-      const std::string note = RowWithPath("Decisions can't be saved: " + std::string(c.Words) + ": ", paths.HeaderFiles[0]);
+      const std::string note =
+          RowWithPath("Decisions can't be saved: " + std::string(c.Words) + ": ", paths.HeaderFiles[0]);
       EXPECT_EQ(Trimmed(RowText(8)), note);
       EXPECT_TRUE(RowAttrIs(8, 1, static_cast<int>(note.size()), 14));
       EXPECT_NE(RowText(3).find(*c.Keys == 0 ? "first" : "second"), std::string::npos) << RowText(3);
@@ -438,7 +439,8 @@ TEST(BaseScanLinuxTest, BaseCopiedDuringTheWriteGetsTheDecisionToo) {
     ASSERT_GE(now.size(), static_cast<size_t>(c.DecidedAt + 1) * HeaderBytes);
     EXPECT_EQ(now[c.DecidedAt * HeaderBytes + StatusAt], 0);
     // The record is the offered message: its subject.
-    EXPECT_TRUE(std::equal(offered.begin() + 260, offered.begin() + 270, now.begin() + c.DecidedAt * HeaderBytes + 260));
+    const auto decided = now.begin() + c.DecidedAt * static_cast<long>(HeaderBytes);
+    EXPECT_TRUE(std::equal(offered.begin() + 260, offered.begin() + 270, decided + 260));
   }
 }
 

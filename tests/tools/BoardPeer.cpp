@@ -254,7 +254,8 @@ int Trim(const char* path, long k) {
   std::vector<uint8_t> bytes;
   size_t from = 0;
   if (!ReadWithRecord(path, k, bytes, from)) return 1;
-  std::vector<uint8_t> record(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + HeaderBytes));
+  const auto first = bytes.begin() + static_cast<long>(from);
+  std::vector<uint8_t> record(first, first + HeaderBytes);
   record[StatusOffset] = 1;
   int fd = open(path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return Fail("open");
