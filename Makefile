@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 export LANG := C.UTF-8
 
-.PHONY: all build test fuzz demo bench deps install deb clean
+.PHONY: all build test fuzz demo bench mutants deps install deb clean
 
 CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -74,5 +74,11 @@ bench:
 	build/quor-microbench
 	build/quor-bench
 
+# One-line faults put into the write-back, the scan and the file layer, each
+# built and run against the tests, each to be caught; not part of `make test`.
+mutants:
+	@bash tools/deps.sh test
+	JOBS=$(JOBS) bash tools/mutants.sh
+
 clean:
-	rm -rf build build-asan build-fuzz build-deb
+	rm -rf build build-asan build-fuzz build-deb build-mutants

@@ -443,6 +443,8 @@ int RunFigures() {
   const BoardPaths scanBoard = LargeBoard(dir.Path + "/scan", ScanHeaders, 0);
   const BoardPaths offerBoard = LargeBoard(dir.Path + "/offer", ScanHeaders, OfferEvery);
   const BoardPaths oneBoard = LargeBoard(dir.Path + "/one", 1, 0);
+  // Only the last of its million headers waits.
+  const BoardPaths walkBoard = LargeBoard(dir.Path + "/walk", ScanHeaders, ScanHeaders);
   const BoardPaths exactBoard = ManyBasesBoard(dir.Path + "/exact", false);
   const BoardPaths lowerBoard = ManyBasesBoard(dir.Path + "/lower", true);
   size_t pageGlyphBytes = 0;
@@ -455,7 +457,7 @@ int RunFigures() {
   catBasesCommand.insert(catBasesCommand.end(), exactBoard.HeaderFiles.begin(), exactBoard.HeaderFiles.end());
 
   // Warm the page cache for every file read below.
-  RunQuiet(costFile, {"cat", scanFile, offerBoard.HeaderFiles[0]});
+  RunQuiet(costFile, {"cat", scanFile, offerBoard.HeaderFiles[0], walkBoard.HeaderFiles[0]});
   RunInPty(costFile, exactBoard);
   RunInPty(costFile, lowerBoard);
 
@@ -490,6 +492,40 @@ int RunFigures() {
     allRan = allRan && offers.back().Exit == 0 && offers.back().Driven;
   }
 
+  // The walk again after a change: the one waiting message, the last of a
+  // million, is edited by another node while its menu is open (another
+  // message now, as far as a decision goes). Left with C, the base is walked
+  // again from its first record and the edited message offered once more;
+  // against the same offer left with C and nothing changed.
+  std::vector<Cost> unchanged, walkedAgain;
+  const std::string lastOffer = "Offer-1000000";
+  for (int round = 0; round < OfferRounds; ++round) {
+    unchanged.push_back(RunInPty(costFile, walkBoard, [&](PtyProcess& p) {
+      if (!WaitForOffer(p, lastOffer)) return false;
+      PtySend(p, "C");
+      return true;
+    }));
+    walkedAgain.push_back(RunInPty(costFile, walkBoard, [&](PtyProcess& p) {
+      if (!WaitForOffer(p, lastOffer)) return false;
+      // A size no earlier round left, so that the offer after the walk is
+      // told from the one before it by its panel.
+      const std::string text(static_cast<size_t>(20 + round), 'e');
+      if (RunQuiet(costFile + ".peer", {ProgramDir() + "/tests/quor-BoardPeer", "edit", walkBoard.HeaderFiles[0],
+                                        walkBoard.TextFiles[0], std::to_string(ScanHeaders - 1), text})
+              .Exit != 0) {
+        return false;
+      }
+      PtySend(p, "C");
+      if (!PtyWaitForText(p, "Siz [" + std::to_string(text.size() + 1), 30000) || !WaitForOffer(p, lastOffer)) {
+        return false;
+      }
+      PtySend(p, "C");
+      return true;
+    }));
+    allRan = allRan && unchanged.back().Exit == 0 && unchanged.back().Driven && walkedAgain.back().Exit == 0 &&
+             walkedAgain.back().Driven;
+  }
+
   // One V toggle, undone, and the first page of the coloured text.
   size_t toggleBytes = 0, pageBytes = 0;
   const Cost page = RunInPty(costFile, pageBoard, [&](PtyProcess& p) {
@@ -522,6 +558,7 @@ int RunFigures() {
   const double scanBytes = MedianOf(scan, [](const Cost& c) { return static_cast<double>(c.TerminalBytes); });
   const double perHeaderUs = (MedianOf(scan, Cpu) - MedianOf(one, Cpu)) * 1000 / (ScanHeaders - 1);
   const double perOfferUs = (MedianOf(offers, Cpu) - MedianOf(scan, Cpu)) * 1000 / (ScanHeaders / OfferEvery);
+  const double walkAgainMs = MedianOf(walkedAgain, Cpu) - MedianOf(unchanged, Cpu);
 
   Verdicts verdicts;
   verdicts.Line(allRan, "every run ended with exit code 0, every screen came up for its keys");
@@ -570,6 +607,10 @@ int RunFigures() {
                        Median(escMs), EscRounds, EscTargetMs));
   Info(Format("program time per header scanned = %.4f us; per offer left with C = %.1f us = %.0f headers",
               perHeaderUs, perOfferUs, perOfferUs / perHeaderUs));
+  Info(Format("walk again after a change, 1,000,000 headers: %.1f ms of program time (%.2f x the first scan's "
+              "%.1f ms), wall %.1f ms more",
+              walkAgainMs, walkAgainMs / MedianOf(scan, Cpu), MedianOf(scan, Cpu),
+              MedianOf(walkedAgain, Wall) - MedianOf(unchanged, Wall)));
   std::fflush(stdout);
   return verdicts.Failed;
 }

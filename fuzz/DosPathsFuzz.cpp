@@ -32,7 +32,7 @@ bool IsDirectory(const std::string& path) {
 // A path that resolves leads into the drive's root, and one that exists is there.
 void CheckResolved(const ResolvedPath& resolved, const std::string& root) {
   if (resolved.IoResult == IoInvalidDrive) {
-    Require(resolved.Drive != 'C' && Files.UnmappedDrive == resolved.Drive);
+    Require(resolved.Drive != 'C' && resolved.Drive != 0);
     return;
   }
   Require(resolved.IoResult == IoOk || resolved.IoResult == IoPathNotFound);

@@ -46,7 +46,7 @@ int PrintOut(const RunOptions& options, std::string_view text, int exitCode) {
 int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
-  Files.Ops = options.Ops;
+  Files.Calls = options.Calls;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;
@@ -80,7 +80,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
       Emit(options.Err, StandardStream::Err, BadOptionText(command.BadOption));
       return AbortExitCode;
     case CommandKind::Pending: {
-      const PendingReport report = CountPending(command.Args, options.Ops);
+      const PendingReport report = CountPending(command.Args, options.Calls);
       Emit(options.Err, StandardStream::Err, report.Err);
       return PrintOut(options, report.Out, report.ExitCode);
     }

@@ -454,7 +454,6 @@ ResolvedPath ResolvePath(std::string_view path) {
     if (kept.Path == path && EntryExists(kept.HostPath)) return ResolvedPath{0, kept.HostPath, true, DriveOf(path)};
   }
   ResolvedPath resolved = Walk(Parse(path));
-  if (resolved.IoResult == IoInvalidDrive) Files.UnmappedDrive = resolved.Drive;
   if (resolved.IoResult == 0 && resolved.Exists && IsAbsolute(path)) {
     // A few are enough for one base's files; a walk that never forgets
     // (the pending count) must not search an ever longer list.
@@ -471,10 +470,7 @@ void ForgetKeptPaths() {
 uint16_t ChangeDirectory(std::string_view path) {
   if (path.empty()) return 0;
   if (char drive = DriveOf(path); drive != 0) {
-    if (!SelectDrive(drive)) {
-      Files.UnmappedDrive = drive;
-      return IoInvalidDrive;
-    }
+    if (!SelectDrive(drive)) return IoInvalidDrive;
     if (path.size() == 2) return 0;
   }
   ParsedPath parsed = Parse(path);

@@ -2,8 +2,6 @@
 // SCHEME.DAT, the palettes, the text buffer, and the closing screen.
 #include "review/Startup.h"
 
-#include <errno.h>
-#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -59,13 +57,6 @@ std::string GivenPath() {
   return Review.Args[0].empty() ? "\"\"" : Review.Args[0];
 }
 
-// A path's end is what tells one file or directory from another: a path
-// too long for its room loses its start.
-std::string KeepEnd(std::string path, size_t room) {
-  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
-  return path;
-}
-
 // The path as the user gave it, in cells, fitted to the row.
 std::string FitPathToRow(UsageCause cause, const std::string& given) {
   return KeepEnd(Cp437FromUtf8(given), static_cast<size_t>(ScreenColumns) - UsageCauseText(cause, "").size());
@@ -99,13 +90,11 @@ std::string FailureReason(uint16_t ioResult, int sysError) {
     case IoInvalidDrive: return "directory not found";
     case IoLockViolation: return "locked by another program";
     case IoShortRead: return "record too short";
-    case IoAccessDenied:
-      if (sysError == EISDIR) return "is a directory";
-      if (sysError == 0 || sysError == EACCES || sysError == EPERM) return "access denied";
-      break;
+    case IoWriteFailed: return "nothing could be written";
     default: break;
   }
-  if (sysError != 0) return strerror(sysError);
+  if (sysError != 0) return SystemErrorWords(sysError);
+  if (ioResult == IoAccessDenied) return "access denied";
   return "error " + IntToStr(ioResult);
 }
 
@@ -122,8 +111,8 @@ std::string MissingDriveRoot(const std::string& path) {
 
 // Row 7: the reason and the Linux path tried, the path cut from the left so
 // that its end (the file's name) stays in the 80 columns.
-void ShowReason(uint16_t ioResult, int sysError, const std::string& path) {
-  std::string prefix = FailureReason(ioResult, sysError) + ": ";
+void ShowReason(uint16_t ioResult, int sysError, const std::string& path, const std::string& lead = {}) {
+  std::string prefix = lead + FailureReason(ioResult, sysError) + ": ";
   std::string where = ResolvePath(path).HostPath;
   if (const std::string root = MissingDriveRoot(path); !root.empty()) {
     prefix = "directory not found: QUOR_DRIVE_" + std::string(1, DriveOf(path)) + " names ";
@@ -213,20 +202,17 @@ int Startup() {
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) return UsageExit(cause);
 
   const BoardConfigRead read = ReadBoardConfig();
-  const uint16_t result = read.IoResult;
+  const uint16_t result = read.Status.Result;
   if (result != IoOk && !read.Scheme) {
     WriteAt(MessageCol, 5, ErrorColour, "Unable to read RENEGADE.DAT");
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(result));
-    ShowReason(result, Files.LastErrno, read.Path);
+    ShowReason(result, read.Status.SysError, read.Path);
     return EndWith(result);
   }
   if (result != IoOk) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
-    const int sysError = Files.LastErrno;
-    const char unmapped = Files.UnmappedDrive;
-    ShowReason(result, sysError, read.Path);
-    Files.UnmappedDrive = unmapped;
-    if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);
+    ShowReason(result, read.Status.SysError, read.Path);
+    if (read.Status.Drive != 0) ShowUnmappedDrive(read.Status.Drive);
     ShowDriveNotes();
     return EndWith(result);
   }
@@ -244,13 +230,12 @@ int Startup() {
 
 BoardConfigRead ReadBoardConfig() {
   const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
-  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
-  if (result != IoOk) return {result, configPath, false};
+  IoStatus status = ReadHostConfig(configPath, Review.HostConfig);
+  if (status.Result != IoOk) return {status, configPath, false};
   InferDrives();
-  Files.UnmappedDrive = 0;
   const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
-  result = ReadColourScheme(schemePath, Review.ColourScheme);
-  return {result, result == IoOk ? std::string() : schemePath, true};
+  status = ReadColourScheme(schemePath, Review.ColourScheme);
+  return {status, status.Result == IoOk ? std::string() : schemePath, true};
 }
 
 UsageCause CheckBoardArgument() {
@@ -310,13 +295,11 @@ int Finish() {
                                              : "Review stopped: unable to read ";
     WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
-    const char unmapped = Files.UnmappedDrive;
-    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path);
-    Files.UnmappedDrive = unmapped;
+    // The byte is on every node's screen already; only the disk has not said so.
+    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path,
+               Review.Failure.Unconfirmed ? "written, not confirmed on disk: " : "");
     // Nothing else would tell the operator why a stored directory could not be reached.
-    if (Files.UnmappedDrive != 0 && DriveOf(Review.Failure.Path) == Files.UnmappedDrive) {
-      ShowUnmappedDrive(Files.UnmappedDrive);
-    }
+    if (Review.Failure.Drive != 0) ShowUnmappedDrive(Review.Failure.Drive);
     exitCode = Review.Failure.IoResult;
   }
   ShowTally();

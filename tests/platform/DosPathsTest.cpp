@@ -271,14 +271,14 @@ TEST_F(DrivesFixture, MissingPartsAndUnmappedDrives) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path);
-    Files.UnmappedDrive = 0;
     ResolvedPath resolved = ResolvePath(r.path);
     EXPECT_EQ(resolved.IoResult, r.ioResult);
     EXPECT_EQ(resolved.Exists, r.exists);
     if (r.hostPath != nullptr) {
       EXPECT_EQ(resolved.HostPath, At(r.hostPath));
     }
-    EXPECT_EQ(Files.UnmappedDrive, r.ioResult == IoInvalidDrive ? 'D' : 0);
+    // The drive travels with the result, for the one who tells of it.
+    EXPECT_EQ(resolved.Drive, r.path[0] == 'D' ? 'D' : 'C');
   }
   // A stored name with a NUL in it names nothing, not the part before the NUL.
   using namespace std::string_literals;

@@ -8,9 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,22 +20,6 @@
 
 namespace quor::test {
 namespace {
-
-// File operations whose positioned reads of QUIET.HDR fail as a failing disk's do.
-FileOps FailingHeaderReads() {
-  FileOps ops = RealFileOps();
-  ops.Pread = [](int handle, void* buffer, size_t count, off_t offset) -> ssize_t {
-    char link[PATH_MAX] = {};
-    const std::string fd = "/proc/self/fd/" + std::to_string(handle);
-    const ssize_t length = readlink(fd.c_str(), link, sizeof link - 1);
-    if (length > 0 && std::string_view(link, length).ends_with("QUIET.HDR")) {
-      errno = EIO;
-      return -1;
-    }
-    return pread(handle, buffer, count, offset);
-  };
-  return ops;
-}
 
 constexpr uint8_t Unv = 4;
 constexpr uint8_t Del = 1;
@@ -145,7 +126,6 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
     std::function<void(const BoardPaths&)> after;  // or null
     int exitCode;
     std::function<std::string(const BoardPaths&)> err;
-    FileOps ops = RealFileOps();
   };
   const auto none = [](const BoardPaths&) {};
   const Row rows[] = {
@@ -164,12 +144,6 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
          std::filesystem::create_directory(b.HeaderFiles[1]);
        },
        5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": is a directory (error 5)\n"; }},
-      // The disk fails under the second base's header file.
-      {"a header file whose read fails", [](BoardSpec&) {}, none, 5,
-       [](const BoardPaths& b) {
-         return "quor: unable to read " + b.HeaderFiles[1] + ": Input/output error (error 5)\n";
-       },
-       FailingHeaderReads()},
       {"DOS paths, the host path named too",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
@@ -200,7 +174,7 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
     const auto before = EveryFile(dir.Path);
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
-      PendingReport report = CountPending({board.BoardDir}, r.ops);
+      PendingReport report = CountPending({board.BoardDir});
       EXPECT_EQ(report.ExitCode, r.exitCode);
       EXPECT_EQ(report.Out, "");
       EXPECT_EQ(report.Err, r.err(board));

@@ -491,6 +491,12 @@ TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
         {6, "Error number: 5", 11},
         {7, std::string(strerror(EIO)) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
         {10, NoneOffered, 11}}, false},
+      // Every node reads the byte already: the screen says what is not known.
+      {"an update whose sync failed", {5, true, "C:\\RG\\MSGS\\GENERAL.HDR", EIO, 0, true}, 5,
+       {{5, "Review stopped: unable to update C:\\RG\\MSGS\\GENERAL.HDR", 12},
+        {6, "Error number: 5", 11},
+        {7, "written, not confirmed on disk: " + std::string(strerror(EIO)) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
+        {10, NoneOffered, 11}}, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
