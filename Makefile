@@ -1,12 +1,17 @@
 # Two commands: `make demo` builds Quor and runs it on a demo board;
 # `make test` builds and runs every test, then again under ASan and UBSan,
-# then each fuzz target for a few seconds. `make fuzz` runs the fuzz targets
-# for FUZZ_SECONDS each (default 60). `make windows` cross-builds
-# build-win/quor.exe; `make test` builds it too and runs its tests under wine.
+# then each fuzz target for a few seconds, then checks what `make install`
+# and `make deb` give. `make fuzz` runs the fuzz targets for FUZZ_SECONDS
+# each (default 60). `make install` installs under PREFIX (default
+# /usr/local), below DESTDIR when set; `make deb` builds the Debian package
+# in build-deb. `make windows` cross-builds build-win/quor.exe; `make test`
+# builds it too and runs its tests under wine.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 export LANG := C.UTF-8
 
-.PHONY: all build test fuzz demo bench deps clean windows
+.PHONY: all build test fuzz demo bench mutants deps install deb clean windows
 
 CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CONFIGURE_WINDOWS := cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -16,7 +21,7 @@ all: build
 
 # Every package any target needs; each target below installs only its own set.
 deps:
-	@bash tools/deps.sh build test bench
+	@bash tools/deps.sh build deb test bench
 
 build:
 	@bash tools/deps.sh test
@@ -38,6 +43,7 @@ test: build windows
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	JOBS=$(JOBS) bash tools/fuzz.sh check
+	JOBS=$(JOBS) bash tools/package-check.sh
 
 fuzz:
 	@bash tools/deps.sh test
@@ -52,6 +58,27 @@ demo:
 	build/tests/quor-MakeDemoBoard build/demo
 	build/quor build/demo/RG
 
+# The program only, into the build of whatever configuration is there (the
+# demo's when there is none); the prefix is what the examples name.
+install:
+	@bash tools/deps.sh build
+	@if [ -f build/CMakeCache.txt ]; then cmake -S . -B build -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null; \
+	else $(CONFIGURE) -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)"; fi
+	cmake --build build -j $(JOBS) --target quor
+	DESTDIR="$(DESTDIR)" cmake --install build
+
+# Built from a copy of the tree in build-deb, where the package lands, so
+# that neither the tree nor its parent directory gains the build's files.
+# The tests are not run again: `make test` runs them.
+DEB_BUILD_OPTIONS ?= nocheck noautodbgsym parallel=$(JOBS)
+deb:
+	@bash tools/deps.sh deb
+	rm -rf build-deb
+	mkdir -p build-deb/quor
+	tar --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -C build-deb/quor -xf -
+	cd build-deb/quor && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
+	lintian --fail-on error build-deb/quor_*.changes
+
 bench:
 	@bash tools/deps.sh bench
 	$(CONFIGURE) -DBUILD_TESTING=ON
@@ -59,5 +86,11 @@ bench:
 	build/quor-microbench
 	build/quor-bench
 
+# One-line faults put into the write-back, the scan and the file layer, each
+# built and run against the tests, each to be caught; not part of `make test`.
+mutants:
+	@bash tools/deps.sh test
+	JOBS=$(JOBS) bash tools/mutants.sh
+
 clean:
-	rm -rf build build-asan build-fuzz build-win
+	rm -rf build build-asan build-fuzz build-deb build-mutants build-win

@@ -1,7 +1,8 @@
 // `make bench`: what the real program costs on boards made here, measured
-// in one run against cat and dd on the same files, medians of interleaved
-// rounds, each figure with its target as a PASS or FAIL line. Exit code 1
-// when a figure fails.
+// in one run against cat, dd and a floor program on the same files, medians
+// of interleaved rounds; what it sends the terminal against the least the
+// screens need, and its write calls as strace sees them. Each figure with
+// its target as a PASS or FAIL line. Exit code 1 when a figure fails.
 #include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,12 +32,19 @@ constexpr long ScanHeaders = 1000000;
 constexpr long OfferEvery = 1000;
 constexpr int ManyBases = 10000;
 constexpr int PageRows = 18;  // text rows of one page on a 25-row screen
+constexpr int OfferCount = 6;
+constexpr int EscRounds = 9;
 
 constexpr double ScanTarget = 2.0;        // x cat
 constexpr double LowerCaseTarget = 2.0;   // x exact names
 constexpr double ResidentTargetMiB = 5.0;
 constexpr size_t ScanBytesTarget = 64 * 1024;
 constexpr size_t ToggleBytesTarget = 200;
+constexpr double FloorTarget = 2.0;        // x the floor program
+constexpr double OfferBytesFactor = 2.0;   // x the least, + OfferBytesSlack
+constexpr double OfferBytesSlack = 16;
+constexpr double FlipWritesTarget = 2;
+constexpr double EscTargetMs = 35;
 
 // What one run of a program cost, as quor-measure saw it.
 struct Cost {
@@ -60,6 +69,9 @@ std::string Quor() {
 }
 std::string Measure() {
   return ProgramDir() + "/quor-measure";
+}
+std::string Floor() {
+  return ProgramDir() + "/quor-floor";
 }
 
 bool ReadCost(const std::string& file, Cost& cost) {
@@ -93,17 +105,25 @@ Cost RunQuiet(const std::string& costFile, const std::vector<std::string>& comma
   return cost;
 }
 
-// Quor on a board in a pseudo-terminal; `drive` types the keys as the
-// screens they are meant for come up. The output is read as it comes.
-Cost RunInPty(const std::string& costFile, const BoardPaths& board,
-             const std::function<bool(PtyProcess&)>& drive = nullptr) {
+// A program in a pseudo-terminal; `drive` types the keys as the screens
+// they are meant for come up. The output is read as it comes.
+Cost RunCommandInPty(const std::string& costFile, const std::vector<std::string>& command,
+                     const std::function<bool(PtyProcess&)>& drive = nullptr) {
   Cost cost;
-  auto p = PtyStart({Measure(), costFile, Quor(), board.BoardDir});
+  std::vector<std::string> all = {Measure(), costFile};
+  all.insert(all.end(), command.begin(), command.end());
+  auto p = PtyStart(all);
   if (drive) cost.Driven = drive(*p);
   if (PtyWaitExit(*p, 120000) < 0) cost.Driven = false;
   cost.TerminalBytes = PtyOutput(*p).size();
   if (!ReadCost(costFile, cost)) cost.Driven = false;
   return cost;
+}
+
+// Quor on a board, the same way.
+Cost RunInPty(const std::string& costFile, const BoardPaths& board,
+              const std::function<bool(PtyProcess&)>& drive = nullptr) {
+  return RunCommandInPty(costFile, {Quor(), board.BoardDir}, drive);
 }
 
 double Median(std::vector<double> values) {
@@ -183,6 +203,99 @@ BoardPaths ColouredTextBoard(const std::string& root, size_t& pageGlyphBytes, st
   return WriteBoard(root, layout);
 }
 
+const char* const OfferSubjects[OfferCount] = {"First post!",   "Door games?",      "Re: Door games?",
+                                               "New file area", "Net mail is down", "Long subjects are cut"};
+
+// One base of consecutive waiting headers, each field other than the last's.
+BoardPaths OffersBoard(const std::string& root) {
+  const char* from[] = {"Mara Quist", "Dex Fenwick", "Sysop", "Lou Oberlin", "Ann", "Theodore Vasquez-Lund"};
+  const char* to[] = {"All", "Sysop", "Mara Quist", "All", "Dex Fenwick", "Everybody"};
+  BaseSpec base;
+  base.Name = "|11General |15Chat";
+  base.File = "GENERAL";
+  for (int i = 0; i < OfferCount; ++i) {
+    HeaderSpec header;
+    header.FromName = from[i];
+    header.ToName = to[i];
+    header.Subject = OfferSubjects[i];
+    header.ODate = "0" + std::to_string(1 + i) + "/1" + std::to_string(i) + "/97";
+    header.PDate = 860000000 + i * 7777777;
+    header.Day = static_cast<uint8_t>(i % 7);
+    header.NumReplies = static_cast<uint16_t>(i * 3);
+    header.StatusFlags = static_cast<uint8_t>(i % 2 == 0 ? 4 : 4 | 64);
+    for (int line = 0; line <= i * 2; ++line) header.Lines.push_back("Line " + std::to_string(line));
+    base.Headers.push_back(header);
+  }
+  BoardSpec layout;
+  layout.Bases.push_back(base);
+  return WriteBoard(root, layout);
+}
+
+size_t DigitCount(int n) {
+  return std::to_string(n).size();
+}
+
+size_t LookBytes(const VtCell& cell) {
+  // ESC [ params m: the colours two digits each (3X or 9X, 4X), an
+  // attribute one, separated by semicolons.
+  size_t params = 2;
+  for (bool on : {cell.Bold, cell.Blink, cell.Underline, cell.Reverse}) params += on ? 1 : 0;
+  return 3 + 2 * 2 + (params - 2) + (params - 1);
+}
+
+size_t GlyphBytes(char32_t c) {
+  if (c < 0x80) return 1;
+  if (c < 0x800) return 2;
+  if (c < 0x10000) return 3;
+  return 4;
+}
+
+bool SameLook(const VtCell& a, const VtCell& b) {
+  return a.Fg == b.Fg && a.Bg == b.Bg && a.Bold == b.Bold && a.Blink == b.Blink && a.Underline == b.Underline &&
+         a.Reverse == b.Reverse;
+}
+
+struct ScreenShot {
+  std::vector<VtCell> Cells;
+  int Cols, Rows;
+  int CursorCol, CursorRow;
+  bool CursorVisible;
+};
+
+ScreenShot Shoot(PtyProcess& p, int cols, int rows) {
+  return {PtyCells(p), cols, rows, PtyCursorCol(p), PtyCursorRow(p), PtyCursorVisible(p)};
+}
+
+// The least a terminal must be sent to turn one screen into the other: each
+// run of cells that differ reached with one cursor address, each change of
+// look with one SGR sequence, each glyph in UTF-8, and the cursor put where
+// it now stands.
+size_t LeastBytes(const ScreenShot& before, const ScreenShot& after) {
+  size_t bytes = 0;
+  const VtCell* look = nullptr;
+  int col = 0, row = 0;  // where the cursor stands after what was sent
+  for (int r = 1; r <= after.Rows; ++r) {
+    for (int c = 1; c <= after.Cols; ++c) {
+      const size_t i = static_cast<size_t>((r - 1) * after.Cols + (c - 1));
+      const VtCell& now = after.Cells[i];
+      if (now == before.Cells[i]) continue;
+      if (r != row || c != col) bytes += 4 + DigitCount(r) + DigitCount(c);
+      if (look == nullptr || !SameLook(*look, now)) bytes += LookBytes(now);
+      look = &now;
+      bytes += GlyphBytes(now.Ch == 0 ? U' ' : now.Ch);
+      row = r;
+      col = c + 1;
+    }
+  }
+  const bool sent = row != 0;
+  const bool moved = after.CursorRow != before.CursorRow || after.CursorCol != before.CursorCol;
+  if (sent ? after.CursorRow != row || after.CursorCol != col : moved) {
+    bytes += 4 + DigitCount(after.CursorRow) + DigitCount(after.CursorCol);
+  }
+  if (after.CursorVisible != before.CursorVisible) bytes += 6;
+  return bytes;
+}
+
 // The menu is up for the header with this subject.
 bool WaitForOffer(PtyProcess& p, const std::string& subject) {
   return PtyWaitForText(p, subject, 30000) && PtyWaitForText(p, "Select your choice", 30000);
@@ -196,6 +309,101 @@ size_t BytesFor(PtyProcess& p, std::string_view keys, const std::string& shown =
   if (!shown.empty()) PtyWaitForText(p, shown, 5000);
   PtyWaitQuiet(p, 150, 5000);
   return PtyOutput(p).size() - before;
+}
+
+double NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+ScreenCheck MenuFor(const std::string& subject) {
+  return [subject](PtyProcess& q) { return PtyShows(q, subject) && PtyShows(q, "Select your choice"); };
+}
+
+// C from each offer to the next: the bytes sent, and the least that would
+// have shown the same change.
+struct OfferBytes {
+  std::vector<double> Sent, Least;
+  bool Driven = true;
+};
+
+OfferBytes MeasureOffers(const BoardPaths& board) {
+  OfferBytes result;
+  auto p = PtyStart({Quor(), board.BoardDir});
+  for (int i = 0; i + 1 < OfferCount; ++i) {
+    if (!PtyWaitForKeyWait(*p, MenuFor(OfferSubjects[i]), 30000)) result.Driven = false;
+    // At an operator's pace: the screen stood a while before the key.
+    if (!PtyStaysInKeyWait(*p, 200)) result.Driven = false;
+    const ScreenShot before = Shoot(*p, 80, 25);
+    const size_t sentBefore = PtyOutput(*p).size();
+    PtySend(*p, "C");
+    if (!PtyWaitForKeyWait(*p, MenuFor(OfferSubjects[i + 1]), 30000)) result.Driven = false;
+    result.Sent.push_back(static_cast<double>(PtyOutput(*p).size() - sentBefore));
+    result.Least.push_back(static_cast<double>(LeastBytes(before, Shoot(*p, 80, 25))));
+  }
+  PtySend(*p, "Q");
+  if (PtyWaitExit(*p, 30000) != 0) result.Driven = false;
+  return result;
+}
+
+// The write calls that reached the terminal, as strace saw them: before the
+// first key wait, for the page flip (Enter in the pager), after the last key.
+struct WriteCounts {
+  int Startup = 0, Flip = 0, Exit = 0;
+  bool Ran = false;
+};
+
+WriteCounts CountWrites(const std::string& traceFile, const BoardPaths& board, const std::string& lastPageLine) {
+  WriteCounts counts;
+  auto p = PtyStart({"strace", "-o", traceFile, "-e", "trace=write,read,ppoll", Quor(), board.BoardDir});
+  bool driven = WaitForOffer(*p, "Subject-Page");
+  PtySend(*p, "S");
+  driven = driven && PtyWaitForText(*p, lastPageLine, 30000) && PtyWaitQuiet(*p, 150, 5000);
+  PtySend(*p, "\r");
+  driven = driven && PtyWaitForText(*p, "[END of Message]", 30000) && PtyWaitQuiet(*p, 150, 5000);
+  PtySend(*p, "\x1b");
+  driven = driven && WaitForOffer(*p, "Subject-Page");
+  PtySend(*p, "Q");
+  driven = PtyWaitExit(*p, 30000) == 0 && driven;
+
+  std::ifstream trace(traceFile);
+  enum class Phase { Startup, Waiting, Flip, Exit } phase = Phase::Startup;
+  int keys = 0;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.rfind("write(1, ", 0) == 0) {
+      if (phase == Phase::Startup) ++counts.Startup;
+      if (phase == Phase::Flip) ++counts.Flip;
+      if (phase == Phase::Exit) ++counts.Exit;
+    } else if (line.rfind("ppoll(", 0) == 0 && line.find(", 1, NULL, ") != std::string::npos) {
+      if (phase != Phase::Exit) phase = Phase::Waiting;
+    } else if (line.rfind("read(0, ", 0) == 0 && line.size() >= 4 && line.compare(line.size() - 4, 4, " = 1") == 0) {
+      ++keys;
+      // S, Enter, Esc, Q: the second key turns the page, the fourth ends the run.
+      if (keys == 2) phase = Phase::Flip;
+      if (keys == 4) phase = Phase::Exit;
+    }
+  }
+  counts.Ran = driven && keys == 4;
+  return counts;
+}
+
+// From Esc in the pager until the menu is back, each round.
+std::vector<double> EscBackMs(const BoardPaths& board, const std::string& lastPageLine, bool& driven) {
+  std::vector<double> times;
+  auto p = PtyStart({Quor(), board.BoardDir});
+  for (int round = 0; round < EscRounds; ++round) {
+    if (!PtyWaitForKeyWait(*p, MenuFor("Subject-Page"), 30000)) driven = false;
+    PtySend(*p, "S");
+    if (!PtyWaitForKeyWait(*p, [&](PtyProcess& q) { return PtyShows(q, lastPageLine); }, 30000)) driven = false;
+    const double start = NowMs();
+    PtySend(*p, "\x1b");
+    if (!PtyWaitForText(*p, "Select your choice", 30000)) driven = false;
+    times.push_back(NowMs() - start);
+  }
+  PtySend(*p, "Q");
+  if (PtyWaitExit(*p, 30000) != 0) driven = false;
+  return times;
 }
 
 int CountCores() {
@@ -235,19 +443,25 @@ int RunFigures() {
   const BoardPaths scanBoard = LargeBoard(dir.Path + "/scan", ScanHeaders, 0);
   const BoardPaths offerBoard = LargeBoard(dir.Path + "/offer", ScanHeaders, OfferEvery);
   const BoardPaths oneBoard = LargeBoard(dir.Path + "/one", 1, 0);
+  // Only the last of its million headers waits.
+  const BoardPaths walkBoard = LargeBoard(dir.Path + "/walk", ScanHeaders, ScanHeaders);
   const BoardPaths exactBoard = ManyBasesBoard(dir.Path + "/exact", false);
   const BoardPaths lowerBoard = ManyBasesBoard(dir.Path + "/lower", true);
   size_t pageGlyphBytes = 0;
   std::string lastPageLine;
   const BoardPaths pageBoard = ColouredTextBoard(dir.Path + "/page", pageGlyphBytes, lastPageLine);
+  const BoardPaths offersBoard = OffersBoard(dir.Path + "/offers");
   const std::string& scanFile = scanBoard.HeaderFiles[0];
+  std::vector<std::string> floorCommand = {Floor()}, catBasesCommand = {"cat"};
+  floorCommand.insert(floorCommand.end(), exactBoard.HeaderFiles.begin(), exactBoard.HeaderFiles.end());
+  catBasesCommand.insert(catBasesCommand.end(), exactBoard.HeaderFiles.begin(), exactBoard.HeaderFiles.end());
 
   // Warm the page cache for every file read below.
-  RunQuiet(costFile, {"cat", scanFile, offerBoard.HeaderFiles[0]});
+  RunQuiet(costFile, {"cat", scanFile, offerBoard.HeaderFiles[0], walkBoard.HeaderFiles[0]});
   RunInPty(costFile, exactBoard);
   RunInPty(costFile, lowerBoard);
 
-  std::vector<Cost> cat, dd, scan, one, exact, lower;
+  std::vector<Cost> cat, dd, scan, one, exact, lower, floor, catBases;
   bool allRan = true;
   for (int round = 0; round < Rounds; ++round) {
     cat.push_back(RunQuiet(costFile, {"cat", scanFile}));
@@ -256,8 +470,10 @@ int RunFigures() {
     one.push_back(RunInPty(costFile, oneBoard));
     exact.push_back(RunInPty(costFile, exactBoard));
     lower.push_back(RunInPty(costFile, lowerBoard));
+    floor.push_back(RunCommandInPty(costFile, floorCommand));
+    catBases.push_back(RunQuiet(costFile, catBasesCommand));
   }
-  for (const auto* runs : {&cat, &dd, &scan, &one, &exact, &lower}) {
+  for (const auto* runs : {&cat, &dd, &scan, &one, &exact, &lower, &floor, &catBases}) {
     for (const Cost& c : *runs) allRan = allRan && c.Exit == 0 && c.Driven;
   }
 
@@ -276,6 +492,40 @@ int RunFigures() {
     allRan = allRan && offers.back().Exit == 0 && offers.back().Driven;
   }
 
+  // The walk again after a change: the one waiting message, the last of a
+  // million, is edited by another node while its menu is open (another
+  // message now, as far as a decision goes). Left with C, the base is walked
+  // again from its first record and the edited message offered once more;
+  // against the same offer left with C and nothing changed.
+  std::vector<Cost> unchanged, walkedAgain;
+  const std::string lastOffer = "Offer-1000000";
+  for (int round = 0; round < OfferRounds; ++round) {
+    unchanged.push_back(RunInPty(costFile, walkBoard, [&](PtyProcess& p) {
+      if (!WaitForOffer(p, lastOffer)) return false;
+      PtySend(p, "C");
+      return true;
+    }));
+    walkedAgain.push_back(RunInPty(costFile, walkBoard, [&](PtyProcess& p) {
+      if (!WaitForOffer(p, lastOffer)) return false;
+      // A size no earlier round left, so that the offer after the walk is
+      // told from the one before it by its panel.
+      const std::string text(static_cast<size_t>(20 + round), 'e');
+      if (RunQuiet(costFile + ".peer", {ProgramDir() + "/tests/quor-BoardPeer", "edit", walkBoard.HeaderFiles[0],
+                                        walkBoard.TextFiles[0], std::to_string(ScanHeaders - 1), text})
+              .Exit != 0) {
+        return false;
+      }
+      PtySend(p, "C");
+      if (!PtyWaitForText(p, "Siz [" + std::to_string(text.size() + 1), 30000) || !WaitForOffer(p, lastOffer)) {
+        return false;
+      }
+      PtySend(p, "C");
+      return true;
+    }));
+    allRan = allRan && unchanged.back().Exit == 0 && unchanged.back().Driven && walkedAgain.back().Exit == 0 &&
+             walkedAgain.back().Driven;
+  }
+
   // One V toggle, undone, and the first page of the coloured text.
   size_t toggleBytes = 0, pageBytes = 0;
   const Cost page = RunInPty(costFile, pageBoard, [&](PtyProcess& p) {
@@ -291,8 +541,15 @@ int RunFigures() {
   });
   allRan = allRan && page.Exit == 0 && page.Driven;
 
+  const OfferBytes offerBytes = MeasureOffers(offersBoard);
+  const WriteCounts writes = CountWrites(dir.Path + "/trace", pageBoard, lastPageLine);
+  bool escDriven = true;
+  const std::vector<double> escMs = EscBackMs(pageBoard, lastPageLine, escDriven);
+  allRan = allRan && offerBytes.Driven && escDriven;
+
   const double catMs = MedianOf(cat, Wall), ddMs = MedianOf(dd, Wall), scanMs = MedianOf(scan, Wall);
   const double exactMs = MedianOf(exact, Wall), lowerMs = MedianOf(lower, Wall);
+  const double floorMs = MedianOf(floor, Wall), catBasesMs = MedianOf(catBases, Wall);
   long residentKib = 0;
   for (const Cost& c : scan) residentKib = std::max(residentKib, c.ResidentKib);
   long exactResidentKib = 0, lowerResidentKib = 0;
@@ -301,6 +558,7 @@ int RunFigures() {
   const double scanBytes = MedianOf(scan, [](const Cost& c) { return static_cast<double>(c.TerminalBytes); });
   const double perHeaderUs = (MedianOf(scan, Cpu) - MedianOf(one, Cpu)) * 1000 / (ScanHeaders - 1);
   const double perOfferUs = (MedianOf(offers, Cpu) - MedianOf(scan, Cpu)) * 1000 / (ScanHeaders / OfferEvery);
+  const double walkAgainMs = MedianOf(walkedAgain, Cpu) - MedianOf(unchanged, Cpu);
 
   Verdicts verdicts;
   verdicts.Line(allRan, "every run ended with exit code 0, every screen came up for its keys");
@@ -313,6 +571,13 @@ int RunFigures() {
   verdicts.Line(lowerMs <= LowerCaseTarget * exactMs,
                 Format("lower-case names / exact names = %.2f x (target <= %.1f x)", lowerMs / exactMs,
                        LowerCaseTarget));
+  verdicts.Line(exactMs <= FloorTarget * floorMs,
+                Format("10,000 bases / the floor program (open, fstat, read, close each header file, %.1f ms) "
+                       "= %.2f x (target <= %.1f x)",
+                       floorMs, exactMs / floorMs, FloorTarget));
+  Info(Format("10,000 bases: lower-case names / the floor = %.2f x; cat of the header files %.1f ms, "
+              "exact names / cat = %.2f x",
+              lowerMs / floorMs, catBasesMs, exactMs / catBasesMs));
   verdicts.Line(static_cast<double>(residentKib) / 1024 <= ResidentTargetMiB,
                 Format("peak resident memory of the scan = %.2f MiB (target <= %.1f MiB)",
                        static_cast<double>(residentKib) / 1024, ResidentTargetMiB));
@@ -326,8 +591,26 @@ int RunFigures() {
   Info(Format("bytes to the terminal for one page of coloured text = %.0f for %.0f bytes of glyphs = %.2f x",
               static_cast<double>(pageBytes), static_cast<double>(pageGlyphBytes),
               static_cast<double>(pageBytes) / static_cast<double>(pageGlyphBytes)));
+  const double offerSent = Median(offerBytes.Sent), offerLeast = Median(offerBytes.Least);
+  verdicts.Line(offerSent <= OfferBytesFactor * offerLeast + OfferBytesSlack,
+                Format("bytes to the terminal for C from one offer to the next = %.0f, the least for the change "
+                       "%.0f (target <= %.0f x + %.0f)",
+                       offerSent, offerLeast, OfferBytesFactor, OfferBytesSlack));
+  verdicts.Line(writes.Ran && writes.Flip <= FlipWritesTarget,
+                Format("write calls to the terminal for one page flip = %.0f (target <= %.0f)", writes.Flip,
+                       FlipWritesTarget)
+                    .append(writes.Ran ? "" : "; strace did not run"));
+  Info(Format("write calls to the terminal: start-up to the first key wait %.0f, after the last key %.0f",
+              writes.Startup, writes.Exit));
+  verdicts.Line(Median(escMs) <= EscTargetMs,
+                Format("Esc back from the pager to the menu = %.1f ms (median of %.0f; target <= %.0f ms)",
+                       Median(escMs), EscRounds, EscTargetMs));
   Info(Format("program time per header scanned = %.4f us; per offer left with C = %.1f us = %.0f headers",
               perHeaderUs, perOfferUs, perOfferUs / perHeaderUs));
+  Info(Format("walk again after a change, 1,000,000 headers: %.1f ms of program time (%.2f x the first scan's "
+              "%.1f ms), wall %.1f ms more",
+              walkAgainMs, walkAgainMs / MedianOf(scan, Cpu), MedianOf(scan, Cpu),
+              MedianOf(walkedAgain, Wall) - MedianOf(unchanged, Wall)));
   std::fflush(stdout);
   return verdicts.Failed;
 }

@@ -41,7 +41,7 @@ void BM_WriteColouredLine(benchmark::State& state) {
 BENCHMARK(BM_WriteColouredLine);
 
 // The identity check made under the lock before every write: a record that
-// differs in its text position (the common case), and the same message,
+// differs in its text's size (the common case), and the same message,
 // where every field is compared.
 void BM_SameMessage(benchmark::State& state) {
   HeaderSpec fields;
@@ -51,7 +51,7 @@ void BM_SameMessage(benchmark::State& state) {
   fields.TextPosition = 100;
   fields.TextSize = 3;
   MessageHeader offered{MakeHeader(fields)};
-  if (state.range(0) == 0) fields.TextPosition = 101;
+  if (state.range(0) == 0) fields.TextSize = 4;
   MessageHeader candidate{MakeHeader(fields)};
   for (auto _ : state) benchmark::DoNotOptimize(SameMessage(candidate, offered));
   state.SetItemsProcessed(state.iterations());
@@ -61,7 +61,7 @@ BENCHMARK(BM_SameMessage)->Arg(0)->Arg(1);
 constexpr int SearchHeaders = 1000000;
 
 // A header file of a million headers whose last one is the message looked
-// for: the search after a pack reads and compares them all.
+// for: the search from the first record reads and compares them all.
 std::string MillionHeaderFile(const std::string& dir, MessageHeader& wanted) {
   HeaderSpec fields;
   fields.FromName = "Mara Quill";
@@ -72,7 +72,7 @@ std::string MillionHeaderFile(const std::string& dir, MessageHeader& wanted) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   std::vector<uint8_t> chunk;
   for (int k = 0; k < SearchHeaders; ++k) {
-    fields.TextPosition = k;
+    fields.PDate = k;
     auto record = MakeHeader(fields);
     chunk.insert(chunk.end(), record.begin(), record.end());
     if (k == SearchHeaders - 1) wanted.Bytes = record;
@@ -91,11 +91,10 @@ void BM_FindMessageInAMillionHeaders(benchmark::State& state) {
   const std::string path = MillionHeaderFile(dir.Path, wanted);
   ResetFiles();
   for (auto _ : state) {
-    SetShareMode(ReadShareMode);
     DosFile file;
-    OpenFile(file, path, 1);
-    uint16_t result = 0;
-    if (FindMessage(file, wanted, result) != SearchHeaders - 1) state.SkipWithError("not found");
+    OpenFile(file, path, 1, OpenFor::Reading);
+    IoStatus status = IoSuccess;
+    if (FindNearestMessage(file, wanted, 0, status) != SearchHeaders - 1) state.SkipWithError("not found");
     CloseFile(file);
   }
   state.SetItemsProcessed(state.iterations() * SearchHeaders);

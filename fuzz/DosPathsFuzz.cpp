@@ -32,7 +32,7 @@ bool IsDirectory(const std::string& path) {
 // A path that resolves leads into the drive's root, and one that exists is there.
 void CheckResolved(const ResolvedPath& resolved, const std::string& root) {
   if (resolved.IoResult == IoInvalidDrive) {
-    Require(resolved.Drive != 'C' && Files.UnmappedDrive == resolved.Drive);
+    Require(resolved.Drive != 'C' && resolved.Drive != 0);
     return;
   }
   Require(resolved.IoResult == IoOk || resolved.IoResult == IoPathNotFound);
@@ -59,13 +59,11 @@ bool PlainHostDirectory(const std::string& root) {
 }
 
 void Infer(const std::string& boardDir, const std::string& stored) {
-  const FilesState kept = Files;
-  for (std::string& root : Files.DriveRoots) root.clear();
-  if (InferDrive(boardDir, stored)) {
-    Require(DriveMapped(DriveOf(stored)));
-    Require(PlainHostDirectory(Files.DriveRoots[DriveOf(stored) - 'A']));
+  const std::string root = InferredDriveRoot(boardDir, stored);
+  if (!root.empty()) {
+    Require(DriveOf(stored) != 0);
+    Require(PlainHostDirectory(root));
   }
-  Files = kept;
 }
 
 void Pattern(const std::string& pattern, const std::string& name) {

@@ -54,12 +54,13 @@ constexpr uint8_t MaxScript = 16;
 // header panel: 10 caret palette bytes, n (4), m (4), the 326 header bytes,
 // the rest is the base record.
 
-// keys: a flags byte (Utf8, MoreMayCome), a binding count (n % 4) and as
+// keys: a flags byte (Utf8, MoreMayCome, EscWaited), a binding count (n % 4) and as
 // many bindings (code as an escaped code, scan byte), then the codes: a byte
 // is its own code, except EscapeCode, which takes the next two bytes (low,
 // high) as the code v when v < 256, else 256 + v % 1024.
 constexpr uint8_t KeysUtf8 = 1;
 constexpr uint8_t KeysMoreMayCome = 2;
+constexpr uint8_t KeysEscWaited = 4;
 constexpr uint8_t EscapeCode = 0xFF;
 constexpr uint8_t MaxBindings = 4;
 

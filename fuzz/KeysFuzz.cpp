@@ -1,5 +1,6 @@
 // The key decoder over arbitrary input codes: bytes, ncurses key codes and
-// the terminal's extra bindings, in either locale, with or without more to come.
+// the terminal's extra bindings, in either locale, with or without more to
+// come, a lone ESC waited out or not.
 #include <vector>
 
 #include "FuzzInput.h"
@@ -37,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (in.Pos < in.Size) codes.push_back(NextCode(in));
   const bool utf8 = (flags & KeysUtf8) != 0;
   const bool more = (flags & KeysMoreMayCome) != 0;
+  const bool escWaited = (flags & KeysEscWaited) != 0;
 
   std::vector<uint8_t> out;
-  const DecodedKeys done = DecodeKeys({codes, more, utf8, bindings}, out);
+  const DecodedKeys done = DecodeKeys({codes, more, utf8, bindings, escWaited}, out);
   Require(done.Consumed <= codes.size());
   Require(more || done.Consumed == codes.size());
   Require(WholeKeys(out));

@@ -121,7 +121,8 @@ void KeySeeds(Seeds& s) {
       Cat({upCode, {EscapeCode, 0x9A, 0x01}, Of("\x1b"), upCode}),  // KEY_RESIZE is 0632
   };
   for (const Bytes& seq : sequences) {
-    for (int flags : {0, int{KeysUtf8}, KeysUtf8 | KeysMoreMayCome}) {
+    for (int flags :
+         {0, int{KeysUtf8}, KeysUtf8 | KeysMoreMayCome, KeysUtf8 | KeysMoreMayCome | KeysEscWaited}) {
       s.Add(Cat({{static_cast<uint8_t>(flags), 0}, seq}));
     }
   }

@@ -20,7 +20,7 @@ void ReadConfigFile(FuzzInput& in) {
   Require(test::WriteFileBytes(path, bytes.data(), bytes.size()));
   ResetFiles();
   HostConfigRecord config;
-  const uint16_t result = ReadHostConfig(path, config);
+  const uint16_t result = ReadHostConfig(path, config).Result;
   if (result != IoOk) {
     Require(config.Bytes.empty());
     return;
@@ -42,7 +42,7 @@ void ReadSchemeFile(FuzzInput& in) {
   Require(test::WriteFileBytes(path, bytes.data(), bytes.size()));
   ResetFiles();
   ColourSchemeRecord scheme;
-  Require(ReadColourScheme(path, scheme) == IoOk);
+  Require(ReadColourScheme(path, scheme).Result == IoOk);
   // What the file holds, then zeros.
   for (size_t i = 0; i < scheme.size(); ++i) Require(scheme[i] == (i < bytes.size() ? bytes[i] : 0));
 }

@@ -15,7 +15,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
       help = true;
-    } else if (arg == "--version") {
+    } else if (arg == "--version" || arg == "-V") {
       version = true;
     } else if (arg == "--pending") {
       pending = true;
@@ -41,17 +41,26 @@ std::string HelpText() {
          "shown, and you validate it, delete it, read it or skip it.\n"
          "\n"
          "BOARDDIR    the board's main directory, the one that holds RENEGADE.DAT: a\n"
-         "            Linux path, or a DOS path such as C:\\RG\\ on a mapped drive\n"
+         "            Linux path such as /srv/dos/RG, or a DOS path such as C:\\RG\\ on\n"
+         "            a mapped drive\n"
          "\n"
          "Options:\n"
-         "  --pending  print how many messages wait in each base (count, a tab, the\n"
-         "             base's name) and \"total N\"; needs no terminal, writes nothing\n"
-         "  --help     print this text (also -h)\n"
-         "  --version  print the version\n"
+         "  --pending      print how many messages wait in each base (count, a tab, the\n"
+         "                 base's name) and \"total N\"; needs no terminal, writes nothing\n"
+         "  -h, --help     print this text\n"
+         "  -V, --version  print the version\n"
+         "  --             end the options, for a BOARDDIR that begins with -\n"
          "\n"
          "Environment:\n"
-         "  QUOR_DRIVE_C=/srv/dos  the Linux directory of DOS drive C: (any letter A..Z);\n"
-         "                         unset, it is inferred from BOARDDIR where it can be\n"
+         "  QUOR_DRIVE_C   the Linux directory of DOS drive C: (any letter A..Z), e.g.\n"
+         "                 QUOR_DRIVE_C=/srv/dos; only for a drive that BOARDDIR's path\n"
+         "                 doesn't tell\n"
+         "  COMSPEC        the shell Alt-J runs, if it names a program here; else SHELL,\n"
+         "  SHELL          else /bin/sh\n"
+         "  TERM           the terminal: at least 80x24, with cursor addressing\n"
+         "  LANG, LC_ALL, LC_CTYPE\n"
+         "                 the locale: UTF-8 for the board's glyphs, else ASCII stand-ins\n"
+         "  NO_COLOR       set and not empty: no colours\n"
          "\n"
          "Keys: V validate, D delete, S text, C continue, Q quit, Esc stop, Alt-J shell\n"
          "\n"
@@ -63,7 +72,9 @@ std::string HelpText() {
          "       standard output that cannot be written\n"
          "  2, 3, 5, 33, 100, ...  a board file could not be read or updated: 2 not\n"
          "       found, 3 directory not found, 5 access denied, 33 locked by another\n"
-         "       program, 100 a record too short\n";
+         "       program, 100 a record too short\n"
+         "\n"
+         "The manual page, quor(1), tells more.\n";
 }
 
 std::string BadOptionText(const std::string& option) {

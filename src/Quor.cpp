@@ -1,14 +1,13 @@
 // The program's five steps: console, environment, start-up, scan, closing.
 #include "Quor.h"
 
-#include <clocale>
 #include <string_view>
 
 #include "CommandLine.h"
 
 #include "platform/Environment.h"
-#include "platform/HostSystem.h"
 #include "platform/SharedFiles.h"
+#include "platform/StandardStreams.h"
 #include "review/BaseScan.h"
 #include "review/PendingCount.h"
 #include "review/ReviewState.h"
@@ -23,19 +22,21 @@ namespace quor {
 namespace {
 
 // Text for one of the process's streams, or for the test that runs it.
-// False when the stream would not take it all.
-bool Emit(std::string* capture, StandardStream stream, std::string_view text) {
-  if (capture != nullptr) {
-    capture->append(text);
-    return true;
-  }
-  return WriteStandardStream(stream, text);
+StreamWrite Emit(std::string* capture, StandardStream stream, std::string_view text) {
+  if (capture == nullptr) return WriteStandardStream(stream, text);
+  capture->append(text);
+  return StreamWrite::Whole;
 }
 
 // What is printed for a script must not be lost without a word: a count
-// that could not be written is no count.
+// that could not be written is no count. A reader that went away (a pipe
+// into `head` or `true`) is the shell's quiet end, as for any other tool.
 int PrintOut(const RunOptions& options, std::string_view text, int exitCode) {
-  if (Emit(options.Out, StandardStream::Out, text)) return exitCode;
+  switch (Emit(options.Out, StandardStream::Out, text)) {
+    case StreamWrite::Whole: return exitCode;
+    case StreamWrite::ReaderGone: return ClosedPipeExitCode;
+    case StreamWrite::Failed: break;
+  }
   Emit(options.Err, StandardStream::Err, "quor: unable to write to standard output\n");
   return AbortExitCode;
 }
@@ -45,7 +46,7 @@ int PrintOut(const RunOptions& options, std::string_view text, int exitCode) {
 int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
-  Files.Ops = options.Ops;
+  Files.Calls = options.Calls;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;
@@ -54,7 +55,7 @@ int BeginRun(const RunOptions& options) {
     ConsoleSetupHeadless(options.Rows, options.Keys);
     Console.Pending.assign(options.TypedAhead.begin(), options.TypedAhead.end());
   } else {
-    std::setlocale(LC_ALL, "");
+    SetLocaleFromEnvironment();
     if (!ConsoleSetupTerminal()) return AbortExitCode;
   }
   ResetToolkit(Console.Rows);
@@ -79,7 +80,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
       Emit(options.Err, StandardStream::Err, BadOptionText(command.BadOption));
       return AbortExitCode;
     case CommandKind::Pending: {
-      const PendingReport report = CountPending(command.Args, options.Ops);
+      const PendingReport report = CountPending(command.Args, options.Calls);
       Emit(options.Err, StandardStream::Err, report.Err);
       return PrintOut(options, report.Out, report.ExitCode);
     }

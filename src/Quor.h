@@ -23,8 +23,9 @@ struct RunOptions {
   // process's own.
   std::string* Out = nullptr;
   std::string* Err = nullptr;
-  // The shared-file layer's system calls for this run (tests make one fail).
-  FileOps Ops = RealFileOps();
+  // The shared-file layer's system calls for this run (tests make one
+  // fail); null: the system's own.
+  const FileSystemCalls* Calls = nullptr;
 };
 
 // Runs the program with `args` (the program name excluded): the review, or

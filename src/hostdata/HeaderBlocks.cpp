@@ -11,7 +11,7 @@ void StartHeaderBlocks(HeaderBlocks& blocks, int64_t record) {
   blocks.Next = 0;
 }
 
-HeaderStep NextHeaders(HeaderBlocks& blocks, DosFile& file, bool offers) {
+HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
   HeaderStep step{};
   if (blocks.Next >= blocks.Count) {
     const int64_t at = blocks.First + static_cast<int64_t>(blocks.Count);
@@ -24,14 +24,14 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, DosFile& file, bool offers) {
     const size_t records = static_cast<size_t>(std::min<int64_t>(size - at, HeaderBlockRecords));
     blocks.Buffer.resize(HeaderBlockRecords * HeaderSize);
     size_t got = 0;
-    const uint16_t result = ReadRecordsAt(file, at, blocks.Buffer.data(), records, got);
+    const IoStatus status = ReadRecordsAt(file, at, blocks.Buffer.data(), records, got);
     StartHeaderBlocks(blocks, at);
-    blocks.Count = result == IoOk ? got : 0;
+    blocks.Count = status.Result == IoOk ? got : 0;
     if (blocks.Count == 0) {
       // Not a whole record after all (the file shrank, or the read failed):
       // the walk goes on after it.
       StartHeaderBlocks(blocks, at + 1);
-      step.IoResult = result != IoOk ? result : IoShortRead;
+      step.Status = status.Result != IoOk ? status : IoStatus{IoShortRead, 0, 0};
       step.Index = at;
       return step;
     }
@@ -50,11 +50,11 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, DosFile& file, bool offers) {
   return step;
 }
 
-uint16_t ReadHeaderAt(DosFile& file, int64_t index, MessageHeader& header) {
+IoStatus ReadHeaderAt(const DosFile& file, int64_t index, MessageHeader& header) {
   size_t got = 0;
-  const uint16_t result = ReadRecordsAt(file, index, header.Bytes.data(), 1, got);
-  if (result != IoOk) return result;
-  return got == 1 ? IoOk : IoShortRead;
+  const IoStatus status = ReadRecordsAt(file, index, header.Bytes.data(), 1, got);
+  if (status.Result != IoOk) return status;
+  return got == 1 ? IoSuccess : IoStatus{IoShortRead, 0, 0};
 }
 
 }  // namespace quor

@@ -26,7 +26,7 @@ struct HeaderBlocks {
 struct HeaderStep {
   bool End;           // no whole record left at the file's size as it is now
   bool Offer;         // Index waits for validation, as the block has it
-  uint16_t IoResult;  // 0, or why the record at Index could not be read: 100
+  IoStatus Status;    // IoOk, or why the record at Index could not be read: 100
                       // when the file had become shorter; the walk goes on after it
   int64_t Index;      // record number (from 0) of the offer or the failed read
 };
@@ -36,8 +36,8 @@ void StartHeaderBlocks(HeaderBlocks& blocks, int64_t record);
 // The next step. The file's size is looked at again whenever the block is
 // used up, so records appended meanwhile are walked in the same pass. With
 // `offers` false no record is offered: the walk goes through whole blocks.
-HeaderStep NextHeaders(HeaderBlocks& blocks, DosFile& file, bool offers);
+HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers);
 // One record read again as it is on disk now, with one read.
-uint16_t ReadHeaderAt(DosFile& file, int64_t index, MessageHeader& header);
+IoStatus ReadHeaderAt(const DosFile& file, int64_t index, MessageHeader& header);
 
 }  // namespace quor

@@ -38,39 +38,37 @@ size_t HostConfigRecordSize(BoardGeneration generation) {
   return generation == BoardGeneration::Modern ? ModernHostConfigSize : HostConfigSize;
 }
 
-uint16_t ReadHostConfig(std::string_view path, HostConfigRecord& config) {
+IoStatus ReadHostConfig(std::string_view path, HostConfigRecord& config) {
   config = HostConfigRecord{};
-  SetShareMode(ReadShareMode);
   DosFile file;
-  uint16_t result = OpenFile(file, path, 1);
-  if (result != IoOk) return result;
+  IoStatus status = OpenFile(file, path, 1, OpenFor::Reading);
+  if (status.Result != IoOk) return status;
   std::vector<uint8_t> bytes(ModernHostConfigSize);
   size_t got = 0;
-  result = ReadBlock(file, bytes.data(), bytes.size(), got);
+  status = ReadBytesAt(file, 0, bytes.data(), bytes.size(), got);
   CloseFile(file);
-  if (result != IoOk) return result;
+  if (status.Result != IoOk) return status;
   BoardGeneration generation = DetectGeneration(bytes.data(), got);
   size_t recordSize = HostConfigRecordSize(generation);
   // A partial record is never used.
-  if (got < recordSize) return IoShortRead;
+  if (got < recordSize) return {IoShortRead, 0, 0};
   bytes.resize(recordSize);
   config.Bytes = std::move(bytes);
   config.Generation = generation;
   size_t cut = path.find_last_of("\\/");
   config.Anchor = cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
-  return IoOk;
+  return IoSuccess;
 }
 
-uint16_t ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme) {
+IoStatus ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme) {
   scheme = ColourSchemeRecord{};
-  SetShareMode(ReadShareMode);
   DosFile file;
-  uint16_t result = OpenFile(file, path, ColourSchemeSize);
-  if (result != IoOk) return result;
+  const IoStatus status = OpenFile(file, path, ColourSchemeSize, OpenFor::Reading);
+  if (status.Result != IoOk) return status;
   size_t got = 0;
-  ReadBlock(file, scheme.data(), scheme.size(), got);
+  ReadBytesAt(file, 0, scheme.data(), scheme.size(), got);
   CloseFile(file);
-  return IoOk;
+  return IoSuccess;
 }
 
 std::string DataDir(const HostConfigRecord& config) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SharedFiles.h"
+
 namespace quor {
 
 constexpr size_t HostConfigSize = 9471;         // boards before 1.20
@@ -35,13 +37,13 @@ using ColourSchemeRecord = std::array<uint8_t, ColourSchemeSize>;
 BoardGeneration DetectGeneration(const uint8_t* bytes, size_t size);
 size_t HostConfigRecordSize(BoardGeneration generation);
 
-// Opens RENEGADE.DAT under ReadShareMode and reads its first record in the
-// layout found. The open's I/O result, else the read's (100 when the file is
-// shorter than one record); the file is closed either way.
-uint16_t ReadHostConfig(std::string_view path, HostConfigRecord& config);
-// Opens SCHEME.DAT under ReadShareMode and reads what there is of its first
-// record; bytes past the file's end stay 0. Only the open's result is given.
-uint16_t ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme);
+// Opens RENEGADE.DAT for reading and reads its first record in the layout
+// found. The open's outcome, else the read's (100 when the file is shorter
+// than one record); the file is closed either way.
+IoStatus ReadHostConfig(std::string_view path, HostConfigRecord& config);
+// Opens SCHEME.DAT for reading and reads what there is of its first record;
+// bytes past the file's end stay 0. Only the open's outcome is given.
+IoStatus ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme);
 
 // The two directory strings, as stored (a string field whose length byte
 // claims more than the record holds is cut at the record's end); a relative

@@ -38,6 +38,14 @@ std::string HeaderString(const MessageHeader& header, size_t offset, size_t capa
   return ReadStringField(header.Bytes.data(), header.Bytes.size(), offset, capacity);
 }
 
+// A stem as the board's file system knows it: letters without case.
+std::string StemKey(std::string stem) {
+  for (char& c : stem) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return stem;
+}
+
 }  // namespace
 
 size_t BaseRecordSize(BoardGeneration generation) {
@@ -48,14 +56,33 @@ std::string BaseListPath(const HostConfigRecord& config) {
   return BoardPath(DataDir(config), "MBASES.DAT");
 }
 
-uint16_t OpenBaseList(DosFile& list, const HostConfigRecord& config) {
-  SetShareMode(ReadShareMode);
-  return OpenFile(list, BaseListPath(config), static_cast<uint32_t>(BaseRecordSize(config.Generation)));
+IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {
+  if (IsOpen(list.File)) CloseFile(list.File);
+  list.Next = 0;
+  const IoStatus status = OpenFile(list.File, BaseListPath(config),
+                                   static_cast<uint32_t>(BaseRecordSize(config.Generation)), OpenFor::Reading);
+  list.Seen = IdentityOf(list.File);
+  return status;
 }
 
-uint16_t ReadBaseRecord(DosFile& list, MessageBaseRecord& base) {
-  base.Bytes.assign(list.RecordSize, 0);
-  return ReadRecord(list, base.Bytes.data());
+IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBaseRecord& base, bool& found) {
+  found = false;
+  // Missing for a moment (a new list being renamed in), it is read on as it was.
+  const FileIdentity now = IdentityAtPath(list.File.HostPath);
+  const bool changed = !SameFile(now, list.Seen) || now.Size != list.Seen.Size || now.ModifiedNs != list.Seen.ModifiedNs;
+  if (now.Exists && changed) {
+    if (IoStatus status = StartBaseList(list, config); status.Result != IoOk) return status;
+  }
+  for (;; ++list.Next) {
+    base.Bytes.assign(list.File.RecordSize, 0);
+    size_t got = 0;
+    const IoStatus status = ReadRecordsAt(list.File, list.Next, base.Bytes.data(), 1, got);
+    if (status.Result != IoOk || got == 0) return status;
+    if (list.Taken.insert(StemKey(BaseFile(base))).second) break;
+  }
+  ++list.Next;
+  found = true;
+  return IoSuccess;
 }
 
 std::string BaseName(const MessageBaseRecord& base) {
@@ -133,52 +160,84 @@ std::string ODate(const MessageHeader& header) {
 TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
                          const MessageBaseRecord& base, uint8_t* buffer) {
   const std::string stem = BaseFile(base);
-  TextLoad load{IoOk, BoardPath(MsgDir(config) + stem, ".dat"), 0, 0};
+  TextLoad load{IoSuccess, BoardPath(MsgDir(config) + stem, ".dat"), {}, 0};
   // Never joined to the message directory: such a base has no files.
   if (!IsPlainStem(stem)) {
-    load.IoResult = IoFileNotFound;
+    load.Status = {IoFileNotFound, 0, 0};
     return load;
   }
-  SetShareMode(ReadShareMode);
   DosFile file;
-  load.IoResult = OpenFile(file, load.Path, 1);
+  load.Status = OpenFile(file, load.Path, 1, OpenFor::Reading);
+  load.HostPath = file.HostPath;
   const int32_t position = TextPosition(header);
-  const bool inFile = position > 0;
-  if (load.IoResult == IoOk && inFile) load.IoResult = SeekRecord(file, static_cast<int64_t>(position) - 1);
-  if (load.IoResult == IoOk && inFile) {
+  if (load.Status.Result == IoOk && position > 0) {
     const size_t wanted = std::min<size_t>(TextSize(header), TextBufferSize);
     size_t got = 0;
-    load.IoResult = ReadBlock(file, buffer, wanted, got);
+    load.Status = ReadBytesAt(file, static_cast<int64_t>(position) - 1, buffer, wanted, got);
     load.Length = static_cast<uint16_t>(got);
   }
-  load.SysError = Files.LastErrno;
   if (IsOpen(file)) CloseFile(file);
   return load;
 }
 
 bool SameMessage(const MessageHeader& a, const MessageHeader& b) {
   // The numbers first: they tell most other records apart without a string.
-  return TextPosition(a) == TextPosition(b) && TextSize(a) == TextSize(b) && PDate(a) == PDate(b) &&
-         FromName(a) == FromName(b) && ToName(a) == ToName(b) && Subject(a) == Subject(b);
+  return TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) &&
+         ToName(a) == ToName(b) && Subject(a) == Subject(b);
 }
 
-int64_t FindMessage(DosFile& file, const MessageHeader& wanted, uint16_t& result) {
+std::string MessageKey(const MessageHeader& header) {
+  std::string key;
+  const auto put = [&key](const std::string& field) {
+    key.push_back(static_cast<char>(field.size() & 0xFF));
+    key.push_back(static_cast<char>(field.size() >> 8));
+    key += field;
+  };
+  put(std::string(reinterpret_cast<const char*>(header.Bytes.data()) + TextSizeOffset, 2));
+  put(std::string(reinterpret_cast<const char*>(header.Bytes.data()) + PDateOffset, 4));
+  put(FromName(header));
+  put(ToName(header));
+  put(Subject(header));
+  return key;
+}
+
+int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int64_t from, IoStatus& status) {
   // Records compared per read: few reads, and a block that stays in cache.
-  constexpr size_t BlockRecords = 256;
+  constexpr int64_t BlockRecords = 256;
   std::vector<uint8_t> block(BlockRecords * HeaderSize);
   MessageHeader candidate{};
-  const int64_t unit = file.RecordSize == 0 ? 1 : file.RecordSize;
-  for (int64_t first = 0;; first += BlockRecords) {
+  status = IoSuccess;
+  const int64_t count = FileSizeBytes(file) / static_cast<int64_t>(HeaderSize);
+  if (count == 0) return -1;
+  from = std::clamp<int64_t>(from, 0, count - 1);
+  const auto read = [&](int64_t first, int64_t records) -> int64_t {
     size_t got = 0;
-    result = ReadRecordsAt(file, first * static_cast<int64_t>(HeaderSize) / unit, block.data(),
-                           block.size() / static_cast<size_t>(unit), got);
-    if (result != IoOk) return -1;
-    const size_t records = got * static_cast<size_t>(unit) / HeaderSize;
-    for (size_t k = 0; k < records; ++k) {
-      std::copy_n(block.data() + k * HeaderSize, HeaderSize, candidate.Bytes.data());
-      if (SameMessage(candidate, wanted)) return first + static_cast<int64_t>(k);
+    status = ReadBytesAt(file, first * static_cast<int64_t>(HeaderSize), block.data(),
+                         static_cast<size_t>(records) * HeaderSize, got);
+    return status.Result == IoOk ? static_cast<int64_t>(got / HeaderSize) : -1;
+  };
+  const auto matches = [&](int64_t k) {
+    std::copy_n(block.data() + k * static_cast<int64_t>(HeaderSize), HeaderSize, candidate.Bytes.data());
+    return SameMessage(candidate, wanted);
+  };
+  // Down to the first record: the board's pack only moves messages towards
+  // the start, so the copy nearest below is the one that moved.
+  for (int64_t end = from + 1; end > 0; end -= BlockRecords) {
+    const int64_t first = std::max<int64_t>(0, end - BlockRecords);
+    const int64_t got = read(first, end - first);
+    if (got < 0) return -1;
+    for (int64_t k = got - 1; k >= 0; --k) {
+      if (matches(k)) return first + k;
     }
-    if (records < BlockRecords) return -1;
+  }
+  // Then up from the offered place: the base written again in another order.
+  for (int64_t first = from + 1;; first += BlockRecords) {
+    const int64_t got = read(first, BlockRecords);
+    if (got < 0) return -1;
+    for (int64_t k = 0; k < got; ++k) {
+      if (matches(k)) return first + k;
+    }
+    if (got < BlockRecords) return -1;
   }
 }
 

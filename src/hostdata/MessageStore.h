@@ -3,6 +3,7 @@
 // fields are read at their offsets, never past the record. Draws nothing.
 #pragma once
 #include <array>
+#include <set>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,12 +43,25 @@ struct MessageHeader {
 size_t BaseRecordSize(BoardGeneration generation);
 // MBASES.DAT in the board's data directory.
 std::string BaseListPath(const HostConfigRecord& config);
-// Opens the base list read-only, sharing everything, with the record size of
+// The base list as the scan walks it. Bases are known by their file stem:
+// the next base is the first in list order whose stem (letters without
+// regard to case) has not been taken yet in this run, and MBASES.DAT is read
+// again from its first record whenever it changed since it was read (its
+// size, its modification time, or another file at its path). So a base the
+// board adds meanwhile is reviewed, one it removes is not, and none twice.
+struct BaseListWalk {
+  DosFile File;
+  FileIdentity Seen;  // the list as it stood when it was opened
+  int64_t Next;       // the record to look at next
+  std::set<std::string> Taken;
+};
+
+// Opens MBASES.DAT for reading, sharing everything, with the record size of
 // the board's generation.
-uint16_t OpenBaseList(DosFile& list, const HostConfigRecord& config);
-// The next base record; IoShortRead at the end of the list, where trailing
-// bytes that do not fill a record are no base.
-uint16_t ReadBaseRecord(DosFile& list, MessageBaseRecord& base);
+IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config);
+// The next base not yet taken into `base`; `found` false at the list's end,
+// where trailing bytes that do not fill a record are no base.
+IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBaseRecord& base, bool& found);
 std::string BaseName(const MessageBaseRecord& base);
 std::string BaseFile(const MessageBaseRecord& base);
 // A BaseFile that is a plain file stem: no separator, drive colon, control
@@ -73,29 +87,33 @@ uint16_t NumReplies(const MessageHeader& header);
 std::string Subject(const MessageHeader& header);
 std::string ODate(const MessageHeader& header);
 
-// A message's text as loaded: the bytes that came, and the I/O result of the
-// step that failed (0 when none did) with the path of the text file.
+// A message's text as loaded: the bytes that came, and the outcome of the
+// step that failed (IoOk when none did) with the path of the text file.
 struct TextLoad {
-  uint16_t IoResult;
+  IoStatus Status;
   std::string Path;
+  std::string HostPath;  // where the path led on this machine
   uint16_t Length;
-  int SysError;  // the system's error behind a failed step, kept past the close
 };
 
-// Opens MsgDir + BaseFile + ".dat" under ReadShareMode and reads the
-// header's text run into `buffer` (at most TextBufferSize bytes). The open,
-// the seek and the read stop at the first that fails; a position of 0 or
-// below names no byte of the file, so the text is empty.
+// Opens MsgDir + BaseFile + ".dat" for reading and reads the header's text
+// run into `buffer` (at most TextBufferSize bytes). The open and the read
+// stop at the first that fails; a position of 0 or below names no byte of
+// the file, so the text is empty.
 TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
                          const MessageBaseRecord& base, uint8_t* buffer);
 
-// The same message: its text (position and size), date, sender, recipient
-// and subject agree. NumReplies and the status bits are the board's to change.
+// The same message: its text's size, date, sender, recipient and subject
+// agree. These are what the board's pack keeps; the text's position (a pack
+// moves it), NumReplies and the status bits are the board's to change.
 bool SameMessage(const MessageHeader& a, const MessageHeader& b);
+// Those same fields as one string: equal keys, the same message.
+std::string MessageKey(const MessageHeader& header);
 
-// The first header of an open header file (opened with records of 1 byte or
-// of a header) that holds the same message as `wanted`, counted from 0; -1
-// when none does or a read failed (`result` then tells).
-int64_t FindMessage(DosFile& file, const MessageHeader& wanted, uint16_t& result);
+// The header of an open header file nearest to record `from` (counted from
+// 0) that holds the same message as `wanted`: from `from` down to the first
+// record, then up from `from`; -1 when none does or a read failed (`status`
+// then tells). The file may be opened with records of any size.
+int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int64_t from, IoStatus& status);
 
 }  // namespace quor

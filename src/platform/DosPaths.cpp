@@ -151,14 +151,16 @@ bool ListingStillHolds(const std::string& dir, const KeptListing& listing) {
   return listing.Settled && DirectoryChangedNs(dir, changed) && changed == listing.ChangedNs;
 }
 
-// The spelling of `name` in `dir`: the exact one when it exists, else the
-// first (in byte order) that differs only in case. The directory is read
+// No host name holds a NUL: the system would see only the part before it.
+bool CanBeHostName(std::string_view name) {
+  return name.find('\0') == std::string_view::npos;
+}
+
+// The first spelling (in byte order) of `name` in `dir` that differs from it
+// only in case, the exact one having been looked for. The directory is read
 // again only when the kept listing lacks the name and may be out of date:
 // the board may create a file meanwhile.
-std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
-  // No host name holds a NUL; the system would see only the part before it.
-  if (name.find('\0') != std::string::npos) return std::nullopt;
-  if (EntryExists(Join(dir, name))) return name;
+std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::string& name) {
   if (auto kept = Files.Listings.find(dir); kept != Files.Listings.end()) {
     if (std::optional<std::string> found = LookUp(kept->second, name)) {
       if (EntryExists(Join(dir, *found))) return found;
@@ -172,6 +174,14 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     return std::nullopt;
   }
   return LookUp(listing, name);
+}
+
+// The spelling of `name` in `dir`: the exact one when it exists, else the
+// first that differs only in case.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
+  if (!CanBeHostName(name)) return std::nullopt;
+  if (EntryExists(Join(dir, name))) return name;
+  return FindOtherSpelling(dir, name);
 }
 
 // A path that means the same whatever the current drive and directories.
@@ -198,6 +208,7 @@ std::string HostCurrentDirectory() {
 
 ParsedPath Parse(std::string_view path) {
   ParsedPath parsed{};
+  parsed.Parts.reserve(16);
   char drive = DriveOf(path);
   std::string_view rest = path;
   if (drive != 0) {
@@ -229,30 +240,111 @@ ParsedPath Parse(std::string_view path) {
   return parsed;
 }
 
+// Where a walk that stopped at part `at` leads: the rest of the path
+// spelled as given.
+ResolvedPath Stopped(const ParsedPath& parsed, std::string current, size_t at, uint16_t ioResult) {
+  ResolvedPath resolved{};
+  resolved.Drive = parsed.Drive;
+  for (size_t j = at; j < parsed.Parts.size(); ++j) current = Join(current, parsed.Parts[j]);
+  resolved.HostPath = current;
+  resolved.IoResult = ioResult;
+  return resolved;
+}
+
+// The directory of the path's first `count` parts, as it was asked for.
+std::string DirectoryKey(const ParsedPath& parsed, size_t count) {
+  std::string key;
+  key.reserve(255);
+  key = parsed.Base;
+  for (size_t i = 0; i < count; ++i) {
+    if (key.empty() || key.back() != '/') key.push_back('/');
+    key += parsed.Parts[i];
+  }
+  return key;
+}
+
+// A kept directory still leads where a walk would: no directory in which a
+// component was found in another case has changed since.
+bool KeptDirectoryHolds(const KeptDirectory& kept) {
+  for (size_t i = 0; i < kept.CaseFoundIn.size(); ++i) {
+    int64_t changed = 0;
+    if (!DirectoryChangedNs(kept.CaseFoundIn[i], changed) || changed != kept.CaseFoundChangedNs[i]) return false;
+  }
+  return true;
+}
+
+// Walks the path's first `count` parts component by component, each a
+// directory. The directory is kept for the run unless a component was found
+// in another case in a directory that has not stood unchanged a while.
+std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t count, std::string& current) {
+  current = parsed.Base;
+  KeptDirectory kept;
+  bool keep = true;
+  for (size_t i = 0; i < count; ++i) {
+    std::optional<std::string> found = FindEntry(current, parsed.Parts[i]);
+    if (!found) return Stopped(parsed, current, i, IoPathNotFound);
+    if (*found != parsed.Parts[i]) {
+      const auto listing = Files.Listings.find(current);
+      if (listing == Files.Listings.end() || !listing->second.Settled) {
+        keep = false;
+      } else {
+        kept.CaseFoundIn.push_back(current);
+        kept.CaseFoundChangedNs.push_back(listing->second.ChangedNs);
+      }
+    }
+    current = Join(current, *found);
+    if (!IsDirectory(current)) return Stopped(parsed, current, i + 1, IoPathNotFound);
+  }
+  if (keep && count > 0) {
+    kept.HostPath = current;
+    Files.KeptDirectories[DirectoryKey(parsed, count)] = std::move(kept);
+  }
+  return std::nullopt;
+}
+
+// The directory of all parts but the last is walked once for the run; the
+// last part is looked up in it each time. A name that is not there sends
+// the walk back over the directory when the directory itself has gone.
 ResolvedPath Walk(const ParsedPath& parsed) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
   resolved.IoResult = parsed.IoResult;
   if (parsed.IoResult != 0) return resolved;
-  std::string current = parsed.Base;
-  for (size_t i = 0; i < parsed.Parts.size(); ++i) {
-    std::optional<std::string> found = FindEntry(current, parsed.Parts[i]);
-    if (!found) {
-      for (size_t j = i; j < parsed.Parts.size(); ++j) current = Join(current, parsed.Parts[j]);
-      resolved.HostPath = current;
-      resolved.IoResult = i + 1 == parsed.Parts.size() ? 0 : IoPathNotFound;
-      return resolved;
-    }
-    current = Join(current, *found);
-    if (i + 1 < parsed.Parts.size() && !IsDirectory(current)) {
-      for (size_t j = i + 1; j < parsed.Parts.size(); ++j) current = Join(current, parsed.Parts[j]);
-      resolved.HostPath = current;
-      resolved.IoResult = IoPathNotFound;
-      return resolved;
+  if (parsed.Parts.empty()) {
+    resolved.HostPath = parsed.Base;
+    resolved.Exists = IsDirectory(parsed.Base);
+    return resolved;
+  }
+  const size_t count = parsed.Parts.size() - 1;
+  const std::string key = DirectoryKey(parsed, count);
+  std::string dir;
+  bool fromKept = false;
+  if (auto kept = Files.KeptDirectories.find(key); kept != Files.KeptDirectories.end()) {
+    if (KeptDirectoryHolds(kept->second)) {
+      dir = kept->second.HostPath;
+      fromKept = true;
+    } else {
+      Files.KeptDirectories.erase(kept);
     }
   }
-  resolved.HostPath = current;
-  resolved.Exists = parsed.Parts.empty() ? IsDirectory(current) : true;
+  if (!fromKept) {
+    if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, dir)) return *stopped;
+  }
+  const std::string& name = parsed.Parts.back();
+  std::string exact = Join(dir, name);
+  if (CanBeHostName(name) && EntryExists(exact)) {
+    resolved.HostPath = std::move(exact);
+    resolved.Exists = true;
+    return resolved;
+  }
+  std::optional<std::string> found = CanBeHostName(name) ? FindOtherSpelling(dir, name) : std::nullopt;
+  if (!found && fromKept && !IsDirectory(dir)) {
+    // Removed or renamed since: walked again, to say where the path ends.
+    Files.KeptDirectories.erase(key);
+    return Walk(parsed);
+  }
+  resolved.HostPath = found ? Join(dir, *found) : std::move(exact);
+  resolved.Exists = found.has_value();
   return resolved;
 }
 
@@ -305,11 +397,10 @@ bool DriveMapped(char drive) {
   return index >= 0 && !Files.DriveRoots[index].empty();
 }
 
-bool InferDrive(std::string_view boardHostDir, std::string_view storedPath) {
-  char drive = DriveOf(storedPath);
-  if (drive == 0 || DriveMapped(drive)) return false;
+std::string InferredDriveRoot(std::string_view boardHostDir, std::string_view storedPath) {
+  if (DriveOf(storedPath) == 0) return {};
   std::string_view rest = storedPath.substr(2);
-  if (rest.empty() || !IsSeparator(rest[0])) return false;  // relative to the drive's directory
+  if (rest.empty() || !IsSeparator(rest[0])) return {};  // relative to the drive's directory
   Components stored;
   AppendComponents(stored, rest);
   Components board;
@@ -322,10 +413,34 @@ bool InferDrive(std::string_view boardHostDir, std::string_view storedPath) {
     if (!same) continue;
     std::string root = "/";
     for (size_t i = 0; i < from; ++i) root = Join(root, board[i]);
-    Files.DriveRoots[DriveIndex(drive)] = root;
-    return true;
+    return root;
   }
-  return false;
+  return {};
+}
+
+std::vector<std::string> BoardHostDirs(std::string_view boardDir) {
+  const ResolvedPath board = ResolvePath(boardDir);
+  if (!board.Exists) return {};
+  std::vector<std::string> dirs = {board.HostPath};
+  if (char* real = realpath(board.HostPath.c_str(), nullptr)) {
+    Components typed, resolved;
+    AppendComponents(typed, board.HostPath);
+    AppendComponents(resolved, real);
+    if (typed != resolved) dirs.emplace_back(real);
+    free(real);
+  }
+  return dirs;
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+void MapDrive(char drive, std::string_view hostRoot) {
+  const int index = DriveIndex(Upper(drive));
+  if (index >= 0) Files.DriveRoots[index] = hostRoot;
 }
 
 bool SelectDrive(char drive) {
@@ -339,7 +454,6 @@ ResolvedPath ResolvePath(std::string_view path) {
     if (kept.Path == path && EntryExists(kept.HostPath)) return ResolvedPath{0, kept.HostPath, true, DriveOf(path)};
   }
   ResolvedPath resolved = Walk(Parse(path));
-  if (resolved.IoResult == IoInvalidDrive) Files.UnmappedDrive = resolved.Drive;
   if (resolved.IoResult == 0 && resolved.Exists && IsAbsolute(path)) {
     // A few are enough for one base's files; a walk that never forgets
     // (the pending count) must not search an ever longer list.
@@ -356,10 +470,7 @@ void ForgetKeptPaths() {
 uint16_t ChangeDirectory(std::string_view path) {
   if (path.empty()) return 0;
   if (char drive = DriveOf(path); drive != 0) {
-    if (!SelectDrive(drive)) {
-      Files.UnmappedDrive = drive;
-      return IoInvalidDrive;
-    }
+    if (!SelectDrive(drive)) return IoInvalidDrive;
     if (path.size() == 2) return 0;
   }
   ParsedPath parsed = Parse(path);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quor {
 
@@ -26,12 +27,19 @@ void MapDrivesFromEnvironment();
 // The drive letter a path names ("C:..."), upper case, or 0.
 char DriveOf(std::string_view path);
 bool DriveMapped(char drive);
-// Maps the drive of a stored DOS path, when no mapping exists yet, from the
-// host directory of the board: the longest run of its last components that
-// equals (letters compared without case) the first components of the stored
-// path's directory is cut off, and what remains is the drive's root. True
-// when a mapping was made.
-bool InferDrive(std::string_view boardHostDir, std::string_view storedPath);
+// The host directory of a stored DOS path's drive, were the board directory
+// where that path says: the longest run of the board directory's last
+// components that equals (letters compared without case) the first
+// components of the stored path's directory is cut off, and what remains is
+// the drive's root. Empty when the path names no drive, is relative to its
+// drive, or has no part in common with the board directory.
+std::string InferredDriveRoot(std::string_view boardHostDir, std::string_view storedPath);
+// Where the board directory lies on this machine: its host path as given,
+// then, where it differs, the same with symbolic links resolved.
+std::vector<std::string> BoardHostDirs(std::string_view boardDir);
+// Whether two host paths lead to the same directory.
+bool SameDirectory(const std::string& a, const std::string& b);
+void MapDrive(char drive, std::string_view hostRoot);
 // Selects a drive as DOS's "select disk" does: false (nothing changes) when
 // it is not mapped.
 bool SelectDrive(char drive);

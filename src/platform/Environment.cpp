@@ -1,7 +1,11 @@
 // Start-up environment detection on the console, and the allocation policy.
 #include "platform/Environment.h"
 
+#include <cctype>
+#include <clocale>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "terminal/Console.h"
 
@@ -10,7 +14,22 @@ namespace quor {
 PlatformState Platform;
 
 namespace {
+
 constexpr uint8_t RowsWhenUnreported = 25;
+
+// Whether a locale name's character set is UTF-8 ("en_US.UTF-8", "de_DE.utf8").
+bool LocaleAsksForUtf8(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (char c : codeset) {
+    if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded == "utf8";
+}
+
 }  // namespace
 
 void ResetPlatform() {
@@ -22,6 +41,24 @@ EnvironmentRecord DetectEnvironment() {
   // No DESQview and no Windows host here: the key wait blocks in the
   // operating system instead of giving up time slices.
   return {Console.Monochrome ? MonoSegment : ColourSegment, Console.Rows != 0 ? Console.Rows : RowsWhenUnreported};
+}
+
+void SetLocaleFromEnvironment() {
+  if (std::setlocale(LC_ALL, "") != nullptr) return;
+  // One category names a locale that isn't installed, and the whole call
+  // failed: everything is still "C". The screen needs the character set.
+  if (std::setlocale(LC_CTYPE, "") != nullptr) return;
+  // The terminal is UTF-8 all the same, as the name says; without a locale
+  // that exists ncursesw would write only ASCII stand-ins.
+  std::string_view name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (LocaleAsksForUtf8(name)) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 void* Allocate(size_t bytes) {

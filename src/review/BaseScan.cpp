@@ -1,19 +1,20 @@
-// The scan of every base listed in MBASES.DAT, the offer of each unvalidated
-// header, and its write-back beside the board's other nodes.
+// The scan of every base listed in MBASES.DAT: in each base, find the next
+// waiting message, offer it, and hand the decision to the write-back.
 #include "review/BaseScan.h"
-
-#include <errno.h>
-#include <time.h>
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
+#include "hostdata/HeaderBlocks.h"
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
 #include "platform/DosPaths.h"
 #include "platform/SharedFiles.h"
+#include "review/NoteRow.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
+#include "review/WriteBack.h"
 #include "terminal/Console.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
@@ -33,258 +34,205 @@ uint32_t RecordOffset(int64_t index) {
   return static_cast<uint32_t>(index * static_cast<int64_t>(HeaderSize));
 }
 
-// Blocks for one retry interval. False when a break came meanwhile: the run
-// ends, and the caller returns at once.
-bool PauseForRetry() {
-  ConsolePresentSoon(ScreenView());
-  if (KeyPressed() && Console.BreakPending) {
-    GetKey();
-    return false;
-  }
-  uint32_t ms = Review.LockRetryMs == 0 ? 1 : Review.LockRetryMs;
-  timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
-  if (KeyPressed() && Console.BreakPending) {
-    GetKey();
-    return false;
-  }
-  return true;
-}
-
-bool WaitTimeLeft(uint64_t startMs) {
-  return ConsoleClockMs() - startMs < Review.LockWaitMs;
-}
-
-void ReadNextBase(DosFile& list, const std::string& path) {
-  const uint16_t result = ReadBaseRecord(list, Review.CurrentBase);
-  if (result == IoShortRead) {
-    Review.StopFlag = true;
-    Review.Tally.AllScanned = true;
-    return;
-  }
-  CheckIo(result, path);
-}
-
 void DrawProgressLine() {
   WriteColoured(12, 4, 15, BaseName(Review.CurrentBase));
   WriteAt(2, 6, Review.UiPalette.FrameLightColour, "[         ]");
   WriteAt(3, 6, SearchingAttr, "SEARCHING");
 }
 
-constexpr uint8_t NoteRow = 8;
-constexpr uint8_t WaitingAttr = 14;
-constexpr uint8_t ChangedAttr = 12;
-constexpr uint8_t BlankAttr = 7;
-// A message that moves again between the search and its lock is looked for
-// anew, but not for ever.
-constexpr int SearchAttempts = 3;
+// One base as the scan walks it.
+struct BaseWalk {
+  std::string Path;
+  DosFile HeaderFile;
+  // Messages offered, or passed over while another program held them, by
+  // their identity: once the base has been walked again from its first
+  // record, none of them is offered again.
+  std::unordered_set<std::string> Handled;
+  bool WalkedAgain = false;
+  bool ProgressShown = false;
+  bool SaveChecked = false;
+};
 
-void ShowNote(uint8_t attr, const std::string& text) {
-  std::string line = text.substr(0, 80);
-  line.resize(80, ' ');
-  WriteAt(1, NoteRow, text.empty() ? BlankAttr : attr, line);
-  // Told at once: a wait may last seconds.
-  ConsolePresent(ScreenView());
-}
+enum class Found : uint8_t { Offer, End, Broken };
 
-void ShowDecisionNote() {
-  ShowNote(ChangedAttr, Review.DecisionNote);
-}
+struct NextOffer {
+  Found Kind;
+  int64_t Index;
+};
 
-void ShowWaiting(int64_t index) {
-  ShowNote(WaitingAttr, "Message " + std::to_string(index + 1) + " is locked by another program: waiting");
-}
-
-// Another process may be rewriting the record: wait for its lock to go (the
-// caller then reads the record again, as after any wait).
+// Another process may be rewriting the record: wait for its lock to go. The
+// caller reads the record again, as after any wait.
 enum class Settled : uint8_t { Ready, SkippedLocked, Stopped, Broken };
 
-// Takes every key typed so far: outside the menu a key does nothing but Esc,
-// which stops the scan. False when a break came.
-bool TakeTypedKeys() {
-  while (KeyPressed()) {
-    GetKey();
-    if (BreakTaken()) return false;
-    if (Toolkit.LastKey == EscKey) Review.StopFlag = true;
-  }
-  return true;
-}
-
-Settled AwaitRecordSettled(DosFile& headerFile, int64_t index) {
+Settled AwaitRecordSettled(const DosFile& headerFile, int64_t index) {
   if (!RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) return Settled::Ready;
-  ShowWaiting(index);
-  const uint64_t start = ConsoleClockMs();
   Settled outcome = Settled::Ready;
-  while (outcome == Settled::Ready && RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) {
-    if (!WaitTimeLeft(start)) outcome = Settled::SkippedLocked;
-    else if (!PauseForRetry()) outcome = Settled::Broken;
-    // Keys typed meanwhile would be dropped when the menu opens; an Esc
-    // among them stops the scan now, not after the rest of the wait.
-    else if (!TakeTypedKeys()) outcome = Settled::Broken;
-    else if (Review.StopFlag) outcome = Settled::Stopped;
+  for (bool first = true; outcome == Settled::Ready && RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize);
+       first = false) {
+    const WaitTurn turn = WaitForOtherProgram(WaitCause::RecordLocked, index, first);
+    if (turn == WaitTurn::Broken) return Settled::Broken;
+    // Esc set StopFlag; else the wait's time is up.
+    if (turn == WaitTurn::Over) outcome = Review.StopFlag ? Settled::Stopped : Settled::SkippedLocked;
   }
-  ShowDecisionNote();
+  ShowStandingNote();
   return outcome;
 }
 
-// The lock on the record, retried while another process holds it, with the
-// wait told on row 8.
-uint16_t LockRecord(const DosFile& file, int64_t index) {
-  const uint32_t offset = RecordOffset(index);
-  const uint64_t start = ConsoleClockMs();
-  uint16_t result = LockRegion(file, LockOp, offset, HeaderSize);
-  if (result != IoLockViolation) return result;
-  ShowWaiting(index);
-  while (result == IoLockViolation && WaitTimeLeft(start) && PauseForRetry()) {
-    result = LockRegion(file, LockOp, offset, HeaderSize);
-  }
-  ShowDecisionNote();
-  return result;
+// A record passed over while another program held it counts as handled: it
+// was waited for once.
+void NoteSkipped(BaseWalk& walk, int64_t index) {
+  ++Review.Tally.SkippedLocked;
+  MessageHeader skipped{};
+  if (ReadHeaderAt(walk.HeaderFile, index, skipped).Result == IoOk) walk.Handled.insert(MessageKey(skipped));
 }
 
-// One decision to write: the offered record as it was read, and the bits the
-// operator toggled with the values left for them.
-struct Decision {
-  MessageHeader Offered;
-  uint8_t Toggled;
-  uint8_t FlagsLeft;
-};
-
-enum class Written : uint8_t { Done, NotThere, Failed, Broken };
-
-struct WriteStep {
-  Written Outcome;
-  uint16_t IoResult;  // Failed: the step's I/O result
-  uint8_t Status;     // Done: the status byte written
-  int SysError;       // Failed: the system's error, kept past the unlock
-};
-
-// Under the record's lock: read it again, and only when it is still the
-// offered message write the toggled bits over the status byte as it is now,
-// made durable before the lock goes.
-WriteStep ApplyAt(DosFile& file, int64_t index, const Decision& decision) {
-  if (!HeaderLockable(index)) return {Written::NotThere, IoOk, 0, 0};
-  const uint32_t offset = RecordOffset(index);
-  uint16_t result = LockRecord(file, index);
-  if (BreakTaken()) return {Written::Broken, IoOk, 0, 0};
-  if (result != IoOk) return {Written::Failed, result, 0, Files.LastErrno};
-
-  MessageHeader now{};
-  size_t got = 0;
-  WriteStep step{Written::Done, IoOk, 0, 0};
-  result = ReadRecordsAt(file, offset, now.Bytes.data(), HeaderSize, got);
-  if (result != IoOk) {
-    step = {Written::Failed, result, 0, Files.LastErrno};
-  } else if (got < HeaderSize || !SameMessage(now, decision.Offered)) {
-    step = {Written::NotThere, IoOk, 0, 0};
-  } else {
-    step.Status = static_cast<uint8_t>((StatusFlags(now) & ~decision.Toggled) | (decision.FlagsLeft & decision.Toggled));
-    result = SeekRecord(file, static_cast<int64_t>(offset) + StatusFlagsOffset);
-    if (result == IoOk) result = WriteBlock(file, &step.Status, 1);
-    if (result == IoOk) result = SyncFile(file);
-    if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
+// Walks the header file to the next record that waits, is no other
+// program's now, and has not been offered in this run, and reads it into
+// CurrentHeader as it is on disk.
+NextOffer FindNextOffer(BaseWalk& walk) {
+  HeaderBlocks& blocks = Review.ReadAhead;
+  while (IsOpen(walk.HeaderFile)) {
+    if (TakeTypedKeys().Broken) return {Found::Broken, 0};
+    const HeaderStep step = NextHeaders(blocks, walk.HeaderFile, !Review.StopFlag);
+    if (step.End) break;
+    // Drawn again only where an offer may have drawn over it.
+    if (!walk.ProgressShown) DrawProgressLine();
+    walk.ProgressShown = true;
+    ConsolePresentSoon(ScreenView());
+    // Not a whole record after all (the file shrank meanwhile): never
+    // offered, never written.
+    if (step.Status.Result == IoShortRead) continue;
+    if (step.Status.Result != IoOk) {
+      CheckIo(step.Status, walk.Path);
+      break;
+    }
+    if (!step.Offer) continue;
+    const int64_t index = step.Index;
+    // A record whose bytes lie past what a lock can name is never offered:
+    // it could not be written under its own lock.
+    if (!HeaderLockable(index)) continue;
+    const Settled settled = AwaitRecordSettled(walk.HeaderFile, index);
+    if (settled == Settled::Broken || BreakTaken()) return {Found::Broken, 0};
+    if (settled == Settled::SkippedLocked) NoteSkipped(walk, index);
+    if (settled != Settled::Ready) continue;
+    // The block may be old by now: offered only if the record as it is on
+    // disk still waits.
+    const IoStatus reread = ReadHeaderAt(walk.HeaderFile, index, Review.CurrentHeader);
+    if (reread.Result == IoShortRead) continue;
+    if (reread.Result != IoOk) {
+      CheckIo(reread, walk.Path);
+      break;
+    }
+    if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
+    if (walk.WalkedAgain && walk.Handled.count(MessageKey(Review.CurrentHeader)) != 0) continue;
+    // Keys typed before the header was on screen were meant for another.
+    if (TakeTypedKeys().Broken) return {Found::Broken, 0};
+    if (Review.StopFlag) continue;
+    return {Found::Offer, index};
   }
-  LockRegion(file, UnlockOp, offset, HeaderSize);
-  return step;
+  return {Found::End, 0};
 }
 
-enum class Landed : uint8_t { Here, Moved, Gone, Failed, Broken };
-
-struct WriteBackResult {
-  Landed Outcome;
-  uint16_t IoResult;  // Failed: the failed step's I/O result
-  int64_t Index;      // Here, Moved: where the message stands; Gone: where it stood
-  uint8_t Status;     // Here, Moved: the status byte written
-  int SysError;       // Failed: the system's error behind it
-};
-
-// Writes the operator's decision onto the message that was offered, wherever
-// the board has put it meanwhile; a removed message gets nothing.
-WriteBackResult WriteBack(const std::string& path, int64_t index, const Decision& decision) {
-  DosFile file;
-  SetShareMode(UpdateShareMode);
-  uint16_t result = OpenFile(file, path, 1);
-  if (result != IoOk) return {Landed::Failed, result, index, 0, Files.LastErrno};
-
-  WriteBackResult outcome{Landed::Gone, IoOk, index, 0, 0};
-  WriteStep step = ApplyAt(file, index, decision);
-  if (step.Outcome == Written::Done) outcome = {Landed::Here, IoOk, index, step.Status, 0};
-  for (int attempt = 0; step.Outcome == Written::NotThere && attempt < SearchAttempts; ++attempt) {
-    const int64_t found = FindMessage(file, decision.Offered, result);
-    if (result != IoOk) step = {Written::Failed, result, 0, Files.LastErrno};
-    // Found where no lock can name it, it cannot be written there: gone.
-    if (found < 0 || !HeaderLockable(found)) break;
-    step = ApplyAt(file, found, decision);
-    if (step.Outcome == Written::Done) outcome = {Landed::Moved, IoOk, found, step.Status, 0};
-  }
-  if (step.Outcome == Written::Failed) outcome = {Landed::Failed, step.IoResult, index, 0, step.SysError};
-  if (step.Outcome == Written::Broken) outcome = {Landed::Broken, IoOk, index, 0, 0};
-
-  result = CloseFile(file);
-  const bool wrote = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved;
-  if (result != IoOk && wrote) outcome = {Landed::Failed, result, index, 0, Files.LastErrno};
-  return outcome;
-}
-
-// What the operator is told and counted for a decision, and the record the
-// scan goes on at.
-int64_t TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const std::string& path,
-                    int64_t index) {
+// What the operator is told and counted for a decision written back.
+void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const std::string& path, int64_t index) {
   const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
   switch (outcome.Outcome) {
     case Landed::Failed:
-      Files.LastErrno = outcome.SysError;
-      CheckIo(outcome.IoResult, path, true);
-      return index + 1;
-    case Landed::Broken: return index + 1;
+      CheckIo(outcome.Io, path, outcome.Unconfirmed ? FileStep::Unconfirmed : FileStep::Update);
+      break;
     case Landed::Gone:
       Review.DecisionNote = changed + "nothing written";
-      ShowDecisionNote();
+      ShowStandingNote();
       break;
     case Landed::Moved:
       Review.DecisionNote = changed + "decision applied to message " + std::to_string(outcome.Index + 1);
-      ShowDecisionNote();
+      ShowStandingNote();
       break;
-    case Landed::Here: break;
+    case Landed::Here:
+    case Landed::Broken: break;
   }
-  if (outcome.Outcome == Landed::Gone) return index;
+  const bool written = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written;
+  if (!written) return;
   // Counted from what the operator decided, not from a bit another node
   // changed meanwhile.
   if ((decision.Toggled & StatusUnv) != 0 && (outcome.Status & StatusUnv) == 0) ++Review.Tally.Validated;
   if ((decision.Toggled & StatusDel) != 0 && (outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted;
-  return outcome.Index + 1;
 }
 
-// Offers the header at `index` and writes the decision; false when the scan
-// of this base must end at once (a break).
-bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index) {
+// The scan's handle made the file now at the path again, should the board
+// have renamed another over it. True when it did; the walk must then start
+// over, as the records may stand anywhere.
+bool Reopened(BaseWalk& walk, int64_t index) {
+  if (SameFile(IdentityOf(walk.HeaderFile), IdentityAtPath(walk.HeaderFile.HostPath))) return false;
+  CloseFile(walk.HeaderFile);
+  bool broken = false;
+  const IoStatus opened =
+      OpenHeaderFile(walk.HeaderFile, walk.Path, HeaderSize, OpenFor::Reading, index, WaitForOtherProgram, broken);
+  ShowStandingNote();
+  if (!broken) CheckIo(opened, walk.Path);
+  return true;
+}
+
+// Nothing was written, so nothing was looked at under a lock: is the offered
+// record still the message offered?
+bool StillThere(const DosFile& headerFile, int64_t index, const MessageHeader& offered) {
+  MessageHeader now{};
+  return ReadHeaderAt(headerFile, index, now).Result == IoOk && SameMessage(now, offered);
+}
+
+// Offers the header at `index`, writes the decision, and sets the walk to
+// go on after it, or from the first record when the base's records moved.
+// False when the scan of this base must end at once (a break).
+bool OfferIt(BaseWalk& walk, int64_t index) {
   const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
   const MessageHeader offered = Review.CurrentHeader;
+  walk.Handled.insert(MessageKey(offered));
   ++Review.Tally.Offered;
-  ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase,
-                   static_cast<int32_t>(index + 1), static_cast<int32_t>(FileSizeRecords(headerFile)));
-  ReviewMenu(Review.CurrentHeader, Review.CurrentBase, headerFile);
+  // Told before any key, so that no decision is made in vain: a board whose
+  // files this user may read but not write.
+  if (!walk.SaveChecked) {
+    walk.SaveChecked = true;
+    std::string hostPath;
+    const std::string refusal = SaveRefusal(walk.Path, hostPath);
+    if (!refusal.empty()) Review.SaveNote = PathNote(refusal, hostPath);
+    ShowStandingNote();
+  }
+  ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase, static_cast<int32_t>(index + 1),
+                   static_cast<int32_t>(FileSizeRecords(walk.HeaderFile)));
+  ReviewMenu(Review.CurrentHeader, Review.CurrentBase,
+             OfferPlace{index, &walk.HeaderFile, walk.Path, WaitForOtherProgram});
   if (BreakTaken()) return false;
   // The note on the last decision has served its turn.
   if (!Review.DecisionNote.empty()) {
     Review.DecisionNote.clear();
-    ShowDecisionNote();
+    ShowStandingNote();
   }
   const uint8_t flagsLeft = StatusFlags(Review.CurrentHeader);
   const Decision decision{offered, static_cast<uint8_t>((flagsAsRead ^ flagsLeft) & OperatorBits), flagsLeft};
-  // Nothing toggled, nothing to write: no open, no lock.
-  if (decision.Toggled == 0) return true;
 
-  const WriteBackResult outcome = WriteBack(path, index, decision);
+  bool relaid = false;
+  // Nothing toggled, nothing to write: no open, no lock.
+  if (decision.Toggled != 0) {
+    const WriteBackResult outcome = WriteBack(walk.Path, index, decision, WaitForOtherProgram);
+    if (outcome.Outcome == Landed::Broken || BreakTaken()) return false;
+    TakeOutcome(outcome, decision, walk.Path, index);
+    relaid = outcome.Relaid;
+  }
+  walk.ProgressShown = false;
+  // After a stop the rest is read only to its end: nothing more is offered.
+  if (Review.StopFlag) {
+    StartHeaderBlocks(Review.ReadAhead, index + 1);
+    return true;
+  }
+  relaid = Reopened(walk, index) || relaid;
   if (BreakTaken()) return false;
-  const int64_t next = TakeOutcome(outcome, decision, path, index);
-  // Reopened by its path: a board that packed the base by a rename has a
-  // new file there.
-  CloseFile(headerFile);
-  SetShareMode(ReadShareMode);
-  CheckIo(OpenFile(headerFile, path, HeaderSize), path);
-  SeekRecord(headerFile, next);
+  if (!relaid && decision.Toggled == 0) relaid = !StillThere(walk.HeaderFile, index, offered);
+  // Every waiting message is offered once: where the board moved or removed
+  // records meanwhile, the base is walked again from its first record,
+  // passing over what was offered already. Nothing read before the menu is
+  // used after it.
+  walk.WalkedAgain = walk.WalkedAgain || relaid;
+  StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1);
   return true;
 }
 
@@ -293,84 +241,47 @@ bool OfferAndDecide(DosFile& headerFile, const std::string& path, int64_t index)
 void ScanAllBases() {
   Review.StopFlag = false;
   const std::string path = BaseListPath(Review.HostConfig);
-  DosFile list;
-  CheckIo(OpenBaseList(list, Review.HostConfig), path);
-  if (!Review.StopFlag) ReadNextBase(list, path);
+  BaseListWalk list;
+  CheckIo(StartBaseList(list, Review.HostConfig), path);
   while (!Review.StopFlag) {
-    ScanBase();
-    if (BreakTaken()) break;
-    if (!Review.StopFlag && FilePosRecords(list) >= FileSizeRecords(list)) {
+    bool found = false;
+    CheckIo(NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
+    if (Review.StopFlag) break;
+    if (!found) {
       Review.StopFlag = true;
       Review.Tally.AllScanned = true;
+      break;
     }
-    if (!Review.StopFlag) ReadNextBase(list, path);
+    ScanBase();
+    if (BreakTaken()) break;
   }
-  if (IsOpen(list)) CloseFile(list);
+  if (IsOpen(list.File)) CloseFile(list.File);
 }
 
 void ScanBase() {
   ForgetKeptPaths();
-  DosFile headerFile;
+  if (!Review.SaveNote.empty()) {
+    Review.SaveNote.clear();
+    ShowStandingNote();
+  }
+  BaseWalk walk;
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
-  const std::string path = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
-  if (!path.empty()) {
-    SetShareMode(ReadShareMode);
-    uint16_t result = OpenFile(headerFile, path, HeaderSize);
-    if (result != IoFileNotFound) CheckIo(result, path);
+  walk.Path = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
+  if (!walk.Path.empty()) {
+    const IoStatus opened = OpenFile(walk.HeaderFile, walk.Path, HeaderSize, OpenFor::Reading);
+    if (opened.Result != IoFileNotFound) CheckIo(opened, walk.Path);
   }
   ShowHeaderFrame(Review.UiPalette);
 
   if (!Review.StopFlag) {
-    HeaderBlocks& blocks = Review.ReadAhead;
-    StartHeaderBlocks(blocks, 0);
-    // Drawn again only where an offer may have drawn over it.
-    bool progressShown = false;
-    while (IsOpen(headerFile)) {
-      if (!TakeTypedKeys()) break;
-      const HeaderStep step = NextHeaders(blocks, headerFile, !Review.StopFlag);
-      if (step.End) break;
-      if (!progressShown) DrawProgressLine();
-      progressShown = true;
-      ConsolePresentSoon(ScreenView());
-      // Not a whole record after all (the file shrank meanwhile): never
-      // offered, never written.
-      if (step.IoResult == IoShortRead) continue;
-      if (step.IoResult != IoOk) {
-        CheckIo(step.IoResult, path);
-        break;
-      }
-      if (!step.Offer) continue;
-      const int64_t index = step.Index;
-      // A record whose bytes lie past what a lock can name is never offered:
-      // it could not be written under its own lock.
-      if (!HeaderLockable(index)) continue;
-      const Settled settled = AwaitRecordSettled(headerFile, index);
-      if (settled == Settled::Broken || BreakTaken()) break;
-      if (settled == Settled::SkippedLocked) ++Review.Tally.SkippedLocked;
-      if (settled != Settled::Ready) continue;
-      // The block may be old by now: offered only if the record as it is on
-      // disk still waits.
-      const uint16_t reread = ReadHeaderAt(headerFile, index, Review.CurrentHeader);
-      if (reread == IoShortRead) continue;
-      if (reread != IoOk) {
-        CheckIo(reread, path);
-        break;
-      }
-      if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
-      // Keys typed before the header was on screen were meant for another.
-      if (!TakeTypedKeys()) break;
-      if (Review.StopFlag) continue;
-      // While the menu is open the file stands after the offered record, as
-      // though it had been read there: the write-back goes on from there.
-      SeekRecord(headerFile, index + 1);
-      if (!OfferAndDecide(headerFile, path, index)) break;
-      // Nothing read before the menu is used after it.
-      StartHeaderBlocks(blocks, FilePosRecords(headerFile));
-      progressShown = false;
+    StartHeaderBlocks(Review.ReadAhead, 0);
+    for (;;) {
+      const NextOffer next = FindNextOffer(walk);
+      if (next.Kind != Found::Offer || !OfferIt(walk, next.Index)) break;
     }
   }
-  if (IsOpen(headerFile)) CloseFile(headerFile);
+  if (IsOpen(walk.HeaderFile)) CloseFile(walk.HeaderFile);
 }
 
 }  // namespace quor

@@ -1,5 +1,5 @@
 // A second walk over the bases: the same files, paths, drive mapping and
-// share modes as the review's scan, counting the headers it would offer.
+// access as the review's scan, counting the headers it would offer.
 #include "review/PendingCount.h"
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
+#include "review/WriteBack.h"
 #include "tui/Strings.h"
 #include "view/ColourWriter.h"
 
@@ -24,41 +25,34 @@ namespace {
 
 constexpr int NoneWaitingExitCode = 1;
 
-// The step that failed: its I/O result and the path as the program built it.
+// The step that failed, and the path as the program built it.
 struct CountFailure {
-  uint16_t IoResult = IoOk;
+  IoStatus Status = IoSuccess;
   std::string Path;
-  int SysError = 0;
 };
 
-// Taken right after the failed step, before a close clears the system's error.
-CountFailure StepFailed(uint16_t result, const std::string& path) {
-  return {result, path, Files.LastErrno};
-}
-
 std::string FailureLine(const CountFailure& failure) {
+  const IoStatus& status = failure.Status;
   std::string line = "unable to read " + PrintableUtf8(failure.Path);
   const std::string hostPath = ResolvePath(failure.Path).HostPath;
   if (!hostPath.empty() && hostPath != failure.Path) line += " (" + PrintableUtf8(hostPath) + ")";
-  line += ": " + FailureReason(failure.IoResult, failure.SysError) + " (error " + IntToStr(failure.IoResult) + ")";
-  if (Files.UnmappedDrive != 0 && DriveOf(failure.Path) == Files.UnmappedDrive) {
-    line += "; " + UnmappedDriveText(Files.UnmappedDrive);
-  }
+  line += ": " + FailureReason(status.Result, status.SysError) + " (error " + IntToStr(status.Result) + ")";
+  if (status.Drive != 0) line += "; " + UnmappedDriveText(status.Drive);
   return line;
 }
 
 // The headers of one base whose UNV bit is set. A base whose header file
 // was never made, or whose stem names no file of the board's, is empty.
-CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting) {
+// `notes` gains the line the review would show for such a base's decisions.
+CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting, std::string& notes) {
   waiting = 0;
   const std::string path = BaseFilePath(Review.HostConfig, base, ".HDR");
   if (path.empty()) return {};
 
   DosFile file;
-  SetShareMode(ReadShareMode);
-  uint16_t result = OpenFile(file, path, HeaderSize);
-  if (result == IoFileNotFound) return {};
-  if (result != IoOk) return StepFailed(result, path);
+  const IoStatus opened = OpenFile(file, path, HeaderSize, OpenFor::Reading);
+  if (opened.Result == IoFileNotFound) return {};
+  if (opened.Result != IoOk) return {opened, path};
   // Walked as the scan walks it: what the review would offer is counted.
   HeaderBlocks& blocks = Review.ReadAhead;
   StartHeaderBlocks(blocks, 0);
@@ -66,15 +60,17 @@ CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting) {
     const HeaderStep step = NextHeaders(blocks, file, true);
     if (step.End) break;
     // A record that the file no longer holds whole is no header.
-    if (step.IoResult == IoShortRead) continue;
-    if (step.IoResult != IoOk) {
-      const CountFailure failure = StepFailed(step.IoResult, path);
+    if (step.Status.Result == IoShortRead) continue;
+    if (step.Status.Result != IoOk) {
       CloseFile(file);
-      return failure;
+      return {step.Status, path};
     }
     if (step.Offer && HeaderLockable(step.Index)) ++waiting;
   }
   CloseFile(file);
+  std::string hostPath;
+  const std::string refusal = waiting > 0 ? SaveRefusal(path, hostPath) : std::string();
+  if (!refusal.empty()) notes += "quor: " + refusal + PrintableUtf8(hostPath) + "\n";
   return {};
 }
 
@@ -83,38 +79,40 @@ struct BaseCount {
   uint64_t Waiting;
 };
 
-CountFailure CountAllBases(std::vector<BaseCount>& counts) {
+CountFailure CountAllBases(std::vector<BaseCount>& counts, std::string& notes) {
   const std::string path = BaseListPath(Review.HostConfig);
-  DosFile list;
-  uint16_t result = OpenBaseList(list, Review.HostConfig);
-  if (result != IoOk) return StepFailed(result, path);
+  BaseListWalk list;
+  const IoStatus opened = StartBaseList(list, Review.HostConfig);
+  if (opened.Result != IoOk) return {opened, path};
   CountFailure failure;
   for (;;) {
-    result = ReadBaseRecord(list, Review.CurrentBase);
-    if (result == IoShortRead) break;
-    if (result != IoOk) {
-      failure = StepFailed(result, path);
+    bool found = false;
+    const IoStatus read = NextBase(list, Review.HostConfig, Review.CurrentBase, found);
+    if (read.Result != IoOk) {
+      failure = {read, path};
       break;
     }
+    if (!found) break;
     uint64_t waiting = 0;
-    failure = CountBase(Review.CurrentBase, waiting);
-    if (failure.IoResult != IoOk) break;
+    failure = CountBase(Review.CurrentBase, waiting, notes);
+    if (failure.Status.Result != IoOk) break;
     if (waiting > 0) counts.push_back({BaseName(Review.CurrentBase), waiting});
   }
-  CloseFile(list);
+  CloseFile(list.File);
   return failure;
 }
 
-PendingReport Failed(const CountFailure& failure) {
-  return {failure.IoResult, "", "quor: " + FailureLine(failure) + "\n"};
+// `notes`: what standard error tells before the failure.
+PendingReport Failed(const CountFailure& failure, const std::string& notes) {
+  return {failure.Status.Result, "", notes + "quor: " + FailureLine(failure) + "\n"};
 }
 
 }  // namespace
 
-PendingReport CountPending(const std::vector<std::string>& args, const FileOps& ops) {
+PendingReport CountPending(const std::vector<std::string>& args, const FileSystemCalls* calls) {
   ResetPlatform();
   ResetFiles();
-  Files.Ops = ops;
+  Files.Calls = calls;
   ResetReview();
   Review.Args = args;
 
@@ -123,12 +121,16 @@ PendingReport CountPending(const std::vector<std::string>& args, const FileOps& 
   }
   // The review does not start without its colour scheme: no count either.
   const BoardConfigRead read = ReadBoardConfig();
-  if (read.IoResult != IoOk) return Failed(StepFailed(read.IoResult, read.Path));
+  // A drive setting passed over is told as the review tells it; the counts
+  // and the exit code stay as they are.
+  std::string notes;
+  for (const std::string& note : Review.DriveNotes) notes += "quor: " + PrintableUtf8(note) + "\n";
+  if (read.Status.Result != IoOk) return Failed({read.Status, read.Path}, notes);
 
   std::vector<BaseCount> counts;
-  if (CountFailure failure = CountAllBases(counts); failure.IoResult != IoOk) return Failed(failure);
+  if (CountFailure failure = CountAllBases(counts, notes); failure.Status.Result != IoOk) return Failed(failure, notes);
 
-  PendingReport report{NoneWaitingExitCode, "", ""};
+  PendingReport report{NoneWaitingExitCode, "", notes};
   uint64_t total = 0;
   for (const BaseCount& base : counts) {
     report.Out += std::to_string(base.Waiting) + "\t" + Utf8FromCp437(WithoutColourCodes(base.Name)) + "\n";

@@ -14,8 +14,8 @@ struct PendingReport {
   std::string Err;  // for standard error: one line naming what failed, or empty
 };
 
-// `args`: the board directory alone. `ops`: the file operations of the run
-// (tests make one fail).
-PendingReport CountPending(const std::vector<std::string>& args, const FileOps& ops = RealFileOps());
+// `args`: the board directory alone. `calls`: the system calls of the run's
+// file access (tests make one fail); null: the system's own.
+PendingReport CountPending(const std::vector<std::string>& args, const FileSystemCalls* calls = nullptr);
 
 }  // namespace quor

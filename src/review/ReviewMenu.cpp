@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "platform/SharedFiles.h"
+#include "review/NoteRow.h"
 #include "review/ReviewState.h"
+#include "review/Startup.h"
 #include "tui/Boxes.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
@@ -31,18 +33,36 @@ constexpr Choice Choices[] = {
     {14, "S", "Show Message"},     {15, "Q", "Quit"},
 };
 
-void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile) {
-  ShowHeaderFields(Review.UiPalette, header, base, static_cast<int32_t>(FilePosRecords(headerFile)),
-                   static_cast<int32_t>(FileSizeRecords(headerFile)));
+void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
+  ShowHeaderFields(Review.UiPalette, header, base, static_cast<int32_t>(place.Index + 1),
+                   static_cast<int32_t>(FileSizeRecords(*place.HeaderFile)));
 }
 
 void ToggleFlag(MessageHeader& header, uint8_t bit) {
   SetStatusFlags(header, static_cast<uint8_t>(StatusFlags(header) ^ bit));
 }
 
+// S: the message found again on disk as the write-back finds it, so that
+// the text shown is the one it has now, wherever the board's pack put it.
+void ShowOffered(const MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
+  if (Review.TextBuffer == nullptr || Review.StopFlag) return;
+  const LocatedMessage located = LocateMessage(place.Path, place.Index, header, place.Wait);
+  ShowStandingNote();
+  switch (located.Outcome) {
+    case Landed::Broken: return;
+    case Landed::Failed: CheckIo(located.Io, place.Path); return;
+    case Landed::Gone:
+      ShowNote(ChangedAttr,
+               "Message " + std::to_string(place.Index + 1) + " changed on the board meanwhile: its text is gone");
+      return;
+    case Landed::Here:
+    case Landed::Moved: ShowMessage(located.Header, base); return;
+  }
+}
+
 }  // namespace
 
-void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosFile& headerFile) {
+void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
   // Without the image (its allocation failed) the menu still works; only
   // the screen under it is not brought back.
   ScreenImage* image = Toolkit.SharedScreenImage;
@@ -63,7 +83,7 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosF
         break;
       case 'S':
       case 's':
-        ShowMessage(header, base);
+        ShowOffered(header, base, place);
         if (BreakTaken()) return;
         break;
       case 'C':
@@ -78,11 +98,11 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const DosF
       default:
         break;
     }
-    RedrawFields(header, base, headerFile);
+    RedrawFields(header, base, place);
     DrawChoiceBox();
   }
   if (image != nullptr) RestoreScreen(*image);
-  if (!Review.StopFlag) RedrawFields(header, base, headerFile);
+  if (!Review.StopFlag) RedrawFields(header, base, place);
 }
 
 void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
@@ -91,8 +111,13 @@ void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
   if (Review.StopFlag) return;
   const TextLoad load = LoadMessageText(Review.HostConfig, header, base, Review.TextBuffer);
   Review.TextLength = load.Length;
-  Files.LastErrno = load.SysError;
-  CheckIo(load.IoResult, load.Path);
+  if (load.Status.Result != IoOk) {
+    // Told at once, over the menu: the review stops only once it is left.
+    const std::string reason = FailureReason(load.Status.Result, load.Status.SysError);
+    const std::string& where = load.HostPath.empty() ? load.Path : load.HostPath;
+    ShowNote(ChangedAttr, PathNote("Text can't be read: " + reason + ": ", where));
+  }
+  CheckIo(load.Status, load.Path);
   if (!Review.StopFlag) PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
 }
 

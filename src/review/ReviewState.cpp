@@ -11,10 +11,11 @@ void ResetReview() {
   Review = ReviewState{};
 }
 
-void CheckIo(uint16_t ioResult, std::string_view path, bool update) {
-  if (ioResult == 0) return;
+void CheckIo(const IoStatus& status, std::string_view path, FileStep step) {
+  if (status.Result == IoOk) return;
   if (Review.Failure.IoResult == 0) {
-    Review.Failure = {ioResult, update, std::string(path), Files.LastErrno};
+    Review.Failure = {status.Result, step != FileStep::Read, std::string(path), status.SysError, status.Drive,
+                      step == FileStep::Unconfirmed};
   }
   Review.StopFlag = true;
 }

@@ -27,6 +27,15 @@ struct ScanFailureRecord {
                        // lock, re-read, search, write, sync, close); else a read
   std::string Path;    // the file's path as the program built it
   int SysError;        // the system's error behind it, or 0
+  char Drive = 0;      // the drive the path names that has no host directory, or 0
+  bool Unconfirmed = false;  // the status byte was written, but its sync failed
+};
+
+// What kind of step a failure handed to CheckIo was.
+enum class FileStep : uint8_t {
+  Read,
+  Update,
+  Unconfirmed,  // an update written whose sync failed
 };
 
 // What the scan did, for the closing screen.
@@ -51,10 +60,17 @@ struct ReviewState {
   ScanFailureRecord Failure;
   // A line for standard error, written once the console is left.
   std::string ErrorLine;
+  // A drive setting of the environment passed over for where the board named
+  // lies, one line each, for the closing screen and --pending.
+  std::vector<std::string> DriveNotes;
   ScanTally Tally;
   // The row-8 line about the last decision that landed elsewhere, kept until
   // the next decision; empty when there is none.
   std::string DecisionNote;
+  // The row-8 line on the current base when its decisions can't be saved.
+  std::string SaveNote;
+  // When the wait for another program now told on row 8 began.
+  uint64_t WaitStartMs;
 
   // The scan: the base record of MBASES.DAT, the header last read, and what
   // was read ahead of it.
@@ -68,8 +84,8 @@ struct ReviewState {
 extern ReviewState Review;
 
 void ResetReview();
-// Takes the result of the inspected file step just made: a non-zero result
-// sets StopFlag, and the first such failure is kept for the closing screen.
-void CheckIo(uint16_t ioResult, std::string_view path = {}, bool update = false);
+// Takes the outcome of the inspected file step just made: a failure sets
+// StopFlag, and the first one is kept for the closing screen.
+void CheckIo(const IoStatus& status, std::string_view path = {}, FileStep step = FileStep::Read);
 
 }  // namespace quor

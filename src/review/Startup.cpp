@@ -2,13 +2,15 @@
 // SCHEME.DAT, the palettes, the text buffer, and the closing screen.
 #include "review/Startup.h"
 
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "hostdata/HostConfig.h"
 #include "platform/Cp437Text.h"
 #include "platform/DosPaths.h"
 #include "platform/Environment.h"
-#include "platform/HostSystem.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "tui/FileChecks.h"
@@ -34,6 +36,8 @@ constexpr uint8_t TallyRow = 10;
 constexpr uint8_t TallyColour = 11;
 constexpr uint8_t SkippedRow = 11;
 constexpr uint8_t SkippedColour = 12;
+constexpr uint8_t DriveNoteRow = 12;
+constexpr uint8_t DriveNoteColour = 7;
 constexpr size_t ScreenWidth = 80;
 
 void ShowNotice() {
@@ -53,13 +57,6 @@ std::string GivenPath() {
   return Review.Args[0].empty() ? "\"\"" : Review.Args[0];
 }
 
-// A path's end is what tells one file or directory from another: a path
-// too long for its room loses its start.
-std::string KeepEnd(std::string path, size_t room) {
-  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
-  return path;
-}
-
 // The path as the user gave it, in cells, fitted to the row.
 std::string FitPathToRow(UsageCause cause, const std::string& given) {
   return KeepEnd(Cp437FromUtf8(given), static_cast<size_t>(ScreenColumns) - UsageCauseText(cause, "").size());
@@ -67,8 +64,8 @@ std::string FitPathToRow(UsageCause cause, const std::string& given) {
 
 int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 5, UsageColour, "  You must run Quor with one commandline parameter, the path to your");
-  WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. C:\\RG\\).  For example");
-  WriteAt(MessageCol, 8, ExampleColour, "QUOR C:\\RG\\");
+  WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. /srv/dos/RG).  For example");
+  WriteAt(MessageCol, 8, ExampleColour, "quor /srv/dos/RG");
   WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
@@ -93,12 +90,11 @@ std::string FailureReason(uint16_t ioResult, int sysError) {
     case IoInvalidDrive: return "directory not found";
     case IoLockViolation: return "locked by another program";
     case IoShortRead: return "record too short";
-    case IoAccessDenied:
-      if (PlainAccessDenied(sysError)) return "access denied";
-      break;
+    case IoWriteFailed: return "nothing could be written";
     default: break;
   }
-  if (sysError != 0) return SystemErrorText(sysError);
+  if (sysError != 0) return SystemErrorWords(sysError);
+  if (ioResult == IoAccessDenied) return "access denied";
   return "error " + IntToStr(ioResult);
 }
 
@@ -115,8 +111,8 @@ std::string MissingDriveRoot(const std::string& path) {
 
 // Row 7: the reason and the Linux path tried, the path cut from the left so
 // that its end (the file's name) stays in the 80 columns.
-void ShowReason(uint16_t ioResult, int sysError, const std::string& path) {
-  std::string prefix = FailureReason(ioResult, sysError) + ": ";
+void ShowReason(uint16_t ioResult, int sysError, const std::string& path, const std::string& lead = {}) {
+  std::string prefix = lead + FailureReason(ioResult, sysError) + ": ";
   std::string where = ResolvePath(path).HostPath;
   if (const std::string root = MissingDriveRoot(path); !root.empty()) {
     prefix = "directory not found: QUOR_DRIVE_" + std::string(1, DriveOf(path)) + " names ";
@@ -141,6 +137,44 @@ void ShowTally() {
     WriteAt(MessageCol, SkippedRow, SkippedColour,
             "Skipped " + std::to_string(tally.SkippedLocked) + " locked by another program.");
   }
+}
+
+// From row 12, each on as many rows as it needs: both of its paths matter.
+// Row 20 stays free for the cursor.
+void ShowDriveNotes() {
+  uint8_t row = DriveNoteRow;
+  for (const std::string& note : Review.DriveNotes) {
+    const std::string shown = Cp437FromUtf8(note);
+    for (size_t at = 0; at < shown.size() && row < CursorRowAtEnd; at += ScreenWidth) {
+      WriteAt(MessageCol, row++, DriveNoteColour, shown.substr(at, ScreenWidth));
+    }
+  }
+}
+
+// The root the board's place gives a drive: of the roots inferred from
+// where the board lies (as typed first, then with links resolved), the
+// first under which every stored directory on that drive is there; else the
+// first of all, so that a failure names the board that was named. Empty
+// when none can be inferred. Leaves the drive mapped to the last one tried.
+std::string RootWhereTheBoardLies(char drive, const std::vector<std::string>& boardDirs,
+                                  const std::vector<std::string>& stored) {
+  std::vector<std::string> roots;
+  for (const std::string& dir : boardDirs) {
+    for (const std::string& path : stored) {
+      std::string root = InferredDriveRoot(dir, path);
+      if (!root.empty() && DriveOf(path) == drive) roots.push_back(std::move(root));
+    }
+  }
+  for (const std::string& root : roots) {
+    MapDrive(drive, root);
+    const bool allThere = std::all_of(stored.begin(), stored.end(), [&](const std::string& path) {
+      return DriveOf(path) != drive || ResolvePath(path).Exists;
+    });
+    // What the trials found must not stand for where another root leads.
+    ForgetKeptPaths();
+    if (allThere) return root;
+  }
+  return roots.empty() ? std::string() : roots.front();
 }
 
 void SetUiPalette() {
@@ -168,20 +202,18 @@ int Startup() {
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) return UsageExit(cause);
 
   const BoardConfigRead read = ReadBoardConfig();
-  const uint16_t result = read.IoResult;
+  const uint16_t result = read.Status.Result;
   if (result != IoOk && !read.Scheme) {
     WriteAt(MessageCol, 5, ErrorColour, "Unable to read RENEGADE.DAT");
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(result));
-    ShowReason(result, Files.LastErrno, read.Path);
+    ShowReason(result, read.Status.SysError, read.Path);
     return EndWith(result);
   }
   if (result != IoOk) {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
-    const int sysError = Files.LastErrno;
-    const char unmapped = Files.UnmappedDrive;
-    ShowReason(result, sysError, read.Path);
-    Files.UnmappedDrive = unmapped;
-    if (Files.UnmappedDrive != 0) ShowUnmappedDrive(Files.UnmappedDrive);
+    ShowReason(result, read.Status.SysError, read.Path);
+    if (read.Status.Drive != 0) ShowUnmappedDrive(read.Status.Drive);
+    ShowDriveNotes();
     return EndWith(result);
   }
 
@@ -198,19 +230,20 @@ int Startup() {
 
 BoardConfigRead ReadBoardConfig() {
   const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
-  uint16_t result = ReadHostConfig(configPath, Review.HostConfig);
-  if (result != IoOk) return {result, configPath, false};
+  IoStatus status = ReadHostConfig(configPath, Review.HostConfig);
+  if (status.Result != IoOk) return {status, configPath, false};
   InferDrives();
-  Files.UnmappedDrive = 0;
   const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
-  result = ReadColourScheme(schemePath, Review.ColourScheme);
-  return {result, result == IoOk ? std::string() : schemePath, true};
+  status = ReadColourScheme(schemePath, Review.ColourScheme);
+  return {status, status.Result == IoOk ? std::string() : schemePath, true};
 }
 
 UsageCause CheckBoardArgument() {
   if (Review.Args.size() != 1) return UsageCause::ArgumentCount;
   Review.BbsDir = Review.Args[0];
-  if (!CheckDirectory(Review.BbsDir)) return UsageCause::NoDirectory;
+  if (!CheckDirectory(Review.BbsDir)) {
+    return NamesNonDirectory(Review.Args[0]) ? UsageCause::NotADirectory : UsageCause::NoDirectory;
+  }
   if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageCause::NoRenegadeDat;
   return UsageCause::None;
 }
@@ -220,6 +253,7 @@ std::string UsageCauseText(UsageCause cause, std::string_view shownPath) {
     case UsageCause::ArgumentCount:
       return "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
     case UsageCause::NoDirectory: return "No such directory: " + std::string(shownPath);
+    case UsageCause::NotADirectory: return "Not a directory: " + std::string(shownPath);
     case UsageCause::NoRenegadeDat: return "No RENEGADE.DAT in " + std::string(shownPath);
     case UsageCause::None: break;
   }
@@ -231,12 +265,24 @@ std::string UsageCauseLine(UsageCause cause) {
 }
 
 void InferDrives() {
-  ResolvedPath board = ResolvePath(Review.BbsDir);
-  if (!board.Exists) return;
-  const std::string boardHostDir = CanonicalPath(board.HostPath);
-  if (boardHostDir.empty()) return;
-  InferDrive(boardHostDir, DataDir(Review.HostConfig));
-  InferDrive(boardHostDir, MsgDir(Review.HostConfig));
+  const std::vector<std::string> boardDirs = BoardHostDirs(Review.BbsDir);
+  const std::vector<std::string> stored = {DataDir(Review.HostConfig), MsgDir(Review.HostConfig)};
+  for (const std::string& path : stored) {
+    const char drive = DriveOf(path);
+    // The first stored path on a drive settles it for the others.
+    if (drive == 0 || (&path != &stored.front() && DriveOf(stored.front()) == drive)) continue;
+    const std::string given = Files.DriveRoots[drive - 'A'];
+    const std::string root = RootWhereTheBoardLies(drive, boardDirs, stored);
+    if (root.empty()) continue;
+    MapDrive(drive, root);
+    // A setting left in a profile or a crontab must not send the review to
+    // another board than the one named: it is passed over, and said so.
+    if (!given.empty() && !SameDirectory(given, root)) {
+      const std::string letter(1, drive);
+      Review.DriveNotes.push_back("QUOR_DRIVE_" + letter + "=" + given + " not used: drive " + letter + ": is " +
+                                  root + ", where the board named lies");
+    }
+  }
 }
 
 int Finish() {
@@ -249,16 +295,15 @@ int Finish() {
                                              : "Review stopped: unable to read ";
     WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
-    const char unmapped = Files.UnmappedDrive;
-    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path);
-    Files.UnmappedDrive = unmapped;
+    // The byte is on every node's screen already; only the disk has not said so.
+    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path,
+               Review.Failure.Unconfirmed ? "written, not confirmed on disk: " : "");
     // Nothing else would tell the operator why a stored directory could not be reached.
-    if (Files.UnmappedDrive != 0 && DriveOf(Review.Failure.Path) == Files.UnmappedDrive) {
-      ShowUnmappedDrive(Files.UnmappedDrive);
-    }
+    if (Review.Failure.Drive != 0) ShowUnmappedDrive(Review.Failure.Drive);
     exitCode = Review.Failure.IoResult;
   }
   ShowTally();
+  ShowDriveNotes();
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   SetCursorPos(MessageCol, CursorRowAtEnd);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/SharedFiles.h"
+
 namespace quor {
 
 // The exit code of a run that cannot go on: a usage error, no memory for
@@ -15,7 +17,7 @@ constexpr int AbortExitCode = 255;
 constexpr std::string_view ProgramVersion = "Quor 1.01";
 
 // Why the command line leads to the usage exit.
-enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NoRenegadeDat };
+enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NotADirectory, NoRenegadeDat };
 
 // 0 when every start-up step succeeded; else the exit code, with the
 // message on the screen and the cursor at column 1, row 20.
@@ -25,11 +27,10 @@ int Startup();
 int Finish();
 
 // The board's configuration read into Review: RENEGADE.DAT, the drives
-// inferred from where the board lies, then SCHEME.DAT. The I/O result of the
-// first read that failed, its path, and whether it was SCHEME.DAT's; Files
-// as that read left it.
+// inferred from where the board lies, then SCHEME.DAT. The outcome of the
+// first read that failed, its path, and whether it was SCHEME.DAT's.
 struct BoardConfigRead {
-  uint16_t IoResult;
+  IoStatus Status;
   std::string Path;
   bool Scheme;
 };

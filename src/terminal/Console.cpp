@@ -14,7 +14,12 @@ ConsoleState Console;
 
 namespace {
 
-constexpr uint64_t FrameIntervalMs = 33;
+// During long work the terminal catches up at most this often.
+constexpr uint64_t FrameIntervalMs = 50;
+// After a wait, work of this many steps (the scan's blocks of some 400
+// headers each) is long however fast the machine: its screen is shown then,
+// the progress line with it, rather than only when the next wait comes.
+constexpr uint32_t LongWorkSteps = 16;
 
 bool Terminal() {
   return Console.Kind == ConsoleKind::Terminal;
@@ -34,6 +39,13 @@ void HeadlessTakeScriptKey() {
   if (code == 0 && Console.ScriptPos < Console.Script.size()) {
     Console.Pending.push_back(Console.Script[Console.ScriptPos++]);
   }
+}
+
+// The program waited (for a key, or for a child program) until now.
+void NoteWaitEnded() {
+  Console.LastWaitMs = ConsoleClockMs();
+  Console.ShownSinceWait = false;
+  Console.StepsSinceWait = 0;
 }
 
 }  // namespace
@@ -68,6 +80,7 @@ void ConsoleIdle(const ScreenCells& screen) {
   } else {
     HeadlessTakeScriptKey();
   }
+  NoteWaitEnded();
 }
 
 uint8_t ConsoleReadKey() {
@@ -99,11 +112,22 @@ void ConsoleDropKeys() {
 
 void ConsolePresent(const ScreenCells& screen) {
   Console.LastPresentMs = ConsoleClockMs();
+  Console.ShownSinceWait = true;
   if (Terminal()) TerminalPresent(screen);
 }
 
 void ConsolePresentSoon(const ScreenCells& screen) {
-  if (ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs) ConsolePresent(screen);
+  const uint64_t now = ConsoleClockMs();
+  if (Console.ShownSinceWait) {
+    if (now - Console.LastPresentMs >= FrameIntervalMs) ConsolePresent(screen);
+    return;
+  }
+  // Counted from the wait: the screens a key passes through on its way to
+  // the next wait (the menu erased, the fields blanked, the searching
+  // marker before an offer found at once) are not sent, only the one that
+  // wait shows.
+  ++Console.StepsSinceWait;
+  if (Console.StepsSinceWait >= LongWorkSteps || now - Console.LastWaitMs >= FrameIntervalMs) ConsolePresent(screen);
 }
 
 void ConsoleShellBegin(const ScreenCells& screen, std::span<const ConsoleText> prompt) {
@@ -117,10 +141,13 @@ void ConsoleShellBegin(const ScreenCells& screen, std::span<const ConsoleText> p
 
 void ConsoleShellEnd() {
   if (Terminal()) TerminalShellEnd();
+  NoteWaitEnded();
 }
 
 void ConsoleClose(const ScreenCells& screen) {
-  ConsolePresent(screen);
+  // The front end shows the last screen itself, in one write with what it
+  // leaves the terminal in.
+  Console.LastPresentMs = ConsoleClockMs();
   if (Terminal()) TerminalClose(screen);
 }
 

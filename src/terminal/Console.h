@@ -52,6 +52,9 @@ struct ConsoleState {
   bool SizeChanged;    // the terminal was resized since the key wait last looked
   bool NoticeShown;    // a notice stands in for the cells on the terminal
   uint64_t LastPresentMs;
+  uint64_t LastWaitMs;      // when a key wait, or a child program, last ended
+  bool ShownSinceWait;      // a present came after that
+  uint32_t StepsSinceWait;  // calls of ConsolePresentSoon since then, while nothing was shown
   uint64_t LastKeyCheckMs;  // when the scan's key test last looked at the terminal
 };
 
@@ -86,8 +89,11 @@ void ConsoleHideNotice(const ScreenCells& screen);
 // Keys read but not yet taken are dropped.
 void ConsoleDropKeys();
 
-// The terminal catches up with the cells: now, or at most every few tens of
-// milliseconds (during the scan). After a resize every cell is sent again.
+// The terminal catches up with the cells: now (before the program waits for
+// something), or during long work at most every 50 ms. After a wait the
+// first of those comes once the work has lasted 50 ms or taken 16 steps
+// (calls here), so that the screens a key passes through on its way to the
+// next wait are not sent. After a resize every cell is sent again.
 void ConsolePresent(const ScreenCells& screen);
 void ConsolePresentSoon(const ScreenCells& screen);
 

@@ -76,7 +76,8 @@ bool TakeInput(bool afterInput) {
   bool resized = false;
   bool moreMayCome = true;
   while (!codes.empty()) {
-    const DecodedKeys done = DecodeKeys({codes, moreMayCome, Term.Utf8, extended}, bytes);
+    // The pad reads in keypad mode: ncurses waits out an ESC itself.
+    const DecodedKeys done = DecodeKeys({codes, moreMayCome, Term.Utf8, extended, true}, bytes);
     resized = resized || done.Resized;
     codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(done.Consumed));
     if (codes.empty()) break;

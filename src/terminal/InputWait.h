@@ -7,8 +7,9 @@
 
 namespace quor {
 
-// How long a partial sequence (a lone Esc, the first byte of a UTF-8
-// character) waits for the rest before it stands as it is.
+// How long a partial sequence (the first byte of a UTF-8 character, an
+// escape sequence ncurses does not know) waits for the rest before it stands
+// as it is. A lone Esc has had ncurses' own escape wait.
 constexpr int KeyLookAheadMs = 20;
 
 // Waits up to timeoutMs (-1: no limit) for input or a signal, decodes what

@@ -245,13 +245,13 @@ Step ControlSequence(std::span<const int> in, bool moreMayCome) {
   return {in.size(), Unknown(), false};
 }
 
-Step EscapePrefixed(std::span<const int> in, bool moreMayCome, std::span<const KeyBinding> extended) {
-  if (in.size() == 1) return moreMayCome ? NeedMore : Step{1, Ordinary(Esc), false};
+Step EscapePrefixed(std::span<const int> in, const KeyDecoding& d) {
+  if (in.size() == 1) return d.MoreMayCome && !d.EscWaited ? NeedMore : Step{1, Ordinary(Esc), false};
   const int next = in[1];
-  if (next == '[' || next == 'O') return ControlSequence(in, moreMayCome);
+  if (next == '[' || next == 'O') return ControlSequence(in, d.MoreMayCome);
   if (IsByte(next)) {
     if (const uint8_t scan = AltScan(next); scan != 0) return {2, Extended(scan), false};
-  } else if (auto named = LookUpNamed(next, extended); named && named->AltScan != 0) {
+  } else if (auto named = LookUpNamed(next, d.Extended); named && named->AltScan != 0) {
     return {2, Extended(named->AltScan), false};
   }
   // Esc stands; what follows is a key of its own.
@@ -301,7 +301,7 @@ Step DecodeOne(std::span<const int> in, const KeyDecoding& d) {
     auto named = LookUpNamed(c, d.Extended);
     return {1, named ? named->Key : Unknown(), false};
   }
-  if (c == Esc) return EscapePrefixed(in, d.MoreMayCome, d.Extended);
+  if (c == Esc) return EscapePrefixed(in, d);
   if (c >= 0x80) return d.Utf8 ? HighByte(in, d.MoreMayCome) : Step{1, MetaByte(c), false};
   // Ctrl-@ (the PC gives it as scan code 3); DEL is what Backspace sends.
   if (c == 0) return {1, Extended(3), false};

@@ -27,6 +27,10 @@ struct KeyDecoding {
   bool MoreMayCome;            // false once the look-ahead found nothing more
   bool Utf8;                   // the locale is UTF-8: high bytes may be typed characters
   std::span<const KeyBinding> Extended;
+  // An ESC delivered last, on its own, has had its escape wait already
+  // (ncurses hands it over only when nothing of a key followed in time): it
+  // is the Esc key, with no look-ahead of ours after it.
+  bool EscWaited = false;
 };
 
 struct DecodedKeys {

@@ -36,6 +36,8 @@ void TakeForegroundBack() {
 void TerminalShellBegin(const ScreenCells& screen, std::span<const ConsoleText> prompt) {
   if (!Term.Open) return;
   Term.ForegroundBeforeShell = tcgetpgrp(Term.InFd);
+  // endwin writes on its own: what was gathered goes before it.
+  FlushOut();
   def_prog_mode();
   endwin();
   // The child writes in the terminal's own colours: its screen is cleared in
@@ -54,6 +56,7 @@ void TerminalShellBegin(const ScreenCells& screen, std::span<const ConsoleText> 
   // prompt puts it.
   WriteCursorPos(Clip(screen.CursorCol, 1, cols), Clip(screen.CursorRow, 1, rows));
   if (Term.Xterm) WriteOut(MetaSendsEscapeOff);
+  FlushOut();
 }
 
 void TerminalShellEnd() {

@@ -3,8 +3,10 @@
 // with the last screen on it.
 #include "terminal/Terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,7 +71,6 @@ std::string LackingCapabilities() {
   return lacking;
 }
 
-// The program's own text as it may go to the terminal: at most `room`
 // Blanks a terminfo string in place, where ncurses reads it.
 void Blank(char* s) {
   if (s != nullptr && s != reinterpret_cast<char*>(-1)) s[0] = '\0';
@@ -122,11 +123,21 @@ void SetUpModes() {
   set_escdelay(25);
   typeahead(-1);
   Term.KeyPad = newpad(1, 1);
-  if (Term.KeyPad != nullptr) {
-    keypad(Term.KeyPad, TRUE);
-    meta(Term.KeyPad, TRUE);
-    nodelay(Term.KeyPad, TRUE);
+  if (Term.KeyPad != nullptr) nodelay(Term.KeyPad, TRUE);
+}
+
+// ncurses gets a descriptor of its own on the terminal, so that a frame's
+// output can be taken from it into memory and sent with the rest.
+std::FILE* CursesOutput() {
+  Term.CursesFd = fcntl(Term.OutFd, F_DUPFD_CLOEXEC, 3);
+  std::FILE* out = Term.CursesFd >= 0 ? fdopen(Term.CursesFd, "w") : nullptr;
+  if (out == nullptr) {
+    if (Term.CursesFd >= 0) close(Term.CursesFd);
+    Term.CursesFd = Term.OutFd;
+    return stdout;
   }
+  Term.FrameFd = memfd_create("quor-frame", MFD_CLOEXEC);
+  return out;
 }
 }  // namespace
 
@@ -134,6 +145,8 @@ bool TerminalOpen() {
   Term = TerminalState{};
   Term.InFd = STDIN_FILENO;
   Term.OutFd = STDOUT_FILENO;
+  Term.CursesFd = STDOUT_FILENO;
+  Term.FrameFd = -1;
   Term.CursorShown = -1;
   if (!isatty(Term.InFd) || !isatty(Term.OutFd)) {
     return Refuse("standard input and output must be a terminal");
@@ -159,10 +172,12 @@ bool TerminalOpen() {
   }
   Term.Xterm = std::strncmp(termName, "xterm", 5) == 0;
   Term.Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // The modes the terminal is handed back in at the end.
+  Term.ShellModesKnown = tcgetattr(Term.InFd, &Term.ShellModes) == 0;
 
   // ncurses keeps break-signal handlers that are already in place.
   InstallBreakSignals();
-  Term.Screen = newterm(nullptr, stdout, stdin);
+  Term.Screen = newterm(nullptr, CursesOutput(), stdin);
   if (Term.Screen == nullptr) return Refuse(std::string("unknown terminal type ") + termName);
   set_term(Term.Screen);
   KeepNormalScreen();
@@ -174,12 +189,21 @@ bool TerminalOpen() {
     Term.Screen = nullptr;
     return RefuseSize(cols, rows);
   }
+  Term.CanHideCursor = *Capability("civis") != '\0';
   SetUpColours();
   SetUpModes();
 
   // ncurses has the alternate screen's switch buffered from newterm: let it
   // out, then go back to the normal screen and clear it, as ncurses believes.
+  // All of it goes out with the first screen, and the keypad and meta
+  // switches (each written at once by ncurses) with it.
+  BeginCursesOutput();
+  if (Term.KeyPad != nullptr) {
+    keypad(Term.KeyPad, TRUE);
+    meta(Term.KeyPad, TRUE);
+  }
   wrefresh(stdscr);
+  EndCursesOutput();
   if (!Term.AltScreenKept) {
     SendCapability(Term.SavedRmcup.c_str());
     SendCapability(Capability("clear"));
@@ -199,7 +223,11 @@ void TerminalClose(const ScreenCells& screen) {
   if (!Term.Open) return;
   if (Term.AltScreenKept) SendCapability(Term.SavedRmcup.c_str());
   // The last screen stays behind, clipped, even where a notice stood.
-  if (Term.AltScreenKept || Term.NoticeUp) TerminalRepaintAll(screen);
+  if (Term.AltScreenKept || Term.NoticeUp) {
+    Term.NoticeUp = false;
+    Term.RepaintAll = true;
+  }
+  GatherPresent(screen);
   // No endwin here: it would clear the bottom line and move the cursor
   // there. The last screen stays; the terminal is left as the shell wants it.
   SendDefaultColours();
@@ -211,7 +239,14 @@ void TerminalClose(const ScreenCells& screen) {
                  Clip(screen.CursorRow, 1, std::max(std::min(screen.Rows, LINES), 1)));
   if (Console.LineFeedAtClose) WriteOut("\r\n");
   if (Term.Xterm) WriteOut(MetaSendsEscapeOff);
-  reset_shell_mode();
+  FlushOut();
+  // The shell's modes, as reset_shell_mode() would set them, without the
+  // keypad switch it would write on its own: it is in the write above.
+  if (Term.ShellModesKnown) {
+    tcsetattr(Term.InFd, TCSADRAIN, &Term.ShellModes);
+  } else {
+    reset_shell_mode();
+  }
   if (Term.KeyPad != nullptr) delwin(Term.KeyPad);
   Term.KeyPad = nullptr;
   Term.Open = false;

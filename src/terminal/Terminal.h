@@ -10,7 +10,8 @@ namespace quor {
 // than 80x24; else sets the terminal up and sets Console.Rows, Columns,
 // Lines and Monochrome.
 bool TerminalOpen();
-// The last screen stays, the cursor shown where the screen has it.
+// Shows the screen as it stands last and leaves it on the terminal, the
+// cursor shown where the screen has it.
 void TerminalClose(const ScreenCells& screen);
 
 }  // namespace quor

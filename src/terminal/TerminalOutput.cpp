@@ -1,5 +1,6 @@
 // The terminal's output of the cells: each cell through the glyph and
-// attribute tables into ncurses, the rows the row diff names, the cursor.
+// attribute tables into ncurses, the rows the row diff names, the cursor;
+// what ncurses sends for them gathered into one write.
 #include "terminal/TerminalOutput.h"
 
 #include <algorithm>
@@ -68,6 +69,12 @@ void PresentRow(const ScreenCells& screen, int row, int cols) {
   mvwadd_wchnstr(stdscr, row, 0, line, cols);
 }
 
+// Where a terminal cannot hide its cursor, a hidden one waits in the
+// bottom-right cell, where it covers no text.
+void ParkCursor() {
+  wmove(stdscr, std::max(LINES, 1) - 1, std::max(COLS, 1) - 1);
+}
+
 // curs_set's values: a tall cursor is curses' very visible one.
 int CursesCursor(CursorLook look) {
   switch (look) {
@@ -80,7 +87,7 @@ int CursesCursor(CursorLook look) {
 
 }  // namespace
 
-void TerminalPresent(const ScreenCells& screen) {
+void GatherPresent(const ScreenCells& screen) {
   if (!Term.Open || Term.NoticeUp) return;
   const int rows = std::min<int>(screen.Rows, LINES);
   const int cols = std::min(ScreenColumns, COLS);
@@ -96,19 +103,30 @@ void TerminalPresent(const ScreenCells& screen) {
   }
   Term.RepaintAll = false;
 
+  BeginCursesOutput();
   const int wanted = CursesCursor(screen.Cursor);
   // Hidden before drawing, shown after it, so that it never flickers across.
   if (wanted == 0 && Term.CursorShown != 0) {
     curs_set(0);
     Term.CursorShown = 0;
   }
-  wmove(stdscr, Clip(screen.CursorRow, 1, std::max(rows, 1)) - 1, Clip(screen.CursorCol, 1, cols) - 1);
+  if (wanted == 0 && !Term.CanHideCursor) {
+    ParkCursor();
+  } else {
+    wmove(stdscr, Clip(screen.CursorRow, 1, std::max(rows, 1)) - 1, Clip(screen.CursorCol, 1, cols) - 1);
+  }
   wnoutrefresh(stdscr);
   doupdate();
   if (wanted != 0 && Term.CursorShown != wanted) {
     curs_set(wanted);
     Term.CursorShown = wanted;
   }
+  EndCursesOutput();
+}
+
+void TerminalPresent(const ScreenCells& screen) {
+  GatherPresent(screen);
+  FlushOut();
 }
 
 void TerminalShowNotice(const ConsoleText& line) {
@@ -119,10 +137,14 @@ void TerminalShowNotice(const ConsoleText& line) {
   const std::string text = PrintableText(line.Text, COLS - col + 1);
   mvwaddnstr(stdscr, Clip(line.Row, 1, std::max(LINES, 1)) - 1, col - 1, text.c_str(),
              static_cast<int>(text.size()));
+  BeginCursesOutput();
   curs_set(0);
   Term.CursorShown = 0;
+  if (!Term.CanHideCursor) ParkCursor();
   wnoutrefresh(stdscr);
   doupdate();
+  EndCursesOutput();
+  FlushOut();
 }
 
 void TerminalRepaintAll(const ScreenCells& screen) {

@@ -1,8 +1,10 @@
 // CheckDirectory and FileExists on the drives and names of DosPaths.
 #include "tui/FileChecks.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include "platform/DosPaths.h"
-#include "platform/HostSystem.h"
 #include "platform/SharedFiles.h"
 
 namespace quor {
@@ -17,6 +19,22 @@ bool IsSeparator(char c) {
 char SeparatorFor(std::string_view path) {
   bool dos = DriveOf(path) != 0 || path.find('\\') != std::string_view::npos;
   return !dos && path.find('/') != std::string_view::npos ? '/' : '\\';
+}
+
+bool AnyEntryMatches(const std::string& dir, std::string_view pattern) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (MatchesDosPattern(pattern, name)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
 }
 
 }  // namespace
@@ -34,6 +52,12 @@ bool CheckDirectory(std::string& path) {
   Files.CurrentDrive = savedDrive;
   if (savedDrive != 0) Files.DriveDirs[savedDrive - 'A'] = savedDir;
   return success;
+}
+
+bool NamesNonDirectory(std::string_view path) {
+  const ResolvedPath where = ResolvePath(path);
+  struct stat info {};
+  return where.IoResult == 0 && where.Exists && stat(where.HostPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool FileExists(std::string_view name) {

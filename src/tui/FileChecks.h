@@ -11,6 +11,9 @@ namespace quor {
 // separator afterwards in every case ('\' for a DOS path, '/' for a host
 // path); the current drive and its directory are as they were before.
 bool CheckDirectory(std::string& path);
+// True when the path names an entry that is there but is not a directory
+// (a file given where a directory belongs).
+bool NamesNonDirectory(std::string_view path);
 // True when at least one entry matches Name (kept whole: a cut would name
 // another entry), a find-first pattern: directories and hidden entries match too.
 bool FileExists(std::string_view name);

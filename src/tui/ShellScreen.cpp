@@ -2,9 +2,15 @@
 // the terminal while the interpreter runs, and restored with the cursor.
 #include "tui/ShellScreen.h"
 
+#include <string.h>
+
+#include <string>
+
+#include "platform/Cp437Text.h"
 #include "platform/Environment.h"
 #include "platform/ShellOut.h"
 #include "terminal/Console.h"
+#include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
@@ -20,6 +26,33 @@ constexpr ConsoleText PromptLines[] = {
     {1, 4, 11, "Type in exit to return to the program."},
 };
 
+constexpr uint8_t FailureRow = 7, FailureColour = 12;
+constexpr uint8_t ProgramRow = 8, ProgramColour = 7;
+// In place of the prompt's second line, which asks for exit.
+constexpr std::string_view KeyHint = "Press a key to return to the program.  ";
+
+// No interpreter could be started: the screen says why and stays until a
+// key is pressed, or the failure would flash by unread. That key is the
+// failure's: the caller's wait still returns the hot key.
+void TellNoInterpreter(const InterpreterRun& run) {
+  std::string line = "Unable to run the command interpreter: " + std::string(strerror(run.SysError));
+  if (line.size() > static_cast<size_t>(ScreenColumns)) line.resize(ScreenColumns);
+  WriteAt(1, FailureRow, FailureColour, line);
+  // The last one tried, its end kept: the file's name tells it apart.
+  std::string program = Cp437FromUtf8(run.Program);
+  if (program.size() > static_cast<size_t>(ScreenColumns)) program = "..." + program.substr(program.size() - (ScreenColumns - 3));
+  WriteAt(1, ProgramRow, ProgramColour, program);
+  const ConsoleText& exitLine = PromptLines[1];
+  WriteAt(exitLine.Col, exitLine.Row, exitLine.Attr, KeyHint);
+  SetCursorPos(static_cast<uint8_t>(exitLine.Col + KeyHint.size() - 1), exitLine.Row);
+  const uint16_t hotKey = Toolkit.LastKey;
+  const bool hotKeyEnabled = Toolkit.ShellHotKeyEnabled;
+  Toolkit.ShellHotKeyEnabled = false;
+  GetKey();
+  Toolkit.ShellHotKeyEnabled = hotKeyEnabled;
+  if (!BreakTaken()) Toolkit.LastKey = hotKey;
+}
+
 }  // namespace
 
 void ShellOut() {
@@ -32,12 +65,15 @@ void ShellOut() {
   SetCursorPos(PromptCol, PromptRow);
 
   ConsoleShellBegin(ScreenView(), PromptLines);
-  RunCommandInterpreter();
+  const InterpreterRun run = RunCommandInterpreter();
   ConsoleShellEnd();
+  if (!run.Started) TellNoInterpreter(run);
 
   if (cursorState == HiddenCursor) CursorOff();
   if (image != nullptr) {
-    RestoreScreen(*image);
+    // A break at the failure's key wait ends the run: its mark and the
+    // failure stay on the last screen.
+    if (!BreakTaken()) RestoreScreen(*image);
     Release(image);
   }
 }

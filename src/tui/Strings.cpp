@@ -50,4 +50,9 @@ std::string IntToStr(int32_t n) {
   return result;
 }
 
+std::string KeepEnd(std::string path, size_t room) {
+  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+  return path;
+}
+
 }  // namespace quor

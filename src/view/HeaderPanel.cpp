@@ -2,6 +2,7 @@
 // header's values and lit flags over them.
 #include "view/HeaderPanel.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ struct Label {
 constexpr Label Labels[] = {
     {1, 1, "From"}, {46, 1, "PDate"}, {73, 1, "Day"},      {1, 2, "To"},
     {46, 2, "ODate"}, {1, 3, "Subj"}, {50, 3, "Siz"},      {63, 3, "Num Rep"},
-    {1, 4, "Base Name"}, {55, 4, "Msg"}, {1, 5, "Atr"},    {55, 5, "Location"},
+    {1, 4, "Base Name"}, {1, 5, "Atr"},                   {55, 5, "Location"},
 };
 
 struct Slot {
@@ -42,12 +43,9 @@ constexpr Slot Slots[] = {
     {6, 1, 36},   // From
     {6, 2, 36},   // To
     {6, 3, 40},   // Subj
-    {11, 4, 40},  // Base Name
     {52, 1, 10},  // PDate
     {52, 2, 19},  // ODate
     {54, 3, 5},   // Siz
-    {59, 4, 5},   // Msg
-    {70, 4, 5},   // of
     {71, 3, 5},   // Num Rep
     {77, 1, 1},   // Day
 };
@@ -71,6 +69,48 @@ void DrawSlot(const UiPaletteRecord& ui, const Slot& slot) {
   DrawField(slot.Col, slot.Row, slot.Width, ui.FrameLightColour, 0, static_cast<char>(ui.FieldFillChar));
 }
 
+// Row 4 from the base name's slot on: the slots of the message number and
+// count grow to hold every digit, with their closing brackets, and the row
+// moves left to stay within 80 columns, the base name's slot giving up
+// what it must.
+struct NumberRow {
+  Slot BaseName, Msg, Of;
+  uint8_t MsgLabelCol, OfLabelCol;
+};
+
+constexpr uint8_t StandardNumberWidth = 5;
+constexpr uint8_t StandardMsgLabelCol = 55;
+constexpr uint8_t NumberRowLastCol = 80;
+constexpr uint8_t BaseNameSlotCol = 11;
+
+NumberRow NumberRowFor(int32_t n, int32_t m) {
+  const auto width = [](int32_t value) {
+    return static_cast<uint8_t>(std::max<size_t>(StandardNumberWidth, IntToStr(value).size()));
+  };
+  const uint8_t msgWidth = width(n), ofWidth = width(m);
+  // "Msg [" n "] of [" m "]"
+  const int span = 12 + msgWidth + ofWidth;
+  const auto msgLabel = static_cast<uint8_t>(std::min<int>(StandardMsgLabelCol, NumberRowLastCol + 1 - span));
+  NumberRow row{};
+  // Two blanks between the base name's closing bracket and "Msg".
+  row.BaseName = {BaseNameSlotCol, 4, static_cast<uint8_t>(std::min<int>(BaseNameShown, msgLabel - 15))};
+  row.MsgLabelCol = msgLabel;
+  row.Msg = {static_cast<uint8_t>(msgLabel + 4), 4, msgWidth};
+  row.OfLabelCol = static_cast<uint8_t>(row.Msg.Col + msgWidth + 3);
+  row.Of = {static_cast<uint8_t>(row.OfLabelCol + 3), 4, ofWidth};
+  return row;
+}
+
+void DrawNumberRow(const UiPaletteRecord& ui, const NumberRow& row) {
+  // What a wider row drew before is blanked as the frame's fill.
+  WriteAt(BaseNameSlotCol, 4, ui.FrameLightColour, std::string(NumberRowLastCol + 1 - BaseNameSlotCol, ' '));
+  DrawSlot(ui, row.BaseName);
+  WriteAt(row.MsgLabelCol, 4, ui.LabelColour, "Msg");
+  DrawSlot(ui, row.Msg);
+  WriteAt(row.OfLabelCol, 4, ui.DimLabelColour, "of");
+  DrawSlot(ui, row.Of);
+}
+
 void DrawFlagTemplate(const UiPaletteRecord& ui) {
   WriteAt(6, 5, ui.FlagLabelColour, FlagTemplate);
 }
@@ -86,23 +126,24 @@ void ShowHeaderFrame(const UiPaletteRecord& ui) {
   DrawBox(1, 1, 80, 5, ui.FrameLightColour, ui.FrameDarkColour, 0, false, 0, 0, "", ui.TitleColour);
   DrawRule(ui);
   for (const Label& label : Labels) WriteAt(label.Col, label.Row, ui.LabelColour, label.Text);
-  WriteAt(67, 4, ui.DimLabelColour, "of");
   DrawFlagTemplate(ui);
-  DrawFieldSlots(ui);
+  DrawFieldSlots(ui, 0, 0);
 }
 
-void DrawFieldSlots(const UiPaletteRecord& ui) {
+void DrawFieldSlots(const UiPaletteRecord& ui, int32_t n, int32_t m) {
   for (const Slot& slot : Slots) DrawSlot(ui, slot);
+  DrawNumberRow(ui, NumberRowFor(n, m));
   DrawFlagTemplate(ui);
   DrawSlot(ui, LocationSlot);
 }
 
 void ShowHeaderFields(const UiPaletteRecord& ui, const MessageHeader& header, const MessageBaseRecord& base,
                       int32_t n, int32_t m) {
+  const NumberRow numbers = NumberRowFor(n, m);
   std::string baseName = BaseName(base);
-  if (baseName.size() > BaseNameShown) baseName.resize(BaseNameShown);
+  if (baseName.size() > numbers.BaseName.Width) baseName.resize(numbers.BaseName.Width);
 
-  DrawFieldSlots(ui);
+  DrawFieldSlots(ui, n, m);
   DrawRule(ui);
 
   WriteAt(7, 1, ValueColour, FromName(header));
@@ -113,9 +154,9 @@ void ShowHeaderFields(const UiPaletteRecord& ui, const MessageHeader& header, co
   WriteAt(7, 3, SubjectColour, Subject(header));
   WriteAt(55, 3, ValueColour, IntToStr(TextSize(header)));
   WriteAt(72, 3, ValueColour, IntToStr(NumReplies(header)));
-  WriteColoured(12, 4, ValueColour, baseName);
-  WriteAt(60, 4, ValueColour, IntToStr(n));
-  WriteAt(71, 4, ValueColour, IntToStr(m));
+  WriteColoured(numbers.BaseName.Col + 1, 4, ValueColour, baseName);
+  WriteAt(numbers.Msg.Col + 1, 4, ValueColour, IntToStr(n));
+  WriteAt(numbers.Of.Col + 1, 4, ValueColour, IntToStr(m));
   WriteAt(65, 5, ValueColour, IntToStr(TextPosition(header)));
 
   const uint8_t flags = StatusFlags(header);

@@ -25,6 +25,7 @@ namespace {
 
 struct Piped {
   int ExitCode = -1;  // -1: a signal, or the time ran out
+  int Signal = 0;     // the signal that ended it, or 0
   std::string Out, Err;
 };
 
@@ -34,10 +35,33 @@ uint64_t NowMs() {
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
 }
 
+// Who reads standard output when it is a pipe.
+enum class Reader {
+  All,        // the test, to the end
+  Gone,       // nobody: the reading end is closed before the start (`| true`)
+  FirstLine,  // the test takes the first line and closes its end (`| head -1`),
+              // the pipe shrunk so that more is still to be written then
+};
+
+// The smallest pipe the system makes.
+constexpr int SmallPipeBytes = 4096;
+
+// Reads standard output a byte at a time up to the first line's end, so
+// that nothing more leaves the pipe, and closes it.
+void TakeFirstLine(int fd, std::string& into, uint64_t deadline) {
+  pollfd wait{fd, POLLIN, 0};
+  char byte = 0;
+  while (byte != '\n' && NowMs() < deadline) {
+    if (poll(&wait, 1, static_cast<int>(deadline - NowMs())) <= 0) continue;
+    if (read(fd, &byte, 1) != 1) break;
+    into.push_back(byte);
+  }
+  close(fd);
+}
+
 // Runs quor until both pipes close, for at most timeoutMs; standard output
-// goes to `outPath` instead of a pipe when one is given. With `noReader`
-// standard output is a pipe whose reading end is already gone.
-Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullptr, bool noReader = false,
+// goes to `outPath` instead of a pipe when one is given.
+Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullptr, Reader reader = Reader::All,
                int timeoutMs = 10000) {
   Piped result;
   int out[2], err[2];
@@ -46,6 +70,9 @@ Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullp
     close(out[0]);
     close(out[1]);
     return result;
+  }
+  if (reader == Reader::FirstLine && fcntl(out[0], F_SETPIPE_SZ, SmallPipeBytes) != SmallPipeBytes) {
+    ADD_FAILURE() << "the pipe cannot be made " << SmallPipeBytes << " bytes";
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -56,7 +83,7 @@ Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullp
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   }
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  if (noReader) {
+  if (reader == Reader::Gone) {
     close(out[0]);
     out[0] = -1;
   } else {
@@ -78,9 +105,13 @@ Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullp
     close(err[0]);
     return result;
   }
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  if (reader == Reader::FirstLine) {
+    TakeFirstLine(out[0], result.Out, deadline);
+    out[0] = -1;
+  }
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* into[2] = {&result.Out, &result.Err};
-  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
   int open = out[0] >= 0 ? 2 : 1;
   while (open > 0 && NowMs() < deadline) {
     if (poll(fds, 2, static_cast<int>(deadline - NowMs())) <= 0) continue;
@@ -104,6 +135,7 @@ Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullp
   int status = 0;
   waitpid(pid, &status, 0);
   if (open == 0 && WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+  if (open == 0 && WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   return result;
 }
 
@@ -148,20 +180,51 @@ TEST(CommandLineE2E, PendingCountsWithoutATerminalAndWritesNothing) {
   EXPECT_EQ(none.Out, "total 0\n");
   EXPECT_EQ(none.Err, "");
 
-  // A full disk: the count is lost, and so the run fails.
+  // A full disk: the count is lost, and so the run fails (a closed pipe
+  // is no such failure: below).
   Piped lost = RunPiped({"--pending", board.BoardDir}, "/dev/full");
   EXPECT_EQ(lost.ExitCode, 255);
   EXPECT_EQ(lost.Err, "quor: unable to write to standard output\n");
-  // A reader that went away (a pipe into `head` that ended) is told the same
-  // way: no death by SIGPIPE without a word.
-  Piped gone = RunPiped({"--pending", board.BoardDir}, nullptr, true);
-  EXPECT_EQ(gone.ExitCode, 255);
-  EXPECT_EQ(gone.Err, "quor: unable to write to standard output\n");
-
   Piped missing = RunPiped({"--pending", dir.Path + "/nowhere"});
   EXPECT_EQ(missing.ExitCode, 255);
   EXPECT_EQ(missing.Out, "");
   EXPECT_EQ(missing.Err, "quor: No such directory: " + dir.Path + "/nowhere\n");
+}
+
+// As the shell expects of any tool in a pipe whose reader has gone: killed
+// by SIGPIPE (or, where the parent ignores it, its code 141), and not a word
+// on standard error.
+TEST(CommandLineE2E, AReaderThatGoesAwayEndsItQuietly) {
+  TempDir dir;
+  BoardSpec small;
+  small.Bases = {Base("General", "GENERAL", {Header("a", 4)})};
+  const std::string smallBoard = WriteBoard(dir.Path + "/small", small).BoardDir;
+  // More lines than the pipe holds, so that the first is read while the
+  // rest still waits to be written.
+  BoardSpec many;
+  const std::string name(38, 'n');
+  for (int i = 0; i < 400; ++i) many.Bases.push_back(Base(name, "B" + std::to_string(i), {Header("a", 4)}));
+  const std::string manyBoard = WriteBoard(dir.Path + "/many", many).BoardDir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Reader reader;
+  };
+  const Case cases[] = {
+      {"--help into a reader that never reads", {"--help"}, Reader::Gone},
+      {"--version into a reader that never reads", {"--version"}, Reader::Gone},
+      {"--pending into a reader that never reads", {"--pending", smallBoard}, Reader::Gone},
+      {"--pending into a reader of its first line", {"--pending", manyBoard}, Reader::FirstLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Piped run = RunPiped(c.args, nullptr, c.reader);
+    EXPECT_TRUE(run.Signal == SIGPIPE || run.ExitCode == 141) << "exit " << run.ExitCode << ", signal " << run.Signal;
+    EXPECT_EQ(run.Err, "");
+    if (c.reader == Reader::FirstLine) {
+      EXPECT_EQ(run.Out, "1\t" + name + "\n");
+    }
+  }
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ extern char** environ;
 namespace quor::test {
 namespace {
 
-constexpr size_t StatusAt = 257;
 constexpr int ExitWaitMs = 60000;
 
 std::vector<uint8_t> WithByte(std::vector<uint8_t> bytes, size_t at, uint8_t value) {
@@ -390,6 +389,11 @@ TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
 
   auto p = PtyStart(command);
   ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
+  // Told before the decision is made.
+  const std::string words = geteuid() == 0 ? "read-only file system" : "access denied";
+  EXPECT_EQ(Trimmed(PtyRowText(*p, 8)),
+            RowWithPath("Decisions can't be saved: " + words + ": ", run.Paths.HeaderFiles[0]));
+  EXPECT_EQ(PtyCell(*p, 1, 8).Fg, 11);  // yellow
   PtySend(*p, "VC");
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 5);
   ExpectStopLines(*p, "update", run.Paths.StoredMsgDir + "ONE.HDR", 5);
@@ -414,62 +418,6 @@ TEST(ReviewE2ETest, DemoBoardIsReviewed) {
   ASSERT_TRUE(WaitForOffer(*p, "Door games?"));
   PtySend(*p, "Q");
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 0);
-}
-
-// The board rewrites the header file while the menu is open: the decision
-// goes to the offered message where it now stands, or nowhere when it is
-// gone, and the operator is told on row 8.
-TEST(ReviewE2ETest, DecisionFollowsTheMessageThroughABoardRewrite) {
-  struct Case {
-    const char* Name;
-    std::vector<HeaderSpec> Headers;
-    std::vector<std::string> Change;  // the peer's command, the file put in after the first word
-    const char* Offered;              // the subject offered first
-    const char* Keys;
-    const char* Next;     // the subject offered next; null: none
-    size_t DecidedAt;     // record of the packed file that takes the decision
-    uint8_t Status;       // its byte 257 afterwards; 0xFF: nothing written
-    const char* Note;     // row 8 at the next offer or at the end
-  };
-  const Case cases[] = {
-      {"pack in place moves it up", {Header("Gone", 1), Header("Mine", 4), Header("Theirs", 4)},
-       {"pack", "0"}, "Mine", "DC", "Theirs", 0, 5,
-       "Message 2 changed on the board meanwhile: decision applied to message 1"},
-      {"pack by rename moves it up", {Header("Gone", 1), Header("Mine", 4), Header("Theirs", 4)},
-       {"pack", "0", "rename"}, "Mine", "VC", "Theirs", 0, 0,
-       "Message 2 changed on the board meanwhile: decision applied to message 1"},
-      // The message that moved into its place is offered in turn.
-      {"pack removes it", {Header("Mine", 4), Header("Theirs", 4)}, {"pack", "0"}, "Mine", "DC", "Theirs", 0,
-       0xFF, "Message 1 changed on the board meanwhile: nothing written"},
-      {"pack by rename removes it", {Header("Mine", 4), Header("Theirs", 4)}, {"pack", "0", "rename"}, "Mine",
-       "VC", "Theirs", 0, 0xFF, "Message 1 changed on the board meanwhile: nothing written"},
-      {"a copy renamed over it is the same message", {Header("Mine", 4)}, {"copy"}, "Mine", "VC", nullptr, 0, 0,
-       ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", c.Headers)};
-    ReviewRun run;
-    ASSERT_TRUE(StartReview(run, layout, c.Offered));
-    std::vector<std::string> args = {c.Change[0], run.Paths.HeaderFiles[0]};
-    args.insert(args.end(), c.Change.begin() + 1, c.Change.end());
-    ASSERT_EQ(RunPeer(args), 0);
-    const auto rewritten = ReadFileBytes(run.Paths.HeaderFiles[0]);
-    PtySend(*run.Quor, c.Keys);
-    if (c.Next != nullptr) {
-      ASSERT_TRUE(WaitForOffer(*run.Quor, c.Next));
-      EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 8)), c.Note);
-      if (*c.Note != 0) {
-        EXPECT_EQ(PtyCell(*run.Quor, 1, 8).Fg, 9);  // light red
-      }
-      PtySend(*run.Quor, "C");
-    }
-    EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
-    auto expected = rewritten;
-    if (c.Status != 0xFF) expected = WithByte(expected, c.DecidedAt * 326 + StatusAt, c.Status);
-    EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), expected);
-  }
 }
 
 // "Continue" with nothing toggled takes no lock: another node's lock on the

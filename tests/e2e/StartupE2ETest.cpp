@@ -98,8 +98,8 @@ constexpr int DefaultFg = -1;
 std::vector<ShownRow> Usage(const std::string& cause) {
   return {
       {5, "  You must run Quor with one commandline parameter, the path to your", LightBlue},
-      {6, "  Renegade directory (e.g. C:\\RG\\).  For example", LightBlue},
-      {8, "QUOR C:\\RG\\", Grey},
+      {6, "  Renegade directory (e.g. /srv/dos/RG).  For example", LightBlue},
+      {8, "quor /srv/dos/RG", Grey},
       {10, cause, Grey},
       {20, "quor: " + cause, DefaultFg},
   };
@@ -117,7 +117,7 @@ TEST(StartupE2E, UsageExitsNameTheirCause) {
   const Row rows[] = {
       {"no argument", {}, count},
       {"two arguments", {board.BoardDir, board.BoardDir}, count},
-      {"a file", {board.ConfigFile}, "No such directory: " + board.ConfigFile},
+      {"a file", {board.ConfigFile}, "Not a directory: " + board.ConfigFile},
       {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere"},
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path},
       {"a UTF-8 name", {dir.Path + "/B\xC3\xB6rse"}, "No such directory: " + dir.Path + "/B\xC3\xB6rse"},

@@ -430,7 +430,7 @@ TEST(TerminalOutput, QuorShowsItsNoticeAndUsage) {
   EXPECT_NE(PtyRowText(*p, 1).find("Quor"), std::string::npos) << PtyRows(*p, 1, 8);
   EXPECT_NE(PtyRowText(*p, 5).find("You must run Quor with one commandline parameter"), std::string::npos)
       << PtyRows(*p, 1, 8);
-  EXPECT_NE(PtyRowText(*p, 8).find("QUOR C:\\RG\\"), std::string::npos) << PtyRows(*p, 1, 8);
+  EXPECT_NE(PtyRowText(*p, 8).find("quor /srv/dos/RG"), std::string::npos) << PtyRows(*p, 1, 8);
   EXPECT_TRUE(PtyCursorVisible(*p));
   // The cause follows on standard error where the program left the cursor.
   EXPECT_NE(PtyRowText(*p, 20).find("quor: Give exactly one argument"), std::string::npos)

@@ -38,9 +38,8 @@ std::string WriteHeaderFile(const TempDir& dir, long count, const std::vector<lo
 
 DosFile OpenHeaders(const std::string& path) {
   ResetFiles();
-  SetShareMode(ReadShareMode);
   DosFile file;
-  EXPECT_EQ(OpenFile(file, path, HeaderSize), IoOk);
+  EXPECT_EQ(OpenFile(file, path, HeaderSize, OpenFor::Reading).Result, IoOk);
   return file;
 }
 
@@ -50,7 +49,7 @@ std::vector<int64_t> Offers(HeaderBlocks& blocks, DosFile& file, bool offers) {
   for (int turn = 0; turn < 100000; ++turn) {
     const HeaderStep step = NextHeaders(blocks, file, offers);
     if (step.End) break;
-    EXPECT_EQ(step.IoResult, IoOk);
+    EXPECT_EQ(step.Status.Result, IoOk);
     if (step.Offer) found.push_back(step.Index);
   }
   return found;
@@ -133,7 +132,7 @@ TEST(HeaderBlocks, ARecordIsReadAgainAsItIsOnDisk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Index);
     header.Bytes.fill(0xEE);
-    EXPECT_EQ(ReadHeaderAt(file, c.Index, header), c.Result);
+    EXPECT_EQ(ReadHeaderAt(file, c.Index, header).Result, c.Result);
     if (c.Result == IoOk) {
       EXPECT_EQ(StatusFlags(header), c.Status);
       EXPECT_EQ(Subject(header), "Record " + std::to_string(c.Index));

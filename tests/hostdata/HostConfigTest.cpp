@@ -56,7 +56,7 @@ TEST(ReadHostConfig, BothGenerationsAndTheirLengths) {
     test::BoardPaths paths = WriteBoard(dir.Path, layout);
     ResetFiles();
     HostConfigRecord config;
-    EXPECT_EQ(ReadHostConfig(paths.ConfigFile, config), r.result);
+    EXPECT_EQ(ReadHostConfig(paths.ConfigFile, config).Result, r.result);
     EXPECT_EQ(config.Bytes.size(), r.recordBytes);
     if (r.result != 0) continue;
     EXPECT_EQ(config.Generation, r.found);
@@ -71,7 +71,7 @@ TEST(ReadHostConfig, MissingFile) {
   TempDir dir;
   ResetFiles();
   HostConfigRecord config;
-  EXPECT_EQ(ReadHostConfig(dir.Path + "/RENEGADE.DAT", config), IoFileNotFound);
+  EXPECT_EQ(ReadHostConfig(dir.Path + "/RENEGADE.DAT", config).Result, IoFileNotFound);
   EXPECT_TRUE(config.Bytes.empty());
 }
 
@@ -130,11 +130,11 @@ TEST(ReadColourScheme, TakesWhatThereIsOfTheFirstRecord) {
     ResetFiles();
     ColourSchemeRecord scheme;
     scheme.fill(0xEE);
-    ASSERT_EQ(ReadColourScheme(paths.SchemeFile, scheme), IoOk);
+    ASSERT_EQ(ReadColourScheme(paths.SchemeFile, scheme).Result, IoOk);
     for (size_t k = 0; k < 10; ++k) EXPECT_EQ(scheme[31 + k], r.expected[k]) << "colour " << k;
   }
   ColourSchemeRecord scheme;
-  EXPECT_EQ(ReadColourScheme("/nonexistent-quor-dir/SCHEME.DAT", scheme), IoPathNotFound);
+  EXPECT_EQ(ReadColourScheme("/nonexistent-quor-dir/SCHEME.DAT", scheme).Result, IoPathNotFound);
 }
 
 // The real files of 1.20 boards, copied out of the read-only samples.
@@ -163,7 +163,7 @@ TEST(HostConfigSamples, RealBoardsRead) {
     ASSERT_FALSE(error) << error.message();
     ResetFiles();
     HostConfigRecord config;
-    ASSERT_EQ(ReadHostConfig(dir.Path + "/RENEGADE.DAT", config), IoOk);
+    ASSERT_EQ(ReadHostConfig(dir.Path + "/RENEGADE.DAT", config).Result, IoOk);
     EXPECT_EQ(config.Generation, BoardGeneration::Modern);
     EXPECT_EQ(DataDir(config), r.dataDir);
     EXPECT_EQ(MsgDir(config), r.msgDir);
@@ -171,7 +171,7 @@ TEST(HostConfigSamples, RealBoardsRead) {
     std::filesystem::copy_file(samples + "/" + r.scheme, dir.Path + "/SCHEME.DAT", error);
     ASSERT_FALSE(error) << error.message();
     ColourSchemeRecord scheme;
-    ASSERT_EQ(ReadColourScheme(dir.Path + "/scheme.dat", scheme), IoOk);
+    ASSERT_EQ(ReadColourScheme(dir.Path + "/scheme.dat", scheme).Result, IoOk);
     for (size_t k = 0; k < 10; ++k) EXPECT_EQ(scheme[31 + k], r.colours[k]) << "colour " << k;
   }
 }

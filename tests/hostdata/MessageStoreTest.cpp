@@ -2,6 +2,8 @@
 // little-endian numbers, string fields whose length byte lies, file stems.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -205,8 +207,9 @@ test::HeaderSpec Message() {
   return fields;
 }
 
-// The message is its text, date, sender, recipient and subject; what the
-// board changes in place (replies, status bits, the receive date) is not.
+// The message is its text's size, date, sender, recipient and subject; what
+// the board changes (the text's place in a pack, replies, status bits, the
+// receive date) is not.
 TEST(MessageHeader, SameMessageByItsIdentity) {
   struct Row {
     const char* name;
@@ -217,7 +220,7 @@ TEST(MessageHeader, SameMessageByItsIdentity) {
       {"unchanged", [](test::HeaderSpec&) {}, true},
       {"a reply counted", [](test::HeaderSpec& h) { h.NumReplies = 3; }, true},
       {"status bits", [](test::HeaderSpec& h) { h.StatusFlags = 1; }, true},
-      {"text position", [](test::HeaderSpec& h) { h.TextPosition = 101; }, false},
+      {"text position", [](test::HeaderSpec& h) { h.TextPosition = 101; }, true},
       {"text size", [](test::HeaderSpec& h) { h.TextSize = 4; }, false},
       {"date", [](test::HeaderSpec& h) { h.PDate = 1235; }, false},
       {"sender", [](test::HeaderSpec& h) { h.FromName = "Mara Quil"; }, false},
@@ -233,23 +236,32 @@ TEST(MessageHeader, SameMessageByItsIdentity) {
   }
 }
 
-// The search reads the file in blocks: the match may lie in any of them,
-// and a partial record at the end is never taken for a header.
-TEST(MessageHeader, FindMessageInAHeaderFile) {
+// The copy nearest to the place asked for, below it first (a pack moves
+// messages only towards the start), then above; the file read in blocks,
+// and a partial record at the end never taken for a header.
+TEST(MessageHeader, FindNearestMessageInAHeaderFile) {
   struct Row {
     const char* name;
     size_t headers;
-    long at;              // where the wanted message is; -1: nowhere
-    bool partialCopyAtEnd;  // its first 300 bytes after the last header
-    uint32_t recordSize;
+    std::vector<long> copies;  // records that hold the wanted message
+    int64_t from;
+    long found;                // -1: nowhere
+    bool partialCopyAtEnd = false;  // its first 300 bytes after the last header
+    uint32_t recordSize = 326;
   };
   const Row rows[] = {
-      {"first", 3, 0, false, 326},
-      {"in a later block", 600, 513, false, 326},
-      {"opened for bytes", 600, 513, false, 1},
-      {"nowhere", 300, -1, false, 326},
-      {"only a partial record", 300, -1, true, 326},
-      {"empty file", 0, -1, false, 326},
+      {"at the place asked", 3, {1}, 1, 1},
+      {"the first record", 3, {0}, 2, 0},
+      {"moved towards the start", 600, {513}, 520, 513},
+      {"the nearest below, not the first", 600, {100, 300, 302}, 301, 300},
+      {"below before above", 600, {3, 302}, 301, 3},
+      {"only above", 600, {513}, 10, 513},
+      {"the nearest above", 600, {513, 400}, 10, 400},
+      {"opened for bytes", 600, {513}, 10, 513, false, 1},
+      {"asked past the end", 3, {2}, 50, 2},
+      {"nowhere", 300, {}, 150, -1},
+      {"only a partial record", 300, {}, 299, -1, true},
+      {"empty file", 0, {}, 0, -1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -257,7 +269,9 @@ TEST(MessageHeader, FindMessageInAHeaderFile) {
     std::vector<uint8_t> bytes;
     for (size_t k = 0; k < r.headers; ++k) {
       test::HeaderSpec fields = Message();
-      if (static_cast<long>(k) != r.at) fields.TextPosition = 1000 + static_cast<int32_t>(k);
+      if (std::find(r.copies.begin(), r.copies.end(), static_cast<long>(k)) == r.copies.end()) {
+        fields.PDate = 100000 + static_cast<int32_t>(k);
+      }
       auto record = test::MakeHeader(fields);
       bytes.insert(bytes.end(), record.begin(), record.end());
     }
@@ -268,12 +282,11 @@ TEST(MessageHeader, FindMessageInAHeaderFile) {
     const std::string path = dir.Path + "/ONE.HDR";
     ASSERT_TRUE(test::WriteFileBytes(path, bytes.data(), bytes.size()));
     ResetFiles();
-    SetShareMode(ReadShareMode);
     DosFile file;
-    ASSERT_EQ(OpenFile(file, path, r.recordSize), IoOk);
-    uint16_t result = 99;
-    EXPECT_EQ(FindMessage(file, HeaderFrom(test::MakeHeader(Message())), result), r.at);
-    EXPECT_EQ(result, IoOk);
+    ASSERT_EQ(OpenFile(file, path, r.recordSize, OpenFor::Reading).Result, IoOk);
+    IoStatus status{99, 0, 0};
+    EXPECT_EQ(FindNearestMessage(file, HeaderFrom(test::MakeHeader(Message())), r.from, status), r.found);
+    EXPECT_EQ(status.Result, IoOk);
     CloseFile(file);
   }
 }

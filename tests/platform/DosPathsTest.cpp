@@ -42,6 +42,19 @@ struct DrivesFixture : ::testing::Test {
   std::string At(const std::string& rel) const { return dir.Path + "/" + rel; }
   void Mkdir(const std::string& rel) const { mkdir(At(rel).c_str(), 0755); }
   void Touch(const std::string& rel, std::string_view bytes = "x") const { WriteFileBytes(At(rel), bytes); }
+  // Until the directory has stood unchanged for twice the settling time.
+  void WaitUntilSettled(const std::string& rel, uint32_t settleMs) const {
+    struct stat info {};
+    for (int turn = 0; turn < 500; ++turn) {
+      ASSERT_EQ(stat(At(rel).c_str(), &info), 0);
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      const int64_t age = (now.tv_sec - info.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - info.st_ctim.tv_nsec);
+      if (age >= 2LL * settleMs * 1000000) return;
+      timespec step{0, 5 * 1000 * 1000};
+      nanosleep(&step, nullptr);
+    }
+  }
 };
 
 TEST(MatchesDosPattern, MatchesAsFindFirstDoes) {
@@ -114,19 +127,7 @@ TEST_F(DrivesFixture, KeptListingStillFindsWhatTheBoardChangesMeanwhile) {
     const std::string sub = std::string("m") + std::to_string(r.settleMs);
     Mkdir(sub);
     Touch(sub + "/one.hdr");
-    if (r.settleMs != 0) {
-      // Until the directory has stood unchanged for the settling time.
-      struct stat info {};
-      for (int turn = 0; turn < 500; ++turn) {
-        ASSERT_EQ(stat(At(sub).c_str(), &info), 0);
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        const int64_t age = (now.tv_sec - info.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - info.st_ctim.tv_nsec);
-        if (age >= 2LL * r.settleMs * 1000000) break;
-        timespec step{0, 5 * 1000 * 1000};
-        nanosleep(&step, nullptr);
-      }
-    }
+    if (r.settleMs != 0) WaitUntilSettled(sub, r.settleMs);
     EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/one.hdr"));
     EXPECT_FALSE(ResolvePath(At(sub + "/TWO.HDR")).Exists);
 
@@ -140,6 +141,77 @@ TEST_F(DrivesFixture, KeptListingStillFindsWhatTheBoardChangesMeanwhile) {
     ASSERT_EQ(std::rename(At(sub + "/one.hdr").c_str(), At(sub + "/One.Hdr").c_str()), 0);
     ForgetKeptPaths();
     EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/One.Hdr"));
+  }
+}
+
+// The directories above a base's files are walked once for the run; what
+// the board does to them meanwhile is still seen at the next lookup.
+TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
+  constexpr uint32_t SettleMs = 20;
+  struct Row {
+    const char* name;
+    const char* before;  // the message directory's spelling on disk at the first lookup; "" for none
+    void (*change)(const DrivesFixture&, const std::string& root);
+    const char* foundIn;  // where the header file is found afterwards; "" for nowhere
+    uint16_t ioResult;
+  };
+  const Row rows[] = {
+      {"the directory removed", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(unlink(f.At(root + "/MSGS/GENERAL.HDR").c_str()), 0);
+         ASSERT_EQ(rmdir(f.At(root + "/MSGS").c_str()), 0);
+       },
+       "", IoPathNotFound},
+      {"the directory replaced by a file", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(unlink(f.At(root + "/MSGS/GENERAL.HDR").c_str()), 0);
+         ASSERT_EQ(rmdir(f.At(root + "/MSGS").c_str()), 0);
+         f.Touch(root + "/MSGS");
+       },
+       "", IoPathNotFound},
+      {"the directory renamed to another case", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(std::rename(f.At(root + "/MSGS").c_str(), f.At(root + "/Msgs").c_str()), 0);
+       },
+       "Msgs", IoOk},
+      {"a directory made where there was none", "",
+       [](const DrivesFixture& f, const std::string& root) {
+         f.Mkdir(root + "/MSGS");
+         f.Touch(root + "/MSGS/GENERAL.HDR");
+       },
+       "MSGS", IoOk},
+      {"the spelling asked for made beside one in another case", "msgs",
+       [](const DrivesFixture& f, const std::string& root) {
+         f.Mkdir(root + "/MSGS");
+         f.Touch(root + "/MSGS/GENERAL.HDR");
+       },
+       "MSGS", IoOk},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    Files.ListingSettleMs = SettleMs;
+    const std::string root = "r" + std::to_string(n++);
+    Mkdir(root);
+    if (*r.before != '\0') {
+      Mkdir(root + "/" + r.before);
+      Touch(root + "/" + r.before + "/GENERAL.HDR");
+    }
+    // A directory found in another case is kept only once its parent has
+    // stood unchanged a while.
+    WaitUntilSettled(root, SettleMs);
+    const std::string asked = At(root + "/MSGS/GENERAL.HDR");
+    const ResolvedPath first = ResolvePath(asked);
+    EXPECT_EQ(first.Exists, *r.before != '\0');
+    r.change(*this, root);
+    ForgetKeptPaths();
+    const ResolvedPath after = ResolvePath(asked);
+    EXPECT_EQ(after.IoResult, r.ioResult);
+    EXPECT_EQ(after.Exists, *r.foundIn != '\0');
+    if (*r.foundIn != '\0') {
+      EXPECT_EQ(after.HostPath, At(root + "/" + r.foundIn + "/GENERAL.HDR"));
+    }
   }
 }
 
@@ -199,14 +271,14 @@ TEST_F(DrivesFixture, MissingPartsAndUnmappedDrives) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path);
-    Files.UnmappedDrive = 0;
     ResolvedPath resolved = ResolvePath(r.path);
     EXPECT_EQ(resolved.IoResult, r.ioResult);
     EXPECT_EQ(resolved.Exists, r.exists);
     if (r.hostPath != nullptr) {
       EXPECT_EQ(resolved.HostPath, At(r.hostPath));
     }
-    EXPECT_EQ(Files.UnmappedDrive, r.ioResult == IoInvalidDrive ? 'D' : 0);
+    // The drive travels with the result, for the one who tells of it.
+    EXPECT_EQ(resolved.Drive, r.path[0] == 'D' ? 'D' : 'C');
   }
   // A stored name with a NUL in it names nothing, not the part before the NUL.
   using namespace std::string_literals;
@@ -219,37 +291,21 @@ TEST_F(DrivesFixture, InfersTheDriveFromTheBoardDirectory) {
     const char* name;
     const char* boardDir;
     const char* stored;
-    bool inferred;
-    const char* root;
+    const char* root;  // empty: none can be inferred
   };
   const Row rows[] = {
-      {"board below the root", "/srv/dos/RG", "C:\\RG\\DATA\\", true, "/srv/dos"},
-      {"letters without case", "/srv/dos/rg/", "c:\\RG\\MSGS\\", true, "/srv/dos"},
-      {"the longest tail", "/srv/RG/RG", "C:\\RG\\RG\\DATA\\", true, "/srv"},
-      {"a deeper board", "/home/sysop/dosemu/BBS/RG", "C:\\BBS\\RG\\DATA\\", true, "/home/sysop/dosemu"},
-      {"no common part", "/srv/boards/node1", "C:\\RG\\DATA\\", false, ""},
-      {"a host path", "/srv/dos/RG", "/srv/dos/RG/DATA/", false, ""},
-      {"relative on its drive", "/srv/dos/RG", "C:RG\\DATA\\", false, ""},
+      {"board below the root", "/srv/dos/RG", "C:\\RG\\DATA\\", "/srv/dos"},
+      {"letters without case", "/srv/dos/rg/", "c:\\RG\\MSGS\\", "/srv/dos"},
+      {"the longest tail", "/srv/RG/RG", "C:\\RG\\RG\\DATA\\", "/srv"},
+      {"a deeper board", "/home/sysop/dosemu/BBS/RG", "C:\\BBS\\RG\\DATA\\", "/home/sysop/dosemu"},
+      {"no common part", "/srv/boards/node1", "C:\\RG\\DATA\\", ""},
+      {"a host path", "/srv/dos/RG", "/srv/dos/RG/DATA/", ""},
+      {"relative on its drive", "/srv/dos/RG", "C:RG\\DATA\\", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    ResetFiles();
-    EXPECT_EQ(InferDrive(r.boardDir, r.stored), r.inferred);
-    char drive = DriveOf(r.stored);
-    if (drive != 0) {
-      EXPECT_EQ(Files.DriveRoots[drive - 'A'], r.root);
-    }
+    EXPECT_EQ(InferredDriveRoot(r.boardDir, r.stored), r.root);
   }
-}
-
-TEST_F(DrivesFixture, TheEnvironmentWinsOverInference) {
-  setenv("QUOR_DRIVE_C", "/mnt/c", 1);
-  ResetFiles();
-  EXPECT_FALSE(InferDrive("/srv/dos/RG", "C:\\RG\\DATA\\"));
-  EXPECT_EQ(Files.DriveRoots['C' - 'A'], "/mnt/c");
-  unsetenv("QUOR_DRIVE_C");
-  ResetFiles();
-  EXPECT_FALSE(DriveMapped('C'));
 }
 
 }  // namespace

@@ -26,15 +26,6 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
-TEST(SetShareMode, ChoosesDenyNoneWithTheAccessAsked) {
-  ResetFiles();
-  EXPECT_EQ(Files.OpenMode, 2);
-  SetShareMode(ReadShareMode);
-  EXPECT_EQ(Files.OpenMode, 0x40);
-  SetShareMode(WriteShareMode);
-  EXPECT_EQ(Files.OpenMode, 0x41);
-}
-
 struct FilesFixture : ::testing::Test {
   TempDir dir;
   std::string path;
@@ -47,20 +38,19 @@ struct FilesFixture : ::testing::Test {
 
 TEST_F(FilesFixture, OpensNeverCreateTruncateOrExtend) {
   DosFile file;
-  SetShareMode(WriteShareMode);
-  EXPECT_EQ(OpenFile(file, dir.Path + "/MISSING.HDR", 326), IoFileNotFound);
+  EXPECT_EQ(OpenFile(file, dir.Path + "/MISSING.HDR", 326, OpenFor::Update).Result, IoFileNotFound);
   EXPECT_FALSE(IsOpen(file));
   struct stat info {};
   EXPECT_NE(stat((dir.Path + "/MISSING.HDR").c_str(), &info), 0);
 
-  // Write-only over record 1: the length and the other records stay.
-  ASSERT_EQ(OpenFile(file, path, 326), IoOk);
-  ASSERT_EQ(SeekRecord(file, 1), IoOk);
+  // For update, over record 1: the length and the other records stay.
+  ASSERT_EQ(OpenFile(file, path, 326, OpenFor::Update).Result, IoOk);
   std::vector<uint8_t> record(326, 'W');
-  EXPECT_EQ(WriteBlock(file, record.data(), record.size()), IoOk);
+  EXPECT_EQ(WriteBytesAt(file, 326, record.data(), record.size()).Result, IoOk);
   uint8_t byte = 0;
   size_t got = 0;
-  EXPECT_NE(ReadBlock(file, &byte, 1, got), IoOk);  // write-only
+  EXPECT_EQ(ReadBytesAt(file, 326, &byte, 1, got).Result, IoOk);
+  EXPECT_EQ(byte, 'W');
   CloseFile(file);
   std::vector<uint8_t> bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 3u * 326u);
@@ -68,63 +58,64 @@ TEST_F(FilesFixture, OpensNeverCreateTruncateOrExtend) {
   EXPECT_EQ(bytes[326], 'W');
   EXPECT_EQ(bytes[652], 'h');
 
-  // Read-only: writing is refused, the file is unchanged.
-  SetShareMode(ReadShareMode);
-  ASSERT_EQ(OpenFile(file, path, 326), IoOk);
-  EXPECT_NE(WriteBlock(file, record.data(), 1), IoOk);
+  // For reading: writing is refused, the file is unchanged.
+  ASSERT_EQ(OpenFile(file, path, 326, OpenFor::Reading).Result, IoOk);
+  EXPECT_NE(WriteBytesAt(file, 0, record.data(), 1).Result, IoOk);
   CloseFile(file);
   EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
 TEST_F(FilesFixture, ResultsAreDosCodes) {
   mkdir((dir.Path + "/MSGS").c_str(), 0755);
-  SetShareMode(ReadShareMode);
   struct Row {
     const char* name;
     std::string path;
     uint16_t result;
+    char drive;  // told with the failure
   };
   const Row rows[] = {
-      {"missing file", dir.Path + "/NONE.HDR", IoFileNotFound},
-      {"missing directory", dir.Path + "/NODIR/GENERAL.HDR", IoPathNotFound},
-      {"a file on the way", path + "/X", IoPathNotFound},
-      {"a directory", dir.Path + "/MSGS", IoAccessDenied},
-      {"a drive not mapped", "Q:\\RG\\GENERAL.HDR", IoPathNotFound},
-      {"found without case", dir.Path + "/general.hdr", IoOk},
+      {"missing file", dir.Path + "/NONE.HDR", IoFileNotFound, 0},
+      {"missing directory", dir.Path + "/NODIR/GENERAL.HDR", IoPathNotFound, 0},
+      {"a file on the way", path + "/X", IoPathNotFound, 0},
+      {"a directory", dir.Path + "/MSGS", IoAccessDenied, 0},
+      {"a drive not mapped", "Q:\\RG\\GENERAL.HDR", IoPathNotFound, 'Q'},
+      {"found without case", dir.Path + "/general.hdr", IoOk, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     DosFile file;
-    EXPECT_EQ(OpenFile(file, r.path, 326), r.result);
+    const IoStatus status = OpenFile(file, r.path, 326, OpenFor::Reading);
+    EXPECT_EQ(status.Result, r.result);
+    EXPECT_EQ(status.Drive, r.drive);
     EXPECT_EQ(IsOpen(file), r.result == IoOk);
     if (IsOpen(file)) CloseFile(file);
   }
-  EXPECT_EQ(Files.UnmappedDrive, 'Q');
 }
 
-TEST_F(FilesFixture, ShortReadIs100AndMovesNothing) {
+TEST_F(FilesFixture, APartialRecordIsNoRecord) {
   WriteFileBytes(path, std::string(326 + 100, 'h'));
-  SetShareMode(ReadShareMode);
   DosFile file;
-  ASSERT_EQ(OpenFile(file, path, 326), IoOk);
-  std::vector<uint8_t> record(326);
-  EXPECT_EQ(ReadRecord(file, record.data()), IoOk);
-  EXPECT_EQ(ReadRecord(file, record.data()), IoShortRead);
-  EXPECT_EQ(FilePosRecords(file), 1);
+  ASSERT_EQ(OpenFile(file, path, 326, OpenFor::Reading).Result, IoOk);
+  std::vector<uint8_t> records(2 * 326);
+  size_t got = 9;
+  EXPECT_EQ(ReadRecordsAt(file, 0, records.data(), 2, got).Result, IoOk);
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(ReadRecordsAt(file, 1, records.data(), 1, got).Result, IoOk);
+  EXPECT_EQ(got, 0u);
   EXPECT_EQ(FileSizeRecords(file), 1);
+  EXPECT_EQ(ReadRecordsAt(file, -1, records.data(), 1, got).Result, IoNegativeSeek);
   CloseFile(file);
 }
 
 // Opens in a child process, so that an open that never returns fails the
 // test after five seconds instead of hanging it. The child's exit code is
 // the I/O result; -1 when it had to be stopped.
-int OpenResultWithin5s(const std::string& path, uint8_t shareMode) {
+int OpenResultWithin5s(const std::string& path, OpenFor access) {
   const pid_t child = fork();
   if (child < 0) return -2;
   if (child == 0) {
-    SetShareMode(shareMode);
     DosFile file;
-    _exit(OpenFile(file, path, 1));
+    _exit(OpenFile(file, path, 1, access).Result);
   }
   int status = 0;
   for (int waited = 0; waited < 5000; waited += 10) {
@@ -141,9 +132,9 @@ TEST_F(FilesFixture, ANamedPipeIsNoFileAndTheOpenReturnsAtOnce) {
   // for a partner for ever, and a break would only restart it.
   const std::string pipePath = dir.Path + "/MBASES.DAT";
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0644), 0);
-  for (uint8_t mode : {ReadShareMode, WriteShareMode}) {
-    SCOPED_TRACE(mode == ReadShareMode ? "read" : "write");
-    EXPECT_EQ(OpenResultWithin5s(pipePath, mode), IoAccessDenied);
+  for (OpenFor access : {OpenFor::Reading, OpenFor::Update}) {
+    SCOPED_TRACE(access == OpenFor::Reading ? "reading" : "update");
+    EXPECT_EQ(OpenResultWithin5s(pipePath, access), IoAccessDenied);
   }
 }
 
@@ -221,42 +212,39 @@ TEST_F(FilesFixture, AnotherProcessesLockOfEitherKindIsAConflict) {
     ASSERT_GT(holder.Pid, 0);
     ASSERT_TRUE(HolderLocked(holder));
 
-    SetShareMode(WriteShareMode);
     DosFile file;
-    ASSERT_EQ(OpenFile(file, path, 1), IoOk);
-    EXPECT_EQ(LockRegion(file, LockOp, 326, 326), IoLockViolation);
-    EXPECT_EQ(LockRegion(file, LockOp, 326 + 325, 1), IoLockViolation);  // the last byte
+    ASSERT_EQ(OpenFile(file, path, 1, OpenFor::Update).Result, IoOk);
+    EXPECT_EQ(LockRegion(file, LockOp, 326, 326).Result, IoLockViolation);
+    EXPECT_EQ(LockRegion(file, LockOp, 326 + 325, 1).Result, IoLockViolation);  // the last byte
     EXPECT_TRUE(RegionLockedByOther(file, 326, 326));
     // The records beside it are free.
-    EXPECT_EQ(LockRegion(file, LockOp, 0, 326), IoOk);
-    EXPECT_EQ(LockRegion(file, UnlockOp, 0, 326), IoOk);
-    EXPECT_EQ(LockRegion(file, LockOp, 652, 326), IoOk);
-    EXPECT_EQ(LockRegion(file, UnlockOp, 652, 326), IoOk);
+    EXPECT_EQ(LockRegion(file, LockOp, 0, 326).Result, IoOk);
+    EXPECT_EQ(LockRegion(file, UnlockOp, 0, 326).Result, IoOk);
+    EXPECT_EQ(LockRegion(file, LockOp, 652, 326).Result, IoOk);
+    EXPECT_EQ(LockRegion(file, UnlockOp, 652, 326).Result, IoOk);
 
     EXPECT_EQ(StopHolder(holder), 0);
     EXPECT_FALSE(RegionLockedByOther(file, 326, 326));
-    EXPECT_EQ(LockRegion(file, LockOp, 326, 326), IoOk);
-    EXPECT_EQ(LockRegion(file, UnlockOp, 326, 326), IoOk);
+    EXPECT_EQ(LockRegion(file, LockOp, 326, 326).Result, IoOk);
+    EXPECT_EQ(LockRegion(file, UnlockOp, 326, 326).Result, IoOk);
     CloseFile(file);
   }
 }
 
 TEST_F(FilesFixture, OurLockHoldsOffBothKindsAndOutlivesAnotherDescriptorsClose) {
-  SetShareMode(WriteShareMode);
   DosFile writer, other;
-  ASSERT_EQ(OpenFile(writer, path, 1), IoOk);
-  ASSERT_EQ(LockRegion(writer, LockOp, 326, 326), IoOk);
+  ASSERT_EQ(OpenFile(writer, path, 1, OpenFor::Update).Result, IoOk);
+  ASSERT_EQ(LockRegion(writer, LockOp, 326, 326).Result, IoOk);
   // A second descriptor of the same file closed, as around a write-back:
   // a classic lock of this process would be gone now.
-  SetShareMode(ReadShareMode);
-  ASSERT_EQ(OpenFile(other, path, 326), IoOk);
+  ASSERT_EQ(OpenFile(other, path, 326, OpenFor::Reading).Result, IoOk);
   CloseFile(other);
   for (const char* kind : {"ofd", "posix"}) {
     SCOPED_TRACE(kind);
     EXPECT_EQ(TryLockFromOutside(kind, path, 326, 326), 1);
     EXPECT_EQ(TryLockFromOutside(kind, path, 0, 326), 0);
   }
-  EXPECT_EQ(LockRegion(writer, UnlockOp, 326, 326), IoOk);
+  EXPECT_EQ(LockRegion(writer, UnlockOp, 326, 326).Result, IoOk);
   for (const char* kind : {"ofd", "posix"}) {
     SCOPED_TRACE(kind);
     EXPECT_EQ(TryLockFromOutside(kind, path, 326, 326), 0);
@@ -265,13 +253,12 @@ TEST_F(FilesFixture, OurLockHoldsOffBothKindsAndOutlivesAnotherDescriptorsClose)
 }
 
 TEST_F(FilesFixture, AZeroLengthLockIsRefusedAndLocksNothing) {
-  SetShareMode(WriteShareMode);
   DosFile file;
-  ASSERT_EQ(OpenFile(file, path, 1), IoOk);
-  EXPECT_NE(LockRegion(file, LockOp, 0, 0), IoOk);
+  ASSERT_EQ(OpenFile(file, path, 1, OpenFor::Update).Result, IoOk);
+  EXPECT_NE(LockRegion(file, LockOp, 0, 0).Result, IoOk);
   EXPECT_EQ(TryLockFromOutside("ofd", path, 0, 1 << 20), 0);
   CloseFile(file);
-  EXPECT_EQ(LockRegion(file, LockOp, 0, 326), IoInvalidHandle);
+  EXPECT_EQ(LockRegion(file, LockOp, 0, 326).Result, IoInvalidHandle);
 }
 
 }  // namespace

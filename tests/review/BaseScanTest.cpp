@@ -30,65 +30,9 @@ extern char** environ;
 namespace quor::test {
 namespace {
 
-constexpr size_t StatusAt = 257;
-
 // Three headers: one already validated, two waiting.
 BaseSpec ThreeHeaders(const std::string& file = "GENERAL") {
   return Base("|11General", file, {Header("seen", 0), Header("first", 4), Header("second", 4 | 2)});
-}
-
-std::vector<uint8_t> Keys(std::string_view keys) {
-  return std::vector<uint8_t>(keys.begin(), keys.end());
-}
-
-int RunArgument(const std::string& boardDir, std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
-  RunOptions options;
-  options.Headless = true;
-  options.Keys = Keys(keys);
-  options.LockWaitMs = lockWaitMs;
-  options.LockRetryMs = 10;
-  return RunQuor({boardDir}, options);
-}
-
-int RunBoard(const BoardPaths& paths, std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
-  return RunArgument(paths.BoardDir, keys, lockWaitMs);
-}
-
-// The file as it was, with single bytes changed.
-std::vector<uint8_t> WithBytes(std::vector<uint8_t> bytes, const std::vector<std::pair<size_t, uint8_t>>& changes) {
-  for (auto [at, value] : changes) bytes.at(at) = value;
-  return bytes;
-}
-
-std::string BuiltHeaderPath(const BoardPaths& paths, const std::string& stem) {
-  return paths.StoredMsgDir + stem + ".HDR";
-}
-
-// Every file of the board, to show that nothing but what a case names moved.
-struct Snapshot {
-  std::vector<std::string> Files;
-  std::vector<std::vector<uint8_t>> Bytes;
-};
-
-Snapshot Take(const BoardPaths& paths) {
-  Snapshot shot;
-  shot.Files = {paths.ConfigFile, paths.SchemeFile, paths.BaseListFile};
-  shot.Files.insert(shot.Files.end(), paths.HeaderFiles.begin(), paths.HeaderFiles.end());
-  shot.Files.insert(shot.Files.end(), paths.TextFiles.begin(), paths.TextFiles.end());
-  for (const auto& file : shot.Files) shot.Bytes.push_back(ReadFileBytes(file));
-  return shot;
-}
-
-// Compares every file with the snapshot, the ones given in `changed` with
-// their expected bytes instead.
-void ExpectFiles(const Snapshot& before, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& changed = {}) {
-  for (size_t i = 0; i < before.Files.size(); ++i) {
-    std::vector<uint8_t> expected = before.Bytes[i];
-    for (const auto& [file, bytes] : changed) {
-      if (file == before.Files[i]) expected = bytes;
-    }
-    EXPECT_EQ(ReadFileBytes(before.Files[i]), expected) << before.Files[i];
-  }
 }
 
 // The key scripts below reach the menu because the headless console hands a
@@ -134,6 +78,31 @@ TEST(BaseScanTest, MenuDecisionsAreWrittenBackAsTheirBitsOnly) {
   }
 }
 
+// The closing count tells what the decision wrote: D on a message marked
+// deleted already takes the mark away, and is no deletion.
+TEST(BaseScanTest, TallyCountsWhatTheDecisionWrote) {
+  struct Case {
+    const char* Keys;
+    uint8_t Status;  // byte 257 afterwards
+    const char* Tally;
+  };
+  const Case cases[] = {
+      {"DC", 4, "Offered 1, validated 0, deleted 0."},
+      {"VC", 1, "Offered 1, validated 1, deleted 0."},
+      {"VDC", 0, "Offered 1, validated 1, deleted 0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    const OneBaseBoard board({Header("deleted", StatusUnv | StatusDel)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
+
+    EXPECT_EQ(RunBoard(paths, c.Keys), 0);
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.Status}})}});
+    EXPECT_EQ(Trimmed(RowText(10)), c.Tally);
+  }
+}
+
 TEST(BaseScanTest, BaseListWalk) {
   struct Case {
     const char* Name;
@@ -174,6 +143,7 @@ TEST(BaseScanTest, BaseListWalk) {
     if (c.Exit != 0) {
       EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "TWO"));
       EXPECT_EQ(Trimmed(RowText(6)), "Error number: 5");
+      EXPECT_EQ(Trimmed(RowText(7)), "is a directory: " + paths.HeaderFiles[1]);
     }
   }
 }
@@ -294,11 +264,9 @@ TEST(BaseScanTest, PartialRecordAtTheEndIsNeverReadOrWritten) {
 }
 
 TEST(BaseScanTest, ValidatedHeaderIsNotOfferedByTheNextRun) {
-  TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  Snapshot before = Take(paths);
+  const OneBaseBoard board({Header("a", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
 
   ASSERT_EQ(RunBoard(paths, "VC"), 0);
   Snapshot afterFirst = Take(paths);
@@ -336,11 +304,9 @@ TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
   const char* kinds[] = {"ofd", "classic"};
   for (const char* kind : kinds) {
     SCOPED_TRACE(kind);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4), Header("c", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
 
     Peer peer;
     ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "1", "-1", kind}));
@@ -358,11 +324,9 @@ TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
 // A lock over the whole file holds every record: none is offered, and the
 // closing screen says how many were passed over.
 TEST(BaseScanTest, WholeFileLockedIsToldAsSkipped) {
-  TempDir dir;
-  BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("seen", 0), Header("c", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  Snapshot before = Take(paths);
+  const OneBaseBoard board({Header("a", 4), Header("seen", 0), Header("c", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
 
   Peer peer;
   ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "-1", "-1"}));
@@ -514,214 +478,40 @@ TEST(BaseScanTest, HeaderPathLongerThanAPathStringIsTakenWhole) {
   EXPECT_EQ(ReadFileBytes(msgDir + "ONE.H"), std::vector<uint8_t>(decoy.begin(), decoy.end()));
 }
 
-// The file operations a test hands the run: each fails where the case says.
-struct Injection {
-  int ReadFailsAt = 0;  // the scan's n-th read (a block, or one record) fails (from 1); 0: none
-  bool RereadFails = false;  // the read of the record under the write's lock
-  // Under the write's lock another message stands where the offered one
-  // was, and the search for it then fails.
-  bool SearchFails = false;
-  bool WriteFails = false;
-  bool SyncFails = false;
-  bool CloseOfWrittenFails = false;
-  bool NoOfdLocks = false;  // the kernel knows no open-file-description locks
-  bool NoLocks = false;     // the system offers no locks at all
-  int Reads = 0;
-  bool Wrote = false;
-  int ClassicLocks = 0;
-  int Writes = 0;
-};
-Injection Inject;
-
-ssize_t InjectedRead(int fd, void* buffer, size_t count) {
-  if (count == HeaderBytes && ++Inject.Reads == Inject.ReadFailsAt) {
-    errno = EIO;
-    return -1;
-  }
-  return read(fd, buffer, count);
-}
-
-// The scan reads through its read-only handle, the write-back through one
-// opened for writing too.
-bool ForUpdate(int fd) {
-  return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
-}
-
-ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
-  if (ForUpdate(fd) && Inject.SearchFails) {
-    if (count != HeaderBytes) {
-      errno = EIO;
-      return -1;
-    }
-    const ssize_t got = pread(fd, buffer, count, offset);
-    // The TextPosition (bytes 244 to 247) of another message.
-    if (got == static_cast<ssize_t>(count)) static_cast<uint8_t*>(buffer)[244] ^= 0x5A;
-    return got;
-  }
-  if (ForUpdate(fd) ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
-    errno = EIO;
-    return -1;
-  }
-  return pread(fd, buffer, count, offset);
-}
-
-ssize_t InjectedWrite(int fd, const void* data, size_t count) {
-  ++Inject.Writes;
-  if (Inject.WriteFails) {
-    errno = EIO;
-    return -1;
-  }
-  Inject.Wrote = true;
-  return write(fd, data, count);
-}
-
-int InjectedSync(int fd) {
-  if (Inject.SyncFails) {
-    errno = EIO;
-    return -1;
-  }
-  return fdatasync(fd);
-}
-
-int InjectedClose(int fd) {
-  const int result = close(fd);
-  if (Inject.CloseOfWrittenFails && Inject.Wrote) {
-    Inject.Wrote = false;
-    errno = EIO;
-    return -1;
-  }
-  return result;
-}
-
-int InjectedLock(int fd, int command, struct flock* lock) {
-  const bool setting = command == F_OFD_SETLK || command == F_SETLK;
-  if (Inject.NoLocks && setting) {
-    errno = ENOLCK;
-    return -1;
-  }
-  if (Inject.NoOfdLocks && (command == F_OFD_SETLK || command == F_OFD_GETLK)) {
-    errno = EINVAL;
-    return -1;
-  }
-  if (command == F_SETLK) ++Inject.ClassicLocks;
-  return fcntl(fd, command, lock);
-}
-
-RunOptions InjectedRun(std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
-  RunOptions options;
-  options.Headless = true;
-  options.Keys = Keys(keys);
-  options.LockWaitMs = lockWaitMs;
-  options.LockRetryMs = 10;
-  options.Ops = {InjectedRead, InjectedPread, InjectedWrite, InjectedSync, InjectedClose, InjectedLock};
-  return options;
-}
-
-// Every failing step of reading and writing a header stops the review with
-// its lines, and nothing is reported as done that was not; the classic lock
-// stands in where the kernel has no open-file-description locks.
-TEST(BaseScanTest, FailingFileStepsAreTold) {
+// S on a message whose text file is missing says so at once, over the menu,
+// which stays: the decision made then is written, and the review stops
+// once the menu is left.
+TEST(BaseScanTest, TextThatCannotBeReadIsToldAtS) {
   struct Case {
     const char* Name;
-    Injection Fault;
     const char* Keys;
-    int Exit;
-    const char* Verb;  // row 5's "unable to ..."; null: no failure
-    int Errno;         // row 7 gives the system's words for it
-    uint8_t First;     // byte 257 of the first record afterwards
+    int Exit;  // 255: the script ended with the menu open
+    uint8_t First;
   };
   const Case cases[] = {
-      {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4},
-      {"the read of a header about to be offered fails", {.ReadFailsAt = 2}, "", 5, "read", EIO, 4},
-      {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4},
-      {"the search for a message moved meanwhile fails", {.SearchFails = true}, "VC", 5, "update", EIO, 4},
-      {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4},
-      // The byte reached the file; that it is on the disk nobody can say.
-      {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0},
-      {"the close of the written file fails", {.CloseOfWrittenFails = true}, "VC", 5, "update", EIO, 0},
-      {"no locks at all", {.NoLocks = true}, "VC", 1, "update", ENOLCK, 4},
-      {"no open-file-description locks", {.NoOfdLocks = true}, "VCC", 0, nullptr, 0, 0},
+      {"told before any other key", "S", 255, 4},
+      {"the decision made after it", "SVC", 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
     BoardSpec layout;
     layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    layout.Bases[0].WriteTextFile = false;
     BoardPaths paths = WriteBoard(dir.Path, layout);
     Snapshot before = Take(paths);
-    Inject = c.Fault;
 
-    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    EXPECT_EQ(RunBoard(paths, c.Keys), c.Exit);
     ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.First}})}});
-    if (c.Verb == nullptr) {
-      EXPECT_EQ(Trimmed(RowText(5)), "");
-      EXPECT_GT(Inject.ClassicLocks, 0);
-      continue;
-    }
-    const std::string path = BuiltHeaderPath(paths, "ONE");
-    EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to " + std::string(c.Verb) + " " + path);
-    EXPECT_EQ(Trimmed(RowText(6)), "Error number: " + std::to_string(c.Exit));
-    EXPECT_EQ(Trimmed(RowText(7)), std::string(strerror(c.Errno)) + ": " + path);
-    EXPECT_TRUE(RowAttrIs(7, 1, 10, 7));
-  }
-  Inject = {};
-}
-
-// A record that another process holds locked is not offered while the lock
-// lasts; once it goes, the record is read again and offered. A failure of
-// that read stops the review rather than passing the header by.
-TEST(BaseScanTest, LockedRecordIsReadAgainOnceReleased) {
-  struct Case {
-    const char* Name;
-    Injection Fault;
-    const char* Keys;
-    int Exit;
-  };
-  const Case cases[] = {
-      {"offered once released", {}, "VCC", 0},
-      {"the read after the wait fails", {.ReadFailsAt = 2}, "", 5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
-
-    Peer peer;
-    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
-    Inject = c.Fault;
-    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
-    Inject = {};
-    EXPECT_EQ(peer.Line(), "held 4");
-    EXPECT_EQ(peer.Wait(), 0);
-    if (c.Exit == 0) {
-      ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+    if (c.Exit == 255) {
+      const std::string note = RowWithPath("Text can't be read: not found: ", paths.MsgDir + "ONE.dat");
+      EXPECT_EQ(Trimmed(RowText(8)), note);
+      EXPECT_TRUE(RowAttrIs(8, 1, static_cast<int>(note.size()), 12));
+      EXPECT_EQ(Trimmed(RowText(10, 24, 41)), "Select your choice");
     } else {
-      ExpectFiles(before);
-      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "ONE"));
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + paths.StoredMsgDir + "ONE.dat");
+      EXPECT_EQ(Trimmed(RowText(10)), "Offered 1, validated 1, deleted 0.");
     }
-  }
-}
-
-// Nothing toggled in the menu: the header file is not written, not even
-// locked, and the scan goes on.
-TEST(BaseScanTest, NothingToggledTakesNoLockAndWritesNothing) {
-  const char* scripts[] = {"CC", "VVCC", "DDCC", "VDDVCC"};
-  for (const char* keys : scripts) {
-    SCOPED_TRACE(keys);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
-    Inject = {.NoOfdLocks = true};
-    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(keys)), 0);
-    EXPECT_EQ(Inject.ClassicLocks, 0);
-    EXPECT_EQ(Inject.Writes, 0);
-    Inject = {};
-    ExpectFiles(before);
   }
 }
 
@@ -739,11 +529,9 @@ TEST(BaseScanTest, KeysTypedBeforeTheOfferAreDropped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempDir dir;
-    BoardSpec layout;
-    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)})};
-    BoardPaths paths = WriteBoard(dir.Path, layout);
-    Snapshot before = Take(paths);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4), Header("c", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
 
     RunOptions options;
     options.Headless = true;

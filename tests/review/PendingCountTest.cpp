@@ -8,9 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,22 +20,6 @@
 
 namespace quor::test {
 namespace {
-
-// File operations whose positioned reads of QUIET.HDR fail as a failing disk's do.
-FileOps FailingHeaderReads() {
-  FileOps ops = RealFileOps();
-  ops.Pread = [](int handle, void* buffer, size_t count, off_t offset) -> ssize_t {
-    char link[PATH_MAX] = {};
-    const std::string fd = "/proc/self/fd/" + std::to_string(handle);
-    const ssize_t length = readlink(fd.c_str(), link, sizeof link - 1);
-    if (length > 0 && std::string_view(link, length).ends_with("QUIET.HDR")) {
-      errno = EIO;
-      return -1;
-    }
-    return pread(handle, buffer, count, offset);
-  };
-  return ops;
-}
 
 constexpr uint8_t Unv = 4;
 constexpr uint8_t Del = 1;
@@ -145,7 +126,6 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
     std::function<void(const BoardPaths&)> after;  // or null
     int exitCode;
     std::function<std::string(const BoardPaths&)> err;
-    FileOps ops = RealFileOps();
   };
   const auto none = [](const BoardPaths&) {};
   const Row rows[] = {
@@ -163,13 +143,7 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
          std::filesystem::remove(b.HeaderFiles[1]);
          std::filesystem::create_directory(b.HeaderFiles[1]);
        },
-       5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": access denied (error 5)\n"; }},
-      // The disk fails under the second base's header file.
-      {"a header file whose read fails", [](BoardSpec&) {}, none, 5,
-       [](const BoardPaths& b) {
-         return "quor: unable to read " + b.HeaderFiles[1] + ": Input/output error (error 5)\n";
-       },
-       FailingHeaderReads()},
+       5, [](const BoardPaths& b) { return "quor: unable to read " + b.HeaderFiles[1] + ": is a directory (error 5)\n"; }},
       {"DOS paths, the host path named too",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
@@ -200,11 +174,52 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
     const auto before = EveryFile(dir.Path);
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
-      PendingReport report = CountPending({board.BoardDir}, r.ops);
+      PendingReport report = CountPending({board.BoardDir});
       EXPECT_EQ(report.ExitCode, r.exitCode);
       EXPECT_EQ(report.Out, "");
       EXPECT_EQ(report.Err, r.err(board));
       EXPECT_EQ(EveryFile(dir.Path), before);
+    }
+  }
+}
+
+// The board named is the board counted: a QUOR_DRIVE_C naming another
+// directory is passed over, with a line on standard error before anything
+// else it says; the counts and the exit code are the named board's.
+TEST_F(PendingFixture, AStaleDriveSettingIsPassedOverAndSaid) {
+  struct Row {
+    const char* name;
+    bool scheme;
+    int exitCode;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"the counts", true, 0, FourBasesOut},
+      {"a failure after it", false, 2, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir named, other;
+    BoardSpec layout;
+    layout.PathForm = StoredPathForm::Dos;
+    layout.Bases = FourBases();
+    layout.WriteScheme = r.scheme;
+    BoardPaths board = WriteBoard(named.Path, layout);
+    BoardSpec otherLayout;
+    otherLayout.PathForm = StoredPathForm::Dos;
+    otherLayout.Bases = {Base("Elsewhere", "GENERAL", {Header("x", Unv)})};
+    WriteBoard(other.Path, otherLayout);
+    setenv("QUOR_DRIVE_C", other.Path.c_str(), 1);
+    PendingReport report = CountPending({board.BoardDir});
+    EXPECT_EQ(report.ExitCode, r.exitCode);
+    EXPECT_EQ(report.Out, r.out);
+    const std::string note =
+        "quor: QUOR_DRIVE_C=" + other.Path + " not used: drive C: is " + named.Path + ", where the board named lies\n";
+    EXPECT_EQ(report.Err.substr(0, note.size()), note);
+    if (r.scheme) {
+      EXPECT_EQ(report.Err, note);
+    } else {
+      EXPECT_NE(report.Err.find("SCHEME.DAT"), std::string::npos) << report.Err;
     }
   }
 }
@@ -222,6 +237,7 @@ TEST_F(PendingFixture, UsageFailuresSayWhy) {
       {"two", {board.BoardDir, board.BoardDir},
        "Give exactly one argument: the board directory (where RENEGADE.DAT is)."},
       {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere"},
+      {"a file", {board.ConfigFile}, "Not a directory: " + board.ConfigFile},
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path},
   };
   for (const Row& r : rows) {

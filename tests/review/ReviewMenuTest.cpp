@@ -10,6 +10,7 @@
 #include "hostdata/MessageStore.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/NoteRow.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
@@ -30,13 +31,13 @@ constexpr uint8_t PaintAttr = 0x4E;  // what no drawing of the menu uses
 
 // A headless run's state, as start-up leaves it, over a board whose message
 // directory holds BASE.HDR (three headers and a partial record) and BASE.dat.
-// The header file is open with two headers read, as the scan leaves it while
-// the second is offered.
+// The header file is open, as the scan holds it while the second is offered.
 struct MenuScene {
   test::TempDir Dir;
   DosFile HeaderFile;
   MessageHeader Header;
   MessageBaseRecord Base;
+  OfferPlace Place;
 
   MenuScene(std::vector<uint8_t> keys, uint8_t flags = StatusUnv) {
     ResetPlatform();
@@ -66,11 +67,8 @@ struct MenuScene {
     headers.append(100, 'p');
     EXPECT_TRUE(test::WriteFileBytes(Dir.Path + "/BASE.HDR", headers));
     EXPECT_TRUE(test::WriteFileBytes(Dir.Path + "/BASE.dat", run));
-    SetShareMode(ReadShareMode);
-    EXPECT_EQ(OpenFile(HeaderFile, Dir.Path + "/BASE.HDR", HeaderSize), IoOk);
-    MessageHeader skipped;
-    EXPECT_EQ(ReadRecord(HeaderFile, skipped.Bytes.data()), IoOk);
-    EXPECT_EQ(ReadRecord(HeaderFile, skipped.Bytes.data()), IoOk);
+    EXPECT_EQ(OpenFile(HeaderFile, Dir.Path + "/BASE.HDR", HeaderSize, OpenFor::Reading).Result, IoOk);
+    Place = {1, &HeaderFile, Dir.Path + "/BASE.HDR", WaitForOtherProgram};
   }
   ~MenuScene() {
     if (IsOpen(HeaderFile)) CloseFile(HeaderFile);
@@ -127,7 +125,7 @@ TEST(ReviewMenu, KeyTable) {
     MenuScene scene(c.keys, c.flagsBefore);
     scene.ShowPanel();
     const MessageHeader before = scene.Header;
-    ReviewMenu(scene.Header, scene.Base, scene.HeaderFile);
+    ReviewMenu(scene.Header, scene.Base, scene.Place);
     EXPECT_EQ(!BreakTaken(), c.returned);
     EXPECT_EQ(StatusFlags(scene.Header), c.flagsAfter);
     EXPECT_EQ(Review.StopFlag, c.stop);
@@ -144,7 +142,7 @@ TEST(ReviewMenu, AFailedLoadStopsTheScanButKeepsTheMenuOpen) {
   MenuScene scene({'S', 'V', 'C'});
   unlink((scene.Dir.Path + "/BASE.dat").c_str());
   scene.ShowPanel();
-  ReviewMenu(scene.Header, scene.Base, scene.HeaderFile);
+  ReviewMenu(scene.Header, scene.Base, scene.Place);
   EXPECT_FALSE(BreakTaken());
   EXPECT_TRUE(Review.StopFlag);
   EXPECT_EQ(Review.Failure.IoResult, IoFileNotFound);
@@ -198,7 +196,7 @@ TEST(ReviewMenu, ClosingGivesBackTheScreenFromBeforeIt) {
     MenuScene scene(c.keys);
     scene.ShowPanel();
     const std::vector<uint8_t> before = Toolkit.VideoMemory;
-    ReviewMenu(scene.Header, scene.Base, scene.HeaderFile);
+    ReviewMenu(scene.Header, scene.Base, scene.Place);
     EXPECT_FALSE(BreakTaken());
     EXPECT_EQ(Runs(5, 15, 17), c.unvWord);
     std::vector<uint8_t> after = Toolkit.VideoMemory;
@@ -212,7 +210,7 @@ TEST(ReviewMenu, ClosingGivesBackTheScreenFromBeforeIt) {
 TEST(ReviewMenu, RedrawsPanelAndBoxOverThePagersLastPage) {
   MenuScene scene({'S', 27});
   scene.ShowPanel();
-  ReviewMenu(scene.Header, scene.Base, scene.HeaderFile);
+  ReviewMenu(scene.Header, scene.Base, scene.Place);
   EXPECT_TRUE(BreakTaken());  // still open when the keys ran out
   EXPECT_EQ(RowText(7, 1, 10), "First line");
   EXPECT_EQ(RowText(8, 1, 11), "Second line");
@@ -228,7 +226,7 @@ TEST(ReviewMenu, WorksWithoutTheSharedScreenImage) {
   Release(Toolkit.SharedScreenImage);
   Toolkit.SharedScreenImage = nullptr;
   scene.ShowPanel();
-  ReviewMenu(scene.Header, scene.Base, scene.HeaderFile);
+  ReviewMenu(scene.Header, scene.Base, scene.Place);
   EXPECT_FALSE(BreakTaken());
   EXPECT_EQ(StatusFlags(scene.Header), 0);
   EXPECT_EQ(Runs(5, 15, 17), "{7:UnV}");

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
+#include "support/ReviewFixtures.h"
 #include "support/Samples.h"
 #include "support/ScreenText.h"
 #include "terminal/Console.h"
@@ -29,8 +31,8 @@ namespace quor::test {
 namespace {
 
 const char* const UsageLine1 = "  You must run Quor with one commandline parameter, the path to your";
-const char* const UsageLine2 = "  Renegade directory (e.g. C:\\RG\\).  For example";
-const char* const UsageExample = "QUOR C:\\RG\\";
+const char* const UsageLine2 = "  Renegade directory (e.g. /srv/dos/RG).  For example";
+const char* const UsageExample = "quor /srv/dos/RG";
 const char* const NothingWaiting = "No unvalidated messages found.";
 const char* const NoneOffered = "Offered 0, validated 0, deleted 0.";
 
@@ -110,8 +112,10 @@ TEST_F(StartupFixture, UsageExitsNameTheirCause) {
   const Row rows[] = {
       {"no argument", {}, count, count},
       {"two arguments", {board.BoardDir, board.BoardDir}, count, count},
-      {"a file", {board.ConfigFile}, "No such directory: " + board.ConfigFile,
-       "No such directory: " + board.ConfigFile},
+      {"a file", {board.ConfigFile}, "Not a directory: " + board.ConfigFile,
+       "Not a directory: " + board.ConfigFile},
+      {"a file, with a separator after it", {board.ConfigFile + "/"}, "Not a directory: " + board.ConfigFile + "/",
+       "Not a directory: " + board.ConfigFile + "/"},
       {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere",
        "No such directory: " + dir.Path + "/nowhere"},
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path, "No RENEGADE.DAT in " + empty.Path},
@@ -299,6 +303,78 @@ TEST_F(StartupFixture, WithoutTheVariableOnlyTheBoardsPathTellsTheDrive) {
   }
 }
 
+// The drive is inferred from where the board named lies, as typed and then
+// with links resolved; a QUOR_DRIVE_C left in the environment that names
+// another directory is passed over and said so on row 12. Told by which
+// board's header the decision lands in.
+TEST_F(StartupFixture, TheBoardNamedIsTheBoardReviewed) {
+  struct Row {
+    const char* name;
+    const char* hostBoardSubdir;  // the named board's real directory below its drive
+    bool throughLink;             // named as LINKS/RG, a link to it
+    bool messagesBesideBoard;     // its message directory C:\MSGS\, beside the board
+    enum { Unset, Other, SameOtherwiseSpelt, Missing } drive;
+    const char* noteRoot;         // the drive the note gives: "named", "link", or none
+  };
+  const Row rows[] = {
+      {"a stale QUOR_DRIVE_C is passed over", "RG", false, false, Row::Other, "named"},
+      {"one naming the same directory is no news", "RG", false, false, Row::SameOtherwiseSpelt, nullptr},
+      {"one naming a missing directory is passed over", "RG", false, false, Row::Missing, "named"},
+      {"a link to a directory of another name", "node1", true, false, Row::Unset, nullptr},
+      {"a link, and a stale QUOR_DRIVE_C", "node1", true, false, Row::Other, "link"},
+      // The link's own place has RG\DATA but no MSGS: the real place is taken.
+      {"a link, the messages beside the board", "RG", true, true, Row::Other, "named"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir named, other, links;
+    BoardSpec layout;
+    layout.PathForm = StoredPathForm::Dos;
+    layout.HostBoardSubdir = r.hostBoardSubdir;
+    if (r.messagesBesideBoard) layout.StoredMsgDir = "C:\\MSGS\\";
+    layout.Bases = {Base("General", "GENERAL", {Header("named", 4)})};
+    BoardPaths board = WriteBoard(named.Path, layout);
+    if (r.messagesBesideBoard) std::filesystem::rename(board.MsgDir, named.Path + "/MSGS");
+    BoardSpec otherLayout;
+    otherLayout.PathForm = StoredPathForm::Dos;
+    otherLayout.Bases = {Base("General", "GENERAL", {Header("other", 4)})};
+    BoardPaths otherBoard = WriteBoard(other.Path, otherLayout);
+    std::string argument = board.BoardDir;
+    if (r.throughLink) {
+      argument = links.Path + "/RG";
+      ASSERT_EQ(symlink(board.BoardDir.c_str(), argument.c_str()), 0);
+    }
+    const std::string given = r.drive == Row::Other ? other.Path
+                              : r.drive == Row::SameOtherwiseSpelt ? named.Path + "/./"
+                                                                   : named.Path + "/nowhere";
+    if (r.drive != Row::Unset) setenv("QUOR_DRIVE_C", given.c_str(), 1);
+    const std::string headerFile = r.messagesBesideBoard ? named.Path + "/MSGS/GENERAL.HDR" : board.HeaderFiles[0];
+    const auto named0 = ReadFileBytes(headerFile);
+    const auto other0 = ReadFileBytes(otherBoard.HeaderFiles[0]);
+
+    std::string ignored;
+    RunOptions options;
+    options.Headless = true;
+    options.Keys = {'V', 'C'};
+    options.Err = &ignored;
+    options.Out = &ignored;
+    EXPECT_EQ(RunQuor({argument}, options), 0);
+    EXPECT_NE(ReadFileBytes(headerFile), named0);
+    EXPECT_EQ(ReadFileBytes(otherBoard.HeaderFiles[0]), other0);
+    std::vector<ScreenRow> expected = {{10, "Offered 1, validated 1, deleted 0.", 11}};
+    if (r.noteRoot != nullptr) {
+      const std::string root = std::string(r.noteRoot) == "link" ? links.Path : named.Path;
+      const std::string note = "QUOR_DRIVE_C=" + given + " not used: drive C: is " + root + ", where the board named lies";
+      // Longer than a row: it goes on on the next.
+      ASSERT_GT(note.size(), 80u);
+      expected.push_back({12, note.substr(0, 80), 7});
+      expected.push_back({13, note.substr(80), 7});
+    }
+    ExpectRows(expected);
+    unsetenv("QUOR_DRIVE_C");
+  }
+}
+
 TEST_F(StartupFixture, TheBoardDirectoryArgument) {
   TempDir dir;
   BoardSpec layout;
@@ -414,6 +490,12 @@ TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
        {{5, "Review stopped: unable to read C:\\RG\\MSGS\\GENERAL.HDR", 12},
         {6, "Error number: 5", 11},
         {7, std::string(strerror(EIO)) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
+        {10, NoneOffered, 11}}, false},
+      // Every node reads the byte already: the screen says what is not known.
+      {"an update whose sync failed", {5, true, "C:\\RG\\MSGS\\GENERAL.HDR", EIO, 0, true}, 5,
+       {{5, "Review stopped: unable to update C:\\RG\\MSGS\\GENERAL.HDR", 12},
+        {6, "Error number: 5", 11},
+        {7, "written, not confirmed on disk: " + std::string(strerror(EIO)) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
         {10, NoneOffered, 11}}, false},
   };
   for (const Row& r : rows) {

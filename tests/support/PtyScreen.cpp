@@ -250,7 +250,9 @@ std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
   for (char** e = environ; *e != nullptr; ++e) {
     if (!replaced(*e)) env.emplace_back(*e);
   }
-  env.emplace_back("LANG=C.UTF-8");
+  const bool langGiven = std::any_of(options.Env.begin(), options.Env.end(),
+                                     [](const std::string& e) { return e.rfind("LANG=", 0) == 0; });
+  if (!langGiven) env.emplace_back("LANG=C.UTF-8");
   env.push_back("TERM=" + options.Term);
   for (const auto& e : options.Env) {
     if (!named(e, options.Unset)) env.push_back(e);

@@ -18,7 +18,7 @@ struct PtyOptions {
   int Rows = 25;
   int Cols = 80;
   std::string Term = "xterm-256color";
-  std::vector<std::string> Env;  // extra "NAME=value" entries (LANG=C.UTF-8 is always set)
+  std::vector<std::string> Env;  // extra "NAME=value" entries (LANG=C.UTF-8 unless they set LANG)
   std::vector<std::string> Unset;  // variables removed from the child's environment
   std::string Cwd;               // empty: the test's own
 };

@@ -51,6 +51,67 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+std::vector<uint8_t> Keys(std::string_view keys) {
+  return std::vector<uint8_t>(keys.begin(), keys.end());
+}
+
+RunOptions HeadlessRun(std::string_view keys, uint32_t lockWaitMs) {
+  RunOptions options;
+  options.Headless = true;
+  options.Keys = Keys(keys);
+  options.LockWaitMs = lockWaitMs;
+  options.LockRetryMs = 10;
+  return options;
+}
+
+int RunArgument(const std::string& boardDir, std::string_view keys, uint32_t lockWaitMs) {
+  return RunQuor({boardDir}, HeadlessRun(keys, lockWaitMs));
+}
+
+int RunBoard(const BoardPaths& paths, std::string_view keys, uint32_t lockWaitMs) {
+  return RunArgument(paths.BoardDir, keys, lockWaitMs);
+}
+
+std::vector<uint8_t> WithBytes(std::vector<uint8_t> bytes, const std::vector<std::pair<size_t, uint8_t>>& changes) {
+  for (auto [at, value] : changes) bytes.at(at) = value;
+  return bytes;
+}
+
+std::string RowWithPath(const std::string& lead, const std::string& path) {
+  const size_t room = 80 - lead.size();
+  return lead + (path.size() <= room ? path : "..." + path.substr(path.size() - room + 3));
+}
+
+std::string BuiltHeaderPath(const BoardPaths& paths, const std::string& stem) {
+  return paths.StoredMsgDir + stem + ".HDR";
+}
+
+Snapshot Take(const BoardPaths& paths) {
+  Snapshot shot;
+  shot.Files = {paths.ConfigFile, paths.SchemeFile, paths.BaseListFile};
+  shot.Files.insert(shot.Files.end(), paths.HeaderFiles.begin(), paths.HeaderFiles.end());
+  shot.Files.insert(shot.Files.end(), paths.TextFiles.begin(), paths.TextFiles.end());
+  for (const auto& file : shot.Files) shot.Bytes.push_back(ReadFileBytes(file));
+  return shot;
+}
+
+void ExpectFiles(const Snapshot& before, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& changed) {
+  for (size_t i = 0; i < before.Files.size(); ++i) {
+    std::vector<uint8_t> expected = before.Bytes[i];
+    for (const auto& [file, bytes] : changed) {
+      if (file == before.Files[i]) expected = bytes;
+    }
+    EXPECT_EQ(ReadFileBytes(before.Files[i]), expected) << before.Files[i];
+  }
+}
+
+OneBaseBoard::OneBaseBoard(std::vector<HeaderSpec> headers) {
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", std::move(headers))};
+  Paths = WriteBoard(Dir.Path, layout);
+  Before = Take(Paths);
+}
+
 int RunTool(const std::string& name, const std::vector<std::string>& args) {
   const std::string tool = ToolPath(name);
   std::vector<std::string> all = {tool};

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   setenv("QUOR_BINARY", QUOR_BINARY_DEFAULT, 0);
   setenv("QUOR_TOOLS", QUOR_TOOLS_DEFAULT, 0);
   setenv("QUOR_SAMPLES", QUOR_SAMPLES_DEFAULT, 0);
+  setenv("QUOR_SOURCE", QUOR_SOURCE_DEFAULT, 0);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

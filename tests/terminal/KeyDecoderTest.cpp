@@ -18,6 +18,7 @@ struct DecodeCase {
   bool utf8;
   std::vector<uint8_t> want;
   size_t consumed;  // of the input
+  bool escWaited = false;  // ncurses waited out an ESC it handed over alone
 };
 
 TEST(DecodeKeys, GivesTheConsoleBytesOfEachKey) {
@@ -76,6 +77,9 @@ TEST(DecodeKeys, GivesTheConsoleBytesOfEachKey) {
       {"Esc then a character that has no Alt code", {27, '-'}, Done, Utf8, {27, '-'}, 2},
       {"Esc twice", {27, 27}, Done, Utf8, {27, 27}, 2},
       {"ESC O on its own is Alt-O", {27, 'O'}, Done, Utf8, {0, 24}, 2},
+      {"a lone Esc that ncurses waited out needs no look-ahead", {27}, More, Utf8, {27}, 1, true},
+      {"Alt-J that ncurses handed over as ESC j", {27, 'j'}, More, Utf8, {0, 36}, 2, true},
+      {"a sequence still arriving after an ESC ncurses let go", {27, '[', '1'}, More, Utf8, {}, 0, true},
 
       // Sequences ncurses did not know: the common encodings give their keys,
       // anything else one code, never stray letters.
@@ -118,7 +122,7 @@ TEST(DecodeKeys, GivesTheConsoleBytesOfEachKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> out;
-    const DecodedKeys got = DecodeKeys({c.input, c.moreMayCome, c.utf8, {}}, out);
+    const DecodedKeys got = DecodeKeys({c.input, c.moreMayCome, c.utf8, {}, c.escWaited}, out);
     EXPECT_EQ(out, c.want);
     EXPECT_EQ(got.Consumed, c.consumed);
     EXPECT_FALSE(got.Resized);

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "Quor.h"
+#include "hostdata/HeaderBlocks.h"
 #include "hostdata/MessageStore.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/NoteRow.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
@@ -69,15 +71,14 @@ int main() {
   ClearScreen();
 
   // The header file as the scan holds it while it offers the second header.
-  SetShareMode(ReadShareMode);
   DosFile headerFile;
-  MessageHeader first;
+  const std::string path = dir.Path + "/BASE.HDR";
   int exitCode = 2;
-  if (OpenFile(headerFile, dir.Path + "/BASE.HDR", HeaderSize) == IoOk &&
-      ReadRecord(headerFile, first.Bytes.data()) == IoOk && ReadRecord(headerFile, header.Bytes.data()) == IoOk) {
+  if (OpenFile(headerFile, path, HeaderSize, OpenFor::Reading).Result == IoOk &&
+      ReadHeaderAt(headerFile, 1, header).Result == IoOk) {
     ShowHeaderFrame(Review.UiPalette);
     ShowHeaderFields(Review.UiPalette, header, base, 2, 3);
-    ReviewMenu(header, base, headerFile);
+    ReviewMenu(header, base, OfferPlace{1, &headerFile, path, WaitForOtherProgram});
     exitCode = BreakTaken() ? 255 : StatusFlags(header);
   }
   if (IsOpen(headerFile)) CloseFile(headerFile);

@@ -3,8 +3,10 @@
 #include "tui/ShellScreen.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -17,12 +19,15 @@
 #include "platform/Environment.h"
 #include "support/ScreenText.h"
 #include "terminal/Console.h"
+#include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
 namespace quor {
 namespace {
 
+using test::RowAttrIs;
+using test::RowText;
 using test::Runs;
 using test::Times;
 
@@ -62,9 +67,9 @@ class ShellOutTest : public ::testing::Test {
   }
 
   // A run on the headless console with a screen of `rows` rows.
-  void StartRun(uint8_t rows) {
+  void StartRun(uint8_t rows, std::vector<uint8_t> keys = {}) {
     ResetPlatform();
-    ConsoleSetupHeadless(rows, {});
+    ConsoleSetupHeadless(rows, std::move(keys));
     ResetToolkit(rows);
     ToolkitSetup(DetectEnvironment());
   }
@@ -87,6 +92,7 @@ class ShellOutTest : public ::testing::Test {
   SavedVariable Comspec{"COMSPEC"};
   SavedVariable Shell{"SHELL"};
   SavedVariable Probe{"QUOR_SHELL_PROBE"};
+  SavedVariable Path{"PATH"};
 };
 
 // Every cell different from its neighbours, so that a restore that shifts
@@ -200,42 +206,107 @@ TEST_F(ShellOutTest, TheInterpreterHasTheSystemsSignalsAndTheProgramIgnoresItsKe
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+// COMSPEC, else SHELL, else the system's shell: the first that can be run
+// here. What can't (a DOS path, a missing file, one that isn't a program)
+// is passed over, never started to fail at once.
 TEST_F(ShellOutTest, FindsTheInterpreter) {
   struct Case {
     const char* name;
     std::optional<std::string> comspec;  // none: unset
-    std::optional<std::string> shell;
-    const char* ranTag;                  // nullptr: nothing of ours runs
+    std::string shell;
+    const char* ranTag;
   };
   const std::string comspecScript = Interpreter("comspec");
   const std::string shellScript = Interpreter("shell");
+  const std::string lastScript = Interpreter("last");
+  const std::string notRunnable = (Dir / "plain.txt").string();
+  std::ofstream(notRunnable) << "echo not a program\n";
+  const std::string noProgram = (Dir / "noprogram").string();
+  std::ofstream(noProgram) << "not a program at all\n";
+  chmod(noProgram.c_str(), 0755);
   const std::vector<Case> cases = {
       {"COMSPEC names it", comspecScript, shellScript, "comspec"},
+      {"COMSPEC a name found on PATH", "comspec.sh", shellScript, "comspec"},
       {"COMSPEC unset: the user's shell", std::nullopt, shellScript, "shell"},
       {"COMSPEC empty: the user's shell", std::string(), shellScript, "shell"},
-      {"COMSPEC names a missing program", (Dir / "missing").string(), shellScript, nullptr},
+      {"COMSPEC in DOS form: the user's shell", "C:\\COMMAND.COM", shellScript, "shell"},
+      {"COMSPEC names a missing program: the user's shell", (Dir / "missing").string(), shellScript, "shell"},
+      {"COMSPEC names a file that may not be run: the user's shell", notRunnable, shellScript, "shell"},
+      {"COMSPEC names what the system cannot run: the user's shell", noProgram, shellScript, "shell"},
+      {"COMSPEC names a directory: the user's shell", Dir.string(), shellScript, "shell"},
+      {"neither can be run: the system's shell", "C:\\COMMAND.COM", (Dir / "missing").string(), "last"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(Dir / "comspec.ran");
-    std::filesystem::remove(Dir / "shell.ran");
+    for (const char* tag : {"comspec", "shell", "last"}) std::filesystem::remove(Dir / (std::string(tag) + ".ran"));
     if (c.comspec) {
       setenv("COMSPEC", c.comspec->c_str(), 1);
     } else {
       unsetenv("COMSPEC");
     }
-    if (c.shell) setenv("SHELL", c.shell->c_str(), 1);
+    setenv("SHELL", c.shell.c_str(), 1);
+    setenv("PATH", (Dir.string() + ":" + Path.Value.value_or("/usr/bin:/bin")).c_str(), 1);
     StartRun(25);
+    Platform.LastResortShell = lastScript;
     PaintPattern();
     const std::vector<uint8_t> before = Toolkit.VideoMemory;
     CursorOff();
 
     ShellOut();
 
-    EXPECT_EQ(Ran("comspec"), c.ranTag != nullptr && std::string(c.ranTag) == "comspec");
-    EXPECT_EQ(Ran("shell"), c.ranTag != nullptr && std::string(c.ranTag) == "shell");
+    for (const char* tag : {"comspec", "shell", "last"}) EXPECT_EQ(Ran(tag), std::string(c.ranTag) == tag) << tag;
     EXPECT_EQ(Toolkit.VideoMemory, before);
     EXPECT_EQ(Toolkit.CursorState, 2);
+    EXPECT_EQ(Console.ScriptPos, 0u);  // no key asked for
+  }
+}
+
+// Nothing at all can be run: the screen says why, in red on row 7, until a
+// key is pressed; that key is spent there and the hot key stays the one
+// read. A break there ends the run with the failure on the screen.
+TEST_F(ShellOutTest, NoInterpreterAtAllIsToldUntilAKey) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> keys;
+    bool noMemory;
+  };
+  const Case cases[] = {
+      {"a key, the screen back", {'v'}, false},
+      {"a key, no memory to put the screen back", {'v'}, true},
+      {"a break instead of a key", {}, false},
+  };
+  const std::string missing = (Dir / "no-sh").string();
+  const std::string reason = "Unable to run the command interpreter: " + std::string(strerror(ENOENT));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("COMSPEC", "C:\\COMMAND.COM", 1);
+    setenv("SHELL", (Dir / "no-shell").c_str(), 1);
+    StartRun(25, c.keys);
+    Platform.LastResortShell = missing;
+    PaintPattern();
+    const std::vector<uint8_t> before = Toolkit.VideoMemory;
+    CursorOff();
+    Toolkit.LastKey = 336;
+    if (c.noMemory) Platform.AllocationsLeft = 0;
+
+    ShellOut();
+
+    EXPECT_EQ(BreakTaken(), c.keys.empty());
+    if (!c.keys.empty()) {
+      EXPECT_EQ(Console.ScriptPos, 1u);
+      EXPECT_TRUE(Console.Pending.empty());
+      EXPECT_EQ(Toolkit.LastKey, 336);
+      EXPECT_EQ(Toolkit.CursorState, 2);
+    }
+    if (!c.noMemory && !c.keys.empty()) {
+      EXPECT_EQ(Toolkit.VideoMemory, before);
+      continue;
+    }
+    EXPECT_EQ(RowText(3).substr(0, 33), "Shelled to the operating system. ");
+    EXPECT_EQ(RowText(4).substr(0, 37), "Press a key to return to the program.");
+    EXPECT_EQ(RowText(7).substr(0, reason.size()), reason);
+    EXPECT_TRUE(RowAttrIs(7, 1, static_cast<int>(reason.size()), 12));
+    EXPECT_EQ(RowText(8).substr(0, missing.size() + 1), missing + " ");  // the last one tried
   }
 }
 

@@ -124,13 +124,42 @@ TEST(HeaderPanel, ValuesRunOverTheirSlots) {
   fields.Day = 12;
   fields.FromName = std::string(38, 'F');
   fields.PDate = -2147483647 - 1;
-  ShowHeaderFields(Review.UiPalette, Header(fields), Base("B"), 123456, 2147483647);
+  ShowHeaderFields(Review.UiPalette, Header(fields), Base("B"), 1, 1);
   EXPECT_EQ(Runs(1, 77, 80), "{9:[}{15:12}{9: }");
   EXPECT_EQ(Runs(1, 6, 45), "{9:[}{15:" + std::string(38, 'F') + "}{9: }");
   // IntToStr keeps the first 10 characters of "-2147483648".
   EXPECT_EQ(Runs(1, 52, 64), "{9:[}{15:-214748364}{9:] }");
-  EXPECT_EQ(Runs(4, 59, 66), "{9:[}{15:123456}{9: }");
-  EXPECT_EQ(Runs(4, 70, 80), "{9:[}{15:2147483647}");
+}
+
+// The message number and count are shown whole, each in its brackets, and
+// the row stays within 80 columns: the slots grow, and past what the row's
+// free end holds everything moves left, the base name's slot giving way.
+// Back to numbers of five digits, the row is as before.
+TEST(HeaderPanel, MessageNumbersOfSixDigitsAndMoreAreShownWhole) {
+  struct Case {
+    const char* name;
+    int32_t n, m;
+    std::string row4;
+  };
+  const std::string name38 = std::string(38, 'N');
+  const Case cases[] = {
+      {"six digits", 200000, 200000,
+       "{15:Base Name}{9: [}{15:" + std::string(40, 'N') + "}{9:]  }{15:Msg}{9: [}{15:200000}{9:] }{7:of}{9: [}{15:200000}{9:]  }"},
+      {"ten digits", 123456, 2147483647,
+       "{15:Base Name}{9: [}{15:" + name38 + "}{9:]  }{15:Msg}{9: [}{15:123456}{9:] }{7:of}{9: [}{15:2147483647}{9:]}"},
+      {"the largest of both", 2147483647, 2147483647,
+       "{15:Base Name}{9: [}{15:" + std::string(34, 'N') + "}{9:]  }{15:Msg}{9: [}{15:2147483647}{9:] }{7:of}{9: [}{15:2147483647}{9:]}"},
+      {"five digits again", 99999, 99999,
+       "{15:Base Name}{9: [}{15:" + std::string(40, 'N') + "}{9:]  }{15:Msg}{9: [}{15:99999}{9:] }{7:of}{9: [}{15:99999}{9:]    }"},
+  };
+  SetUpPanel();
+  ShowHeaderFrame(Review.UiPalette);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Drawn over the row of the case before: nothing of it is left.
+    ShowHeaderFields(Review.UiPalette, Header({}), Base(std::string(40, 'N')), c.n, c.m);
+    EXPECT_EQ(Runs(4), c.row4);
+  }
 }
 
 TEST(HeaderPanel, BaseNameIsCutToFortyCharacters) {

@@ -316,7 +316,9 @@ TEST(ShowMessage, ATextLongerThanTheBufferPagesItsFirst65520Bytes) {
   EXPECT_EQ(Review.TextBuffer[65519], 'E');
 }
 
-TEST(ShowMessage, FailuresStopTheScanAndShowNothing) {
+// A text that can't be read is told at once on row 8, with the reason and
+// the path; nothing else is drawn, and the scan stops.
+TEST(ShowMessage, FailuresStopTheScanAndAreToldOnRow8) {
   struct Case {
     const char* name;
     bool writeFile;
@@ -325,13 +327,14 @@ TEST(ShowMessage, FailuresStopTheScanAndShowNothing) {
     bool bufferMissing;
     bool stopAfter;
     uint16_t ioResult;
+    std::string note;  // row 8 after the base's message directory; empty: untouched
   };
   const Case cases[] = {
-      {"a missing text file", false, "BASE", false, false, true, IoFileNotFound},
-      {"a stem that leaves the message directory", true, "../BASE", false, false, true, IoFileNotFound},
-      {"a stem with a drive", true, "C:BASE", false, false, true, IoFileNotFound},
-      {"the scan already stopped", true, "BASE", true, false, true, 0},
-      {"no text buffer", true, "BASE", false, true, false, 0},
+      {"a missing text file", false, "BASE", false, false, true, IoFileNotFound, "BASE.dat"},
+      {"a stem that leaves the message directory", true, "../BASE", false, false, true, IoFileNotFound, "../BASE.dat"},
+      {"a stem with a drive", true, "C:BASE", false, false, true, IoFileNotFound, "C:BASE.dat"},
+      {"the scan already stopped", true, "BASE", true, false, true, 0, ""},
+      {"no text buffer", true, "BASE", false, true, false, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +352,14 @@ TEST(ShowMessage, FailuresStopTheScanAndShowNothing) {
     if (c.ioResult != 0) {
       EXPECT_NE(Review.Failure.Path.find(c.stem + ".dat"), std::string::npos) << Review.Failure.Path;
     }
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(Runs(row), "{78:" + Times("#", 80) + "}") << "row " << row;
+    for (int row = 1; row <= 25; ++row) {
+      if (row == 8 && !c.note.empty()) continue;
+      EXPECT_EQ(Runs(row), "{78:" + Times("#", 80) + "}") << "row " << row;
+    }
+    if (!c.note.empty()) {
+      const std::string line = "Text can't be read: not found: " + scene.Dir.Path + "/" + c.note;
+      EXPECT_EQ(Runs(8), "{12:" + line + Times(" ", 80 - static_cast<int>(line.size())) + "}");
+    }
     // No key was read: the pager never waited.
     EXPECT_EQ(Console.ScriptPos, 0u);
   }

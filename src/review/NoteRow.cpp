@@ -1,0 +1,84 @@
+// Row 8 of the review, and the wait for another program told there.
+#include "review/NoteRow.h"
+
+#include <chrono>
+#include <thread>
+
+#include "review/ReviewState.h"
+#include "terminal/Console.h"
+#include "tui/Keyboard.h"
+#include "tui/Strings.h"
+#include "tui/Toolkit.h"
+#include "tui/Video.h"
+
+namespace quor {
+
+namespace {
+
+constexpr uint8_t BlankAttr = 7;
+
+std::string WaitText(WaitCause cause, int64_t index) {
+  const std::string message = "Message " + std::to_string(index + 1);
+  if (cause == WaitCause::FileMissing) return message + "'s base is being rewritten by another program: waiting";
+  return message + " is locked by another program: waiting";
+}
+
+// One retry interval: the screen goes out first, since the wait is one.
+void PauseForRetry() {
+  ConsolePresent(ScreenView());
+  const uint32_t ms = Review.LockRetryMs == 0 ? 1 : Review.LockRetryMs;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+void ShowNote(uint8_t attr, const std::string& text) {
+  std::string line = text.substr(0, 80);
+  line.resize(80, ' ');
+  WriteAt(1, NoteRow, text.empty() ? BlankAttr : attr, line);
+}
+
+std::string PathNote(const std::string& lead, const std::string& hostPath) {
+  const std::string prefix = lead.substr(0, ScreenColumns - 4);
+  return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
+}
+
+void ShowStandingNote() {
+  if (!Review.SaveNote.empty()) {
+    ShowNote(WaitingAttr, Review.SaveNote);
+  } else {
+    ShowNote(ChangedAttr, Review.DecisionNote);
+  }
+}
+
+TypedKeys TakeTypedKeys() {
+  TypedKeys typed{false, false};
+  while (KeyPressed()) {
+    GetKey();
+    if (BreakTaken()) {
+      typed.Broken = true;
+      break;
+    }
+    if (Toolkit.LastKey == EscKey) {
+      typed.Esc = true;
+      Review.StopFlag = true;
+    }
+  }
+  return typed;
+}
+
+WaitTurn WaitForOtherProgram(WaitCause cause, int64_t index, bool first) {
+  if (first) {
+    Review.WaitStartMs = ConsoleClockMs();
+    ShowNote(WaitingAttr, WaitText(cause, index));
+  }
+  if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs) return WaitTurn::Over;
+  PauseForRetry();
+  // Keys typed meanwhile would be dropped when the next menu opens; an Esc
+  // among them ends the wait now, not after the rest of it.
+  const TypedKeys typed = TakeTypedKeys();
+  if (typed.Broken) return WaitTurn::Broken;
+  return typed.Esc ? WaitTurn::Over : WaitTurn::Again;
+}
+
+}  // namespace quor

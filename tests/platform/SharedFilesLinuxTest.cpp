@@ -1,0 +1,126 @@
+// Shared file access with Linux's calls made to fail as signals, network
+// file systems and failing disks make them: what is tried again, what is a
+// failure, and what the failure carries.
+#include "platform/SharedFilesLinux.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/BoardWriter.h"
+
+namespace quor {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+enum class Call : uint8_t { Open, Pread, Pwrite, Fdatasync, Close, Lock };
+
+// One call made to fail `Times` times (-1: every time) with `Errno`, or to
+// return 0 where it would move bytes.
+struct Fault {
+  Call Which;
+  int Errno;  // 0: the call returns 0 instead
+  int Times;
+};
+Fault Injected{};
+int Failed = 0;
+
+bool Hits(Call call) {
+  if (Injected.Which != call || (Injected.Times >= 0 && Failed >= Injected.Times)) return false;
+  ++Failed;
+  errno = Injected.Errno;
+  return true;
+}
+
+int FaultyOpen(const char* path, int flags) {
+  return Hits(Call::Open) ? -1 : open(path, flags);
+}
+ssize_t FaultyPread(int fd, void* buffer, size_t count, off_t offset) {
+  if (Hits(Call::Pread)) return Injected.Errno == 0 ? 0 : -1;
+  return pread(fd, buffer, count, offset);
+}
+ssize_t FaultyPwrite(int fd, const void* data, size_t count, off_t offset) {
+  if (Hits(Call::Pwrite)) return Injected.Errno == 0 ? 0 : -1;
+  return pwrite(fd, data, count, offset);
+}
+int FaultySync(int fd) {
+  return Hits(Call::Fdatasync) ? -1 : fdatasync(fd);
+}
+int FaultyClose(int fd) {
+  // Linux lets go of the descriptor before it reports the error.
+  const int result = close(fd);
+  return Hits(Call::Close) ? -1 : result;
+}
+int FaultyLock(int fd, int command, struct flock* lock) {
+  return Hits(Call::Lock) ? -1 : fcntl(fd, command, lock);
+}
+const FileSystemCalls FaultyCalls{FaultyOpen, FaultyPread, FaultyPwrite, FaultySync, FaultyClose, FaultyLock};
+
+// Each step of a write-back on a file of three records, the fault injected
+// into one call: how the step ends, and what the file holds afterwards.
+TEST(SharedFilesLinux, InterruptedEmptyAndFailingCalls) {
+  struct Case {
+    const char* Name;
+    Fault Injects;
+    uint16_t Result;  // of the step that meets the fault
+    int SysError;
+    bool Written;  // record 1's first byte holds 'W' afterwards
+  };
+  const Case cases[] = {
+      {"an open interrupted", {Call::Open, EINTR, 3}, IoOk, 0, true},
+      {"a read interrupted", {Call::Pread, EINTR, 3}, IoOk, 0, true},
+      {"a write interrupted", {Call::Pwrite, EINTR, 3}, IoOk, 0, true},
+      {"a sync interrupted", {Call::Fdatasync, EINTR, 3}, IoOk, 0, true},
+      {"a lock interrupted", {Call::Lock, EINTR, 3}, IoOk, 0, true},
+      {"a close interrupted: the descriptor is gone, nothing lost", {Call::Close, EINTR, 1}, IoOk, 0, true},
+      {"a write that takes nothing, every time", {Call::Pwrite, 0, -1}, IoWriteFailed, 0, false},
+      {"a signal that never lets the write through", {Call::Pwrite, EINTR, -1}, IoAccessDenied, EINTR, false},
+      {"an open refused", {Call::Open, EACCES, 1}, IoAccessDenied, EACCES, false},
+      {"a read-only file system", {Call::Open, EROFS, 1}, IoAccessDenied, EROFS, false},
+      {"a read that fails", {Call::Pread, EIO, 1}, IoAccessDenied, EIO, false},
+      {"a write that fails", {Call::Pwrite, EIO, 1}, IoAccessDenied, EIO, false},
+      {"a sync that fails", {Call::Fdatasync, EIO, 1}, IoAccessDenied, EIO, true},
+      {"no locks at all", {Call::Lock, ENOLCK, 1}, IoInvalidFunction, ENOLCK, false},
+      {"a close that fails", {Call::Close, EIO, 1}, IoAccessDenied, EIO, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    const std::string path = dir.Path + "/ONE.HDR";
+    ASSERT_TRUE(WriteFileBytes(path, std::string(3 * 326, 'h')));
+    ResetFiles();
+    Files.Calls = &FaultyCalls;
+    Injected = c.Injects;
+    Failed = 0;
+
+    // The first step that does not succeed is the one that met the fault.
+    DosFile file;
+    IoStatus status = OpenFile(file, path, 1, OpenFor::Update);
+    uint8_t record[326] = {};
+    size_t got = 0;
+    const uint8_t byte = 'W';
+    if (status.Result == IoOk) status = LockRegion(file, LockOp, 326, 326);
+    if (status.Result == IoOk) status = ReadBytesAt(file, 326, record, sizeof record, got);
+    if (status.Result == IoOk) status = WriteBytesAt(file, 326, &byte, 1);
+    if (status.Result == IoOk) status = SyncFile(file);
+    if (status.Result == IoOk) status = LockRegion(file, UnlockOp, 326, 326);
+    if (status.Result == IoOk) status = CloseFile(file);
+    if (IsOpen(file)) CloseFile(file);
+    Files.Calls = nullptr;
+
+    EXPECT_EQ(status.Result, c.Result);
+    EXPECT_EQ(status.SysError, c.SysError);
+    EXPECT_EQ(ReadFileBytes(path).at(326), c.Written ? 'W' : 'h');
+  }
+}
+
+}  // namespace
+}  // namespace quor

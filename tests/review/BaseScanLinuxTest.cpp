@@ -1,0 +1,502 @@
+// The whole review in-process with Linux's file calls replaced: the disk,
+// the kernel or a signal failing one step of reading or writing a header.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Quor.h"
+#include "platform/SharedFilesLinux.h"
+#include "review/ReviewState.h"
+#include "support/BoardWriter.h"
+#include "support/ReviewFixtures.h"
+#include "support/ScreenText.h"
+
+namespace quor::test {
+namespace {
+
+// The calls a test hands the run: each fails where the case says.
+struct Injection {
+  int ReadFailsAt = 0;  // the scan's n-th read (a block, or one record) fails (from 1); 0: none
+  bool RereadFails = false;  // the read of the record under the write's lock
+  // Under the write's lock another message stands where the offered one
+  // was, and the search for it then fails.
+  bool SearchFails = false;
+  bool WriteFails = false;
+  bool SyncFails = false;
+  bool CloseOfWrittenFails = false;
+  bool NoOfdLocks = false;  // the kernel knows no open-file-description locks
+  bool NoLocks = false;     // the system offers no locks at all
+  int Reads = 0;
+  bool Wrote = false;
+  int ClassicLocks = 0;
+  int Writes = 0;
+};
+Injection Inject;
+
+// The scan reads through a handle opened for reading, the write-back
+// through one opened for update.
+bool ForUpdate(int fd) {
+  return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+}
+
+ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
+  if (ForUpdate(fd) && Inject.SearchFails) {
+    if (count != HeaderBytes) {
+      errno = EIO;
+      return -1;
+    }
+    const ssize_t got = pread(fd, buffer, count, offset);
+    // The subject of another message.
+    if (got == static_cast<ssize_t>(count)) static_cast<uint8_t*>(buffer)[261] ^= 0x5A;
+    return got;
+  }
+  if (ForUpdate(fd) ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, buffer, count, offset);
+}
+
+ssize_t InjectedPwrite(int fd, const void* data, size_t count, off_t offset) {
+  ++Inject.Writes;
+  if (Inject.WriteFails) {
+    errno = EIO;
+    return -1;
+  }
+  Inject.Wrote = true;
+  return pwrite(fd, data, count, offset);
+}
+
+int InjectedSync(int fd) {
+  if (Inject.SyncFails) {
+    errno = EIO;
+    return -1;
+  }
+  return fdatasync(fd);
+}
+
+int InjectedClose(int fd) {
+  const int result = close(fd);
+  if (Inject.CloseOfWrittenFails && Inject.Wrote) {
+    Inject.Wrote = false;
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
+int InjectedLock(int fd, int command, struct flock* lock) {
+  const bool setting = command == F_OFD_SETLK || command == F_SETLK;
+  if (Inject.NoLocks && setting) {
+    errno = ENOLCK;
+    return -1;
+  }
+  if (Inject.NoOfdLocks && (command == F_OFD_SETLK || command == F_OFD_GETLK)) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (command == F_SETLK) ++Inject.ClassicLocks;
+  return fcntl(fd, command, lock);
+}
+
+const FileSystemCalls InjectedCalls{LinuxFileCalls().Open, InjectedPread, InjectedPwrite,
+                                    InjectedSync,          InjectedClose, InjectedLock};
+
+RunOptions InjectedRun(std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
+  RunOptions options = HeadlessRun(keys, lockWaitMs);
+  options.Calls = &InjectedCalls;
+  return options;
+}
+
+// Every failing step of reading and writing a header stops the review with
+// its lines, and nothing is reported as done that was not; the classic lock
+// stands in where the kernel has no open-file-description locks.
+TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
+  struct Case {
+    const char* Name;
+    Injection Fault;
+    const char* Keys;
+    int Exit;
+    const char* Verb;  // row 5's "unable to ..."; null: no failure
+    int Errno;         // row 7 gives the system's words for it
+    uint8_t First;     // byte 257 of the first record afterwards
+    int Validated;     // the closing count
+    const char* Lead = "";  // row 7 before the system's words
+  };
+  const Case cases[] = {
+      {"a header read fails", {.ReadFailsAt = 1}, "", 5, "read", EIO, 4, 0},
+      {"the read of a header about to be offered fails", {.ReadFailsAt = 2}, "", 5, "read", EIO, 4, 0},
+      {"the read under the lock fails", {.RereadFails = true}, "VC", 5, "update", EIO, 4, 0},
+      {"the search for a message moved meanwhile fails", {.SearchFails = true}, "VC", 5, "update", EIO, 4, 0},
+      {"the write fails", {.WriteFails = true}, "VC", 5, "update", EIO, 4, 0},
+      // The byte reached the file, and every node reads it: counted, and
+      // told as not known to be on the disk.
+      {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0, 1, "written, not confirmed on disk: "},
+      {"the close of the written file fails", {.CloseOfWrittenFails = true}, "VC", 5, "update", EIO, 0, 1},
+      {"no locks at all", {.NoLocks = true}, "VC", 1, "update", ENOLCK, 4, 0},
+      {"no open-file-description locks", {.NoOfdLocks = true}, "VCC", 0, nullptr, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
+    Inject = c.Fault;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, c.First}})}});
+    EXPECT_NE(RowText(10).find("validated " + std::to_string(c.Validated) + ","), std::string::npos) << RowText(10);
+    if (c.Verb == nullptr) {
+      EXPECT_EQ(Trimmed(RowText(5)), "");
+      EXPECT_GT(Inject.ClassicLocks, 0);
+      continue;
+    }
+    const std::string path = BuiltHeaderPath(paths, "ONE");
+    EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to " + std::string(c.Verb) + " " + path);
+    EXPECT_EQ(Trimmed(RowText(6)), "Error number: " + std::to_string(c.Exit));
+    EXPECT_EQ(Trimmed(RowText(7)), RowWithPath(c.Lead + std::string(strerror(c.Errno)) + ": ", paths.HeaderFiles[0]));
+    EXPECT_TRUE(RowAttrIs(7, 1, 10, 7));
+  }
+  Inject = {};
+}
+
+// A record that another process holds locked is not offered while the lock
+// lasts; once it goes, the record is read again and offered. A failure of
+// that read stops the review rather than passing the header by.
+TEST(BaseScanLinuxTest, LockedRecordIsReadAgainOnceReleased) {
+  struct Case {
+    const char* Name;
+    Injection Fault;
+    const char* Keys;
+    int Exit;
+  };
+  const Case cases[] = {
+      {"offered once released", {}, "VCC", 0},
+      {"the read after the wait fails", {.ReadFailsAt = 2}, "", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
+
+    Peer peer;
+    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
+    Inject = c.Fault;
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    Inject = {};
+    EXPECT_EQ(peer.Line(), "held 4");
+    EXPECT_EQ(peer.Wait(), 0);
+    if (c.Exit == 0) {
+      ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+    } else {
+      ExpectFiles(before);
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to read " + BuiltHeaderPath(paths, "ONE"));
+    }
+  }
+}
+
+// Nothing toggled in the menu: the header file is not written, not even
+// locked, and the scan goes on.
+TEST(BaseScanLinuxTest, NothingToggledTakesNoLockAndWritesNothing) {
+  const char* scripts[] = {"CC", "VVCC", "DDCC", "VDDVCC"};
+  for (const char* keys : scripts) {
+    SCOPED_TRACE(keys);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
+    Inject = {.NoOfdLocks = true};
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(keys)), 0);
+    EXPECT_EQ(Inject.ClassicLocks, 0);
+    EXPECT_EQ(Inject.Writes, 0);
+    Inject = {};
+    ExpectFiles(before);
+  }
+}
+
+// The open for update refused as another user's files or a read-only mount
+// refuse it (root is refused nothing, so the refusal is injected).
+int RefusedUpdate = 0;
+int OpenRefusingUpdate(const char* path, int flags) {
+  if ((flags & O_ACCMODE) == O_RDWR) {
+    errno = RefusedUpdate;
+    return -1;
+  }
+  return open(path, flags);
+}
+
+// A base whose decisions can't be saved is told at its first offer, before
+// any key; the message is still shown, and a decision then stops the review.
+TEST(BaseScanLinuxTest, UnwritableBaseIsToldAtTheFirstOffer) {
+  struct Case {
+    const char* Name;
+    int Errno;
+    const char* Words;
+    const char* Keys;
+    int Exit;  // 255: the script ended at the first menu
+  };
+  const Case cases[] = {
+      {"another user's files, before any key", EACCES, "access denied", "", 255},
+      {"a read-only mount, before any key", EROFS, "read-only file system", "", 255},
+      {"a read-only mount, the decision made", EROFS, "read-only file system", "VC", 5},
+      {"left with C, the next one offered", EACCES, "access denied", "C", 255},
+  };
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Open = OpenRefusingUpdate;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const OneBaseBoard board({Header("first", 4), Header("second", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
+    RefusedUpdate = c.Errno;
+    RunOptions options = HeadlessRun(c.Keys);
+    options.Calls = &calls;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, options), c.Exit);
+    ExpectFiles(before);
+    if (c.Exit == 255) {
+      const std::string note =
+          RowWithPath("Decisions can't be saved: " + std::string(c.Words) + ": ", paths.HeaderFiles[0]);
+      EXPECT_EQ(Trimmed(RowText(8)), note);
+      EXPECT_TRUE(RowAttrIs(8, 1, static_cast<int>(note.size()), 14));
+      EXPECT_NE(RowText(3).find(*c.Keys == 0 ? "first" : "second"), std::string::npos) << RowText(3);
+    } else {
+      EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to update " + BuiltHeaderPath(paths, "ONE"));
+      EXPECT_EQ(Trimmed(RowText(7)), RowWithPath(std::string(c.Words) + ": ", paths.HeaderFiles[0]));
+      EXPECT_EQ(Trimmed(RowText(10)), "Offered 1, validated 0, deleted 0.");
+    }
+  }
+}
+
+// Calls a signal interrupts before they do anything, as many times as told.
+struct Interruptions {
+  int Locks = 0;     // F_OFD_SETLK
+  int LockTests = 0; // F_OFD_GETLK
+  int Writes = 0;
+  int Syncs = 0;
+  int ClosesAfterSync = 0;  // the close reports EINTR once it has let go
+  bool Synced = false;
+};
+Interruptions Interrupt;
+
+bool Interrupted(int& left) {
+  if (left == 0) return false;
+  --left;
+  errno = EINTR;
+  return true;
+}
+
+int InterruptedLock(int fd, int command, struct flock* lock) {
+  if (command == F_OFD_SETLK && lock->l_type == F_WRLCK && Interrupted(Interrupt.Locks)) return -1;
+  if (command == F_OFD_GETLK && Interrupted(Interrupt.LockTests)) return -1;
+  return fcntl(fd, command, lock);
+}
+ssize_t InterruptedPwrite(int fd, const void* data, size_t count, off_t offset) {
+  return Interrupted(Interrupt.Writes) ? -1 : pwrite(fd, data, count, offset);
+}
+int InterruptedSync(int fd) {
+  if (Interrupted(Interrupt.Syncs)) return -1;
+  Interrupt.Synced = true;
+  return fdatasync(fd);
+}
+int InterruptedClose(int fd) {
+  const int result = close(fd);
+  if (Interrupt.Synced && Interrupted(Interrupt.ClosesAfterSync)) return -1;
+  return result;
+}
+const FileSystemCalls InterruptingCalls{LinuxFileCalls().Open, LinuxFileCalls().Pread, InterruptedPwrite,
+                                        InterruptedSync,       InterruptedClose,       InterruptedLock};
+
+// A signal (or a network file system) interrupting a call is no failure:
+// the call is made again, and the decision lands as if nothing had come.
+TEST(BaseScanLinuxTest, InterruptedCallsAreMadeAgain) {
+  struct Case {
+    const char* Name;
+    Interruptions Signal;
+  };
+  const Case cases[] = {
+      {"the lock request", {.Locks = 3}},
+      {"the test for another program's lock", {.LockTests = 3}},
+      {"the write", {.Writes = 2}},
+      {"the sync", {.Syncs = 2}},
+      {"the close after the sync", {.ClosesAfterSync = 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
+    Interrupt = c.Signal;
+    RunOptions options = HeadlessRun("VCC");
+    options.Calls = &InterruptingCalls;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, options), 0);
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}})}});
+    EXPECT_EQ(Trimmed(RowText(10)), "Offered 2, validated 1, deleted 0.");
+    EXPECT_EQ(Trimmed(RowText(5)), "");
+  }
+  Interrupt = {};
+}
+
+// Every lock request the run makes: what, where and how long.
+struct LockCall {
+  short Type;
+  off_t Start;
+  off_t Length;
+  bool operator==(const LockCall&) const = default;
+};
+std::vector<LockCall> LockCalls;
+
+int SpiedLock(int fd, int command, struct flock* lock) {
+  if (command == F_OFD_SETLK || command == F_SETLK) LockCalls.push_back({lock->l_type, lock->l_start, lock->l_len});
+  return fcntl(fd, command, lock);
+}
+
+// The write-back locks exactly the record it rewrites, its 326 bytes from
+// the record's first byte, and lets go of the same range; nothing toggled,
+// nothing locked.
+TEST(BaseScanLinuxTest, EachLockIsTheRecordsOwn326Bytes) {
+  const OneBaseBoard board({Header("a", 4), Header("seen", 0), Header("c", 4), Header("d", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Lock = SpiedLock;
+  LockCalls.clear();
+  RunOptions options = HeadlessRun("VCDCVVC");
+  options.Calls = &calls;
+
+  EXPECT_EQ(RunQuor({paths.BoardDir}, options), 0);
+  const std::vector<LockCall> expected = {
+      {F_WRLCK, 0, 326}, {F_UNLCK, 0, 326}, {F_WRLCK, 652, 326}, {F_UNLCK, 652, 326}};
+  EXPECT_EQ(LockCalls, expected);
+  ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{StatusAt, 0}, {652 + StatusAt, 5}})}});
+  EXPECT_EQ(Trimmed(RowText(10)), "Offered 3, validated 1, deleted 1.");
+}
+
+// The board's upkeep run by a second process in the moment between the
+// write's checks under the lock and its write: once, at the first byte
+// written.
+std::vector<std::string> UpkeepAtTheWrite;
+ssize_t WriteAfterUpkeep(int fd, const void* data, size_t count, off_t offset) {
+  if (!UpkeepAtTheWrite.empty()) {
+    std::vector<std::string> command;
+    command.swap(UpkeepAtTheWrite);
+    if (RunTool("BoardPeer", command) != 0) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return pwrite(fd, data, count, offset);
+}
+
+// The path looked at once more after the write: the board copied the base
+// meanwhile, so the decision goes to the message in the new file too.
+TEST(BaseScanLinuxTest, BaseCopiedDuringTheWriteGetsTheDecisionToo) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Upkeep;  // HDR and DAT stand for the base's files
+    long DecidedAt;                   // the record of the new file that takes it
+    const char* Note;                 // row 8 at the next offer
+  };
+  const Case cases[] = {
+      {"a copy renamed over it", {"copy", "HDR"}, 1, ""},
+      {"the board's pack", {"pack", "HDR", "DAT"}, 0,
+       "Message 2 changed on the board meanwhile: decision applied to message 1"},
+  };
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Pwrite = WriteAfterUpkeep;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("gone", StatusDel), Header("mine", StatusUnv),
+                                        Header("theirs", StatusUnv)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    UpkeepAtTheWrite.clear();
+    for (const std::string& word : c.Upkeep) {
+      UpkeepAtTheWrite.push_back(word == "HDR" ? paths.HeaderFiles[0] : word == "DAT" ? paths.TextFiles[0] : word);
+    }
+    const auto offered = MakeHeader(Header("mine", StatusUnv));
+    // The script ends at the next offer, with row 8 as it was told there.
+    RunOptions options = HeadlessRun("VC");
+    options.Calls = &calls;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, options), 255);
+    EXPECT_NE(RowText(3).find("theirs"), std::string::npos) << RowText(3);
+    EXPECT_EQ(Trimmed(RowText(8)), c.Note);
+    const auto now = ReadFileBytes(paths.HeaderFiles[0]);
+    ASSERT_GE(now.size(), static_cast<size_t>(c.DecidedAt + 1) * HeaderBytes);
+    EXPECT_EQ(now[c.DecidedAt * HeaderBytes + StatusAt], 0);
+    // The record is the offered message: its subject.
+    const auto decided = now.begin() + c.DecidedAt * static_cast<long>(HeaderBytes);
+    EXPECT_TRUE(std::equal(offered.begin() + 260, offered.begin() + 270, decided + 260));
+  }
+}
+
+ssize_t WriteNothing(int, const void*, size_t, off_t) {
+  return 0;
+}
+
+// A write the system takes none of is a failure at once, told as one: the
+// review ends in moments, without spinning while it holds the record's lock.
+// Run in a child process, so that a loop would fail the test rather than
+// hang it.
+TEST(BaseScanLinuxTest, AWriteThatTakesNothingEndsTheReview) {
+  const OneBaseBoard board({Header("a", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
+  int rows[2];
+  ASSERT_EQ(pipe(rows), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileSystemCalls calls = LinuxFileCalls();
+    calls.Pwrite = WriteNothing;
+    RunOptions options = HeadlessRun("VC");
+    options.Calls = &calls;
+    const int code = RunQuor({paths.BoardDir}, options);
+    const std::string told = Trimmed(RowText(5)) + "\n" + Trimmed(RowText(7)) + "\n";
+    if (write(rows[1], told.data(), told.size()) < 0) _exit(99);
+    _exit(code);
+  }
+  close(rows[1]);
+  int status = 0;
+  rusage usage{};
+  bool ended = false;
+  for (int waited = 0; waited < 10000 && !ended; waited += 10) {
+    ended = wait4(child, &status, WNOHANG, &usage) == child;
+    if (!ended) poll(nullptr, 0, 10);
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the review was still running after ten seconds";
+  std::string told(512, '\0');
+  const ssize_t n = read(rows[0], told.data(), told.size());
+  close(rows[0]);
+  told.resize(n > 0 ? static_cast<size_t>(n) : 0);
+
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == IoWriteFailed);
+  const double cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  EXPECT_LT(cpuSeconds, 1.0);
+  EXPECT_EQ(told, "Review stopped: unable to update " + BuiltHeaderPath(paths, "ONE") + "\n" +
+                      RowWithPath("nothing could be written: ", paths.HeaderFiles[0]) + "\n");
+  ExpectFiles(before);
+}
+
+}  // namespace
+}  // namespace quor::test

@@ -1,0 +1,83 @@
+// quor --pending with Linux's file calls replaced: a failing disk under one
+// base's header file.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/SharedFilesLinux.h"
+#include "review/PendingCount.h"
+#include "support/BoardWriter.h"
+#include "support/ReviewFixtures.h"
+
+namespace quor::test {
+namespace {
+
+// The path of an open descriptor, as the kernel has it.
+std::string PathOf(int fd) {
+  char link[PATH_MAX] = {};
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(proc.c_str(), link, sizeof link - 1);
+  return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
+}
+
+// Positioned reads of QUIET.HDR fail as a failing disk's do.
+ssize_t FailingQuietReads(int fd, void* buffer, size_t count, off_t offset) {
+  if (std::string_view(PathOf(fd)).ends_with("QUIET.HDR")) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, buffer, count, offset);
+}
+
+TEST(PendingCountLinuxTest, AHeaderFileWhoseReadFailsIsNamedWithTheSystemsWords) {
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Pread = FailingQuietReads;
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("General", "GENERAL", {Header("a", 4)}), Base("Quiet", "QUIET", {Header("d", 0)})};
+  const BoardPaths board = WriteBoard(dir.Path, layout);
+  const Snapshot before = Take(board);
+
+  const PendingReport report = CountPending({board.BoardDir}, &calls);
+  EXPECT_EQ(report.ExitCode, 5);
+  EXPECT_EQ(report.Out, "");
+  EXPECT_EQ(report.Err, "quor: unable to read " + board.HeaderFiles[1] + ": Input/output error (error 5)\n");
+  ExpectFiles(before);
+}
+
+int OpenRefusingUpdate(const char* path, int flags) {
+  if ((flags & O_ACCMODE) == O_RDWR) {
+    errno = EROFS;
+    return -1;
+  }
+  return open(path, flags);
+}
+
+// A base whose decisions can't be saved gets the review's line on standard
+// error, for each base with a message waiting; the counts stay as they are.
+TEST(PendingCountLinuxTest, UnwritableBasesAreNamedBesideTheCounts) {
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Open = OpenRefusingUpdate;
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("General", "GENERAL", {Header("a", 4)}), Base("Quiet", "QUIET", {Header("d", 0)}),
+                  Base("Files", "FILES", {Header("e", 4), Header("f", 4)})};
+  const BoardPaths board = WriteBoard(dir.Path, layout);
+  const Snapshot before = Take(board);
+
+  const PendingReport report = CountPending({board.BoardDir}, &calls);
+  EXPECT_EQ(report.ExitCode, 0);
+  EXPECT_EQ(report.Out, "1\tGeneral\n2\tFiles\ntotal 3\n");
+  EXPECT_EQ(report.Err, "quor: Decisions can't be saved: read-only file system: " + board.HeaderFiles[0] +
+                            "\nquor: Decisions can't be saved: read-only file system: " + board.HeaderFiles[2] + "\n");
+  ExpectFiles(before);
+}
+
+}  // namespace
+}  // namespace quor::test

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# `make mutants`: one-line changes to the write-back, the scan and the file
+# layer, each a fault the tests must catch. Every mutant is built in a copy
+# of the sources (build-mutants/tree) and run against the whole suite; the
+# table says which tests failed for each. Exit 1 when a mutant passes every
+# test, or when its line is no longer found as written here.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-4}
+out=build-mutants
+tree=$out/tree
+
+# What each mutant is, the file, the line as it stands, the line it becomes
+# (fields apart by " @@ ").
+mutants=$(cat <<'EOF'
+the lock one byte short @@ src/review/WriteBack.cpp @@   IoStatus status = LockRegion(file, LockOp, RecordOffset(index), HeaderSize); @@   IoStatus status = LockRegion(file, LockOp, RecordOffset(index), HeaderSize - 1);
+the lock one byte late @@ src/review/WriteBack.cpp @@   IoStatus status = LockRegion(file, LockOp, RecordOffset(index), HeaderSize); @@   IoStatus status = LockRegion(file, LockOp, RecordOffset(index) + 1, HeaderSize);
+the subject left out of the identity @@ src/hostdata/MessageStore.cpp @@          ToName(a) == ToName(b) && Subject(a) == Subject(b); @@          ToName(a) == ToName(b);
+the text's size left out of the identity @@ src/hostdata/MessageStore.cpp @@   return TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) && @@   return PDate(a) == PDate(b) && FromName(a) == FromName(b) &&
+the text's position back in the identity @@ src/hostdata/MessageStore.cpp @@   return TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) && @@   return TextPosition(a) == TextPosition(b) && TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) &&
+the search from the first record @@ src/review/WriteBack.cpp @@     found = FindNearestMessage(file, decision.Offered, index, status); @@     found = FindNearestMessage(file, decision.Offered, 0, status);
+the search upwards only @@ src/hostdata/MessageStore.cpp @@   for (int64_t end = from + 1; end > 0; end -= BlockRecords) { @@   for (int64_t end = 0; end > 0; end -= BlockRecords) {
+the sync dropped @@ src/review/WriteBack.cpp @@     } else if (status = SyncFile(file); status.Result != IoOk) { @@     } else if (status = IoSuccess; status.Result != IoOk) {
+a deletion counted where D took the mark away @@ src/review/BaseScan.cpp @@   if ((decision.Toggled & StatusDel) != 0 && (outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted; @@   if ((decision.Toggled & StatusDel) != 0) ++Review.Tally.Deleted;
+a byte written but not confirmed left uncounted @@ src/review/BaseScan.cpp @@   const bool written = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written; @@   const bool written = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved;
+the file at the path not checked under the lock @@ src/review/WriteBack.cpp @@   if (!SameFile(IdentityOf(file), IdentityAtPath(file.HostPath))) { @@   if (false) {
+the file at the path not looked at after the write @@ src/review/WriteBack.cpp @@     if (SameFile(written, IdentityAtPath(file.HostPath))) return result; @@     if (true) return result;
+no wait for a header file between the pack's renames @@ src/review/WriteBack.cpp @@   for (bool first = true; status.Result == IoFileNotFound; first = false) { @@   for (bool first = true; false; first = false) {
+no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1); @@   StartHeaderBlocks(Review.ReadAhead, index + 1);
+what was offered offered again @@ src/review/BaseScan.cpp @@     if (walk.WalkedAgain && walk.Handled.count(MessageKey(Review.CurrentHeader)) != 0) continue; @@     if (false) continue;
+bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (list.Taken.insert(StemKey(BaseFile(base))).second) break; @@     if (true) break;
+an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < InterruptedRetries; ++n) outcome = call(); @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < 0; ++n) outcome = call();
+a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;
+an interrupted close taken for a failure @@ src/platform/SharedFilesLinux.cpp @@   if (errno == EINTR) return Done(); @@   if (errno == EINTR) return FromErrno(Step::Transfer);
+S showing the text where the header said it was @@ src/review/ReviewMenu.cpp @@     case Landed::Moved: ShowMessage(located.Header, base); return; @@     case Landed::Moved: ShowMessage(header, base); return;
+EOF
+)
+
+rm -rf "$tree"
+mkdir -p "$tree"
+git ls-files -co --exclude-standard | grep -v '^build' | tar -cf - -T - | tar -xf - -C "$tree"
+cmake -S "$tree" -B $out/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+
+results=()
+missed=0
+while IFS= read -r row; do
+  [ -n "$row" ] || continue
+  what=${row%% @@ *}; rest=${row#* @@ }
+  file=${rest%% @@ *}; rest=${rest#* @@ }
+  old=${rest%% @@ *}; new=${rest#* @@ }
+  cp "$file" "$tree/$file"
+  if [ "$(grep -cxF -- "$old" "$file" || true)" != 1 ]; then
+    results+=("NOT FOUND | $what | $file")
+    missed=$((missed + 1))
+    continue
+  fi
+  text=$(cat "$file")
+  printf '%s\n' "${text/"$old"/"$new"}" >"$tree/$file"
+  echo "== $what ($file)"
+  if ! cmake --build $out/build -j "$jobs" >$out/build.log 2>&1; then
+    results+=("CAUGHT    | $what | does not build")
+  else
+    failed=$(cd $out/build && ctest -j "$jobs" --timeout 60 2>&1 | sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(Failed\|Timeout\|Subprocess aborted\|SEGFAULT\)).*/\1/p' | head -3 | paste -sd ' ' -)
+    if [ -n "$failed" ]; then
+      results+=("CAUGHT    | $what | $failed")
+    else
+      results+=("MISSED    | $what | every test passed")
+      missed=$((missed + 1))
+    fi
+  fi
+  cp "$file" "$tree/$file"
+done <<<"$mutants"
+
+echo
+echo "Mutants (the first failing tests of each):"
+printf '%s\n' "${results[@]}"
+[ "$missed" -eq 0 ]
