@@ -13,7 +13,7 @@
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "review/ReviewState.h"
-#include "tui/FileChecks.h"
+#include "platform/FileChecks.h"
 #include "tui/Strings.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "terminal/KeyDecoder.h"
+#include "terminal/KeyDecoderLinux.h"
 
 namespace quor {
 

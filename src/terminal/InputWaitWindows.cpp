@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "terminal/Console.h"
-#include "terminal/KeyEventDecoder.h"
+#include "terminal/KeyDecoderWindows.h"
 #include "terminal/TerminalStateWindows.h"
 
 namespace quor {

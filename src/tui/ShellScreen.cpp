@@ -2,12 +2,12 @@
 // the terminal while the interpreter runs, and restored with the cursor.
 #include "tui/ShellScreen.h"
 
-#include <string.h>
 
 #include <string>
 
 #include "platform/Cp437Text.h"
 #include "platform/Environment.h"
+#include "platform/SharedFiles.h"
 #include "platform/ShellOut.h"
 #include "terminal/Console.h"
 #include "tui/Keyboard.h"
@@ -35,7 +35,7 @@ constexpr std::string_view KeyHint = "Press a key to return to the program.  ";
 // key is pressed, or the failure would flash by unread. That key is the
 // failure's: the caller's wait still returns the hot key.
 void TellNoInterpreter(const InterpreterRun& run) {
-  std::string line = "Unable to run the command interpreter: " + std::string(strerror(run.SysError));
+  std::string line = "Unable to run the command interpreter: " + SystemErrorWords(run.SysError);
   if (line.size() > static_cast<size_t>(ScreenColumns)) line.resize(ScreenColumns);
   WriteAt(1, FailureRow, FailureColour, line);
   // The last one tried, its end kept: the file's name tells it apart.

@@ -22,8 +22,8 @@
 #include "terminal/Console.h"
 #include "terminal/InputWait.h"
 #include "terminal/TerminalOutput.h"
-#include "terminal/TerminalState.h"
-#include "terminal/TerminalWrite.h"
+#include "terminal/TerminalStateLinux.h"
+#include "terminal/TerminalWriteLinux.h"
 
 #include <curses.h>
 // <term.h> defines macros such as `lines` and `columns`: it comes last.

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "terminal/Console.h"
-#include "terminal/TerminalState.h"
+#include "terminal/TerminalStateLinux.h"
 
 namespace quor {
 namespace {

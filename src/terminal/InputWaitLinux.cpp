@@ -11,8 +11,8 @@
 #include <string>
 
 #include "terminal/Console.h"
-#include "terminal/KeyDecoder.h"
-#include "terminal/TerminalState.h"
+#include "terminal/KeyDecoderLinux.h"
+#include "terminal/TerminalStateLinux.h"
 
 namespace quor {
 

@@ -2,10 +2,10 @@
 // the PC's Alt scan codes (either Alt; AltGr's characters stay characters),
 // function and cursor keys with their modifiers as the PC's scan codes, any
 // other character through the code page 437 table.
-#include "terminal/KeyEventDecoder.h"
+#include "terminal/KeyDecoderWindows.h"
 
 #include "terminal/Glyphs.h"
-#include "terminal/KeyDecoder.h"
+#include "terminal/KeyDecoderLinux.h"
 
 namespace quor {
 

@@ -1,7 +1,7 @@
 // The key decoder: what ncurses delivers (bytes, and the KEY_ codes of
 // what it recognised) turned into console key bytes, or "need more" for a
 // key still arriving. Pure: the terminal's bindings come in as a value.
-#include "terminal/KeyDecoder.h"
+#include "terminal/KeyDecoderLinux.h"
 
 #include <curses.h>
 
