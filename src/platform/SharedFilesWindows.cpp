@@ -1,30 +1,36 @@
-// Shared file access on Windows: CreateFileW sharing read, write and delete
-// with the board's other nodes, LockFileEx on a header's bytes, and the one
-// place where a Windows error becomes a DOS I/O result.
-#include "platform/SharedFiles.h"
-
-#include <windows.h>
+// The system's half of shared file access on Windows: CreateFileW sharing
+// read, write and delete with the board's other nodes, LockFileEx on a
+// header's bytes, and the one place where a Windows error becomes an I/O
+// result.
+#include "platform/SharedFilesWindows.h"
 
 #include <algorithm>
 
-#include "platform/DosPaths.h"
+#include "platform/SharedFilesSystem.h"
 #include "platform/WideTextWindows.h"
 
 namespace quor {
 
-FilesState Files;
-
 namespace {
 
 constexpr uint16_t IoSharingViolation = 32;
+// Newer SDKs name it; the system's words for it are "not supported on a directory".
+constexpr DWORD ErrorIsDirectory = 336;
+// One call moves at most this much: a DWORD count, and no huge transfer.
+constexpr size_t MostPerCall = size_t{1} << 30;
 
-enum class IoStep : uint8_t { Open, Transfer, Lock };
+const FileSystemCalls RealCalls{CreateFileW, ReadFile, WriteFile, FlushFileBuffers, CloseHandle, LockFileEx, UnlockFileEx};
+
+const FileSystemCalls& Calls() {
+  return Files.Calls != nullptr ? *Files.Calls : RealCalls;
+}
+
+enum class Step : uint8_t { Open, Transfer, Lock };
 
 // DOS's own error numbers are Windows' first ones; the rest come to the
 // nearest the closing screen knows.
-uint16_t IoFromError(DWORD error, IoStep step) {
-  Files.LastErrno = static_cast<int>(error);
-  if (step == IoStep::Lock) {
+uint16_t IoFromError(DWORD error, Step step) {
+  if (step == Step::Lock) {
     switch (error) {
       case ERROR_LOCK_VIOLATION:
       case ERROR_LOCK_FAILED:
@@ -51,8 +57,21 @@ uint16_t IoFromError(DWORD error, IoStep step) {
   }
 }
 
-HANDLE HandleOf(const DosFile& file) {
-  return LongToHandle(file.Handle);
+SysOutcome Done(size_t count = 0) {
+  return {SysKind::Done, count, IoSuccess};
+}
+
+// No Windows call is interrupted by a signal: a failure is a failure.
+SysOutcome Failed(DWORD error, Step step) {
+  return {SysKind::Failed, 0, {IoFromError(error, step), static_cast<int>(error), 0}};
+}
+
+SysOutcome FromLastError(Step step) {
+  return Failed(GetLastError(), step);
+}
+
+HANDLE HandleOf(int64_t handle) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
 }
 
 OVERLAPPED At(uint64_t offset) {
@@ -62,210 +81,138 @@ OVERLAPPED At(uint64_t offset) {
   return at;
 }
 
-bool Position(const DosFile& file, int64_t& position) {
-  LARGE_INTEGER zero{}, now{};
-  if (!SetFilePointerEx(HandleOf(file), zero, &now, FILE_CURRENT)) return false;
-  position = now.QuadPart;
-  return true;
+int64_t Nanoseconds(const FILETIME& t) {
+  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
 }
 
-bool MoveTo(const DosFile& file, int64_t position) {
-  LARGE_INTEGER to{};
-  to.QuadPart = position;
-  return SetFilePointerEx(HandleOf(file), to, nullptr, FILE_BEGIN) != 0;
+FileIdentity FromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {true, info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
+          Nanoseconds(info.ftLastWriteTime)};
 }
 
-// Reads up to count bytes from the current position, or from `offset`.
-uint16_t ReadBytes(DosFile& file, uint8_t* buffer, size_t count, size_t& got, const int64_t* offset) {
-  got = 0;
-  while (got < count) {
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(count - got, 1u << 30));
-    DWORD n = 0;
-    OVERLAPPED at = offset != nullptr ? At(static_cast<uint64_t>(*offset) + got) : OVERLAPPED{};
-    if (!ReadFile(HandleOf(file), buffer + got, want, &n, offset != nullptr ? &at : nullptr)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      return IoFromError(error, IoStep::Transfer);
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  return IoOk;
+FileIdentity IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return FileIdentity{};
+  return FromInformation(info);
 }
 
 }  // namespace
 
-FileOps RealFileOps() {
-  // The system calls are the Windows API's, made directly: the seam that
-  // lets a test make one fail is the Linux half's.
-  return FileOps{};
+const FileSystemCalls& WindowsFileCalls() {
+  return RealCalls;
 }
 
-void ResetFiles() {
-  Files = FilesState{};
-  Files.Ops = RealFileOps();
-  Files.OpenMode = 2;
-  MapDrivesFromEnvironment();
-}
-
-void SetShareMode(uint8_t shareMode) {
-  Files.OpenMode = shareMode == WriteShareMode ? 0x41 : shareMode == UpdateShareMode ? 0x42 : 0x40;
-}
-
-uint16_t OpenFile(DosFile& file, std::string_view path, uint32_t recordSize) {
-  Files.LastErrno = 0;
-  file = DosFile{};
-  file.RecordSize = recordSize == 0 ? 1 : recordSize;
-  ResolvedPath resolved = ResolvePath(path);
-  file.HostPath = resolved.HostPath;
-  if (resolved.IoResult != IoOk) return IoPathNotFound;
-  if (!resolved.Exists) return IoFileNotFound;
-  DWORD access = GENERIC_READ;
-  switch (Files.OpenMode & 7) {
-    case 0: access = GENERIC_READ; break;
-    case 1: access = GENERIC_WRITE; break;
-    default: access = GENERIC_READ | GENERIC_WRITE; break;
+SysOutcome SysOpen(const std::string& hostPath, OpenFor access, int64_t& handle) {
+  const std::wstring wide = WideHostPath(hostPath);
+  // A directory is no board file; Windows would only say "access denied".
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Failed(ErrorIsDirectory, Step::Open);
   }
   // Deny none: the board's nodes read and write it meanwhile, and its pack
-  // renames a new file over it.
-  HANDLE handle = CreateFileW(WideHostPath(file.HostPath).c_str(), access,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return IoFromError(GetLastError(), IoStep::Open);
+  // renames a new file over it. Nothing is created or truncated.
+  const DWORD rights = access == OpenFor::Update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  HANDLE opened = Calls().Open(wide.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return FromLastError(Step::Open);
   // Only a file on a disk is a board file: a pipe or a device would have a
   // read wait for a partner, or do something of its own.
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+  if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileInformationByHandle(opened, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    CloseHandle(handle);
-    return IoAccessDenied;
+    Calls().Close(opened);
+    return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
   }
-  // Kernel handles are 32-bit values on 64-bit Windows too.
-  file.Handle = HandleToLong(handle);
-  return IoOk;
+  handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(opened));
+  return Done();
 }
 
-uint16_t ReadRecord(DosFile& file, uint8_t* record) {
-  Files.LastErrno = 0;
-  if (!IsOpen(file)) return IoInvalidHandle;
-  int64_t start = 0;
-  if (!Position(file, start)) return IoFromError(GetLastError(), IoStep::Transfer);
-  size_t got = 0;
-  uint16_t result = ReadBytes(file, record, file.RecordSize, got, nullptr);
-  if (result != IoOk) return result;
-  if (got < file.RecordSize) {
-    MoveTo(file, start);
-    return IoShortRead;
+SysOutcome SysReadAt(int64_t handle, uint8_t* buffer, size_t count, int64_t offset) {
+  DWORD n = 0;
+  OVERLAPPED at = At(static_cast<uint64_t>(offset));
+  if (!Calls().Read(HandleOf(handle), buffer, static_cast<DWORD>(std::min(count, MostPerCall)), &n, &at)) {
+    const DWORD error = GetLastError();
+    // A read that starts at or past the end.
+    if (error == ERROR_HANDLE_EOF) return Done(0);
+    return Failed(error, Step::Transfer);
   }
-  return IoOk;
+  return Done(n);
 }
 
-uint16_t ReadBlock(DosFile& file, uint8_t* buffer, size_t count, size_t& got) {
-  got = 0;
-  Files.LastErrno = 0;
-  if (!IsOpen(file)) return IoInvalidHandle;
-  return ReadBytes(file, buffer, count, got, nullptr);
-}
-
-uint16_t ReadRecordsAt(DosFile& file, int64_t first, uint8_t* records, size_t count, size_t& got) {
-  got = 0;
-  Files.LastErrno = 0;
-  if (!IsOpen(file)) return IoInvalidHandle;
-  if (first < 0) return IoNegativeSeek;
-  // A read at an offset moves a synchronous handle's position: it is put back.
-  int64_t position = 0;
-  if (!Position(file, position)) return IoFromError(GetLastError(), IoStep::Transfer);
-  const int64_t start = first * static_cast<int64_t>(file.RecordSize);
-  size_t done = 0;
-  const uint16_t result = ReadBytes(file, records, count * file.RecordSize, done, &start);
-  MoveTo(file, position);
-  if (result != IoOk) return result;
-  got = done / file.RecordSize;
-  return IoOk;
-}
-
-uint16_t SeekRecord(DosFile& file, int64_t record) {
-  Files.LastErrno = 0;
-  if (!IsOpen(file)) return IoInvalidHandle;
-  if (record < 0) return IoNegativeSeek;
-  if (!MoveTo(file, record * static_cast<int64_t>(file.RecordSize))) return IoFromError(GetLastError(), IoStep::Transfer);
-  return IoOk;
-}
-
-uint16_t WriteBlock(DosFile& file, const uint8_t* data, size_t count) {
-  Files.LastErrno = 0;
-  if (!IsOpen(file)) return IoInvalidHandle;
-  size_t done = 0;
-  while (done < count) {
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
-    if (!WriteFile(HandleOf(file), data + done, want, &n, nullptr)) return IoFromError(GetLastError(), IoStep::Transfer);
-    if (n == 0) return IoFromError(ERROR_WRITE_FAULT, IoStep::Transfer);
-    done += n;
+SysOutcome SysWriteAt(int64_t handle, const uint8_t* data, size_t count, int64_t offset) {
+  DWORD n = 0;
+  OVERLAPPED at = At(static_cast<uint64_t>(offset));
+  if (!Calls().Write(HandleOf(handle), data, static_cast<DWORD>(std::min(count, MostPerCall)), &n, &at)) {
+    return FromLastError(Step::Transfer);
   }
-  return IoOk;
+  return Done(n);
 }
 
-uint16_t SyncFile(DosFile& file) {
-  Files.LastErrno = 0;
-  if (!IsOpen(file)) return IoInvalidHandle;
-  if (!FlushFileBuffers(HandleOf(file))) return IoFromError(GetLastError(), IoStep::Transfer);
-  return IoOk;
+SysOutcome SysSync(int64_t handle) {
+  return Calls().Flush(HandleOf(handle)) ? Done() : FromLastError(Step::Transfer);
 }
 
-uint16_t CloseFile(DosFile& file) {
-  // The error of the step before the close is kept for the one reporting it.
-  if (!IsOpen(file)) return IoInvalidHandle;
-  const BOOL closed = CloseHandle(HandleOf(file));
-  file.Handle = -1;
-  if (closed) return IoOk;
-  return IoFromError(GetLastError(), IoStep::Transfer);
+SysOutcome SysClose(int64_t handle) {
+  return Calls().Close(HandleOf(handle)) ? Done() : FromLastError(Step::Transfer);
 }
 
-bool IsOpen(const DosFile& file) {
-  return file.Handle != -1 && file.Handle != 0;
-}
-
-int64_t FilePosRecords(const DosFile& file) {
-  int64_t position = 0;
-  if (!IsOpen(file) || !Position(file, position)) return 0;
-  return position / file.RecordSize;
-}
-
-int64_t FileSizeBytes(const DosFile& file) {
-  LARGE_INTEGER size{};
-  if (!IsOpen(file) || !GetFileSizeEx(HandleOf(file), &size)) return 0;
-  return size.QuadPart;
-}
-
-int64_t FileSizeRecords(const DosFile& file) {
-  return FileSizeBytes(file) / file.RecordSize;
-}
-
-uint16_t LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length) {
-  Files.LastErrno = 0;
-  if (!IsOpen(file)) return IoInvalidHandle;
-  // A length of 0 locks nothing on Windows, and guards nothing.
-  if (length == 0) return IoInvalidFunction;
+SysOutcome SysLock(int64_t handle, bool take, uint32_t offset, uint32_t length) {
   OVERLAPPED at = At(offset);
-  const BOOL done = op == LockOp
-                        ? LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at)
-                        : UnlockFileEx(HandleOf(file), 0, length, 0, &at);
-  if (done) return IoOk;
-  return IoFromError(GetLastError(), IoStep::Lock);
+  const BOOL done = take ? Calls().Lock(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                        length, 0, &at)
+                         : Calls().Unlock(HandleOf(handle), 0, length, 0, &at);
+  return done ? Done() : FromLastError(Step::Lock);
 }
 
-bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length) {
-  if (!IsOpen(file) || length == 0) return false;
-  // Windows has no test for a lock: one taken and let go at once tells.
+SysOutcome SysLockedByOther(int64_t handle, uint32_t offset, uint32_t length, bool& locked) {
+  // Windows has no test for a lock without taking it: one taken and let go
+  // at once tells. For that moment the range is ours; a node that tries it
+  // then fails at once, as against any short write, and tries again.
+  locked = false;
   OVERLAPPED at = At(offset);
-  if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at)) {
+  if (Calls().Lock(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at)) {
     OVERLAPPED again = At(offset);
-    UnlockFileEx(HandleOf(file), 0, length, 0, &again);
-    return false;
+    Calls().Unlock(HandleOf(handle), 0, length, 0, &again);
+    return Done();
   }
-  const DWORD error = GetLastError();
-  return error == ERROR_LOCK_VIOLATION || error == ERROR_LOCK_FAILED || error == ERROR_IO_PENDING;
+  locked = FromLastError(Step::Lock).Status.Result == IoLockViolation;
+  return Done();
+}
+
+FileIdentity SysIdentity(int64_t handle) {
+  return IdentityOfHandle(HandleOf(handle));
+}
+
+FileIdentity SysPathIdentity(const std::string& hostPath) {
+  // No access asked, only the file's information; a directory too.
+  HANDLE opened = CreateFileW(WideHostPath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return FileIdentity{};
+  const FileIdentity identity = IdentityOfHandle(opened);
+  CloseHandle(opened);
+  return identity;
+}
+
+std::string SysErrorWords(int sysError) {
+  switch (static_cast<DWORD>(sysError)) {
+    case ERROR_ACCESS_DENIED: return "access denied";
+    case ERROR_WRITE_PROTECT: return "read-only file system";
+    case ErrorIsDirectory: return "is a directory";
+    default: break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, static_cast<DWORD>(sysError), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string words;
+  if (n > 0 && text != nullptr) words = Utf8FromWide(std::wstring_view(text, n));
+  if (text != nullptr) LocalFree(text);
+  // One line, without the sentence's full stop.
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.')) {
+    words.pop_back();
+  }
+  if (words.empty()) words = "system error " + std::to_string(sysError);
+  return words;
 }
 
 }  // namespace quor

@@ -1,13 +1,14 @@
-// The shell-out's child on Windows: COMSPEC (cmd.exe without it) started
-// with CreateProcessW on the program's console and waited for. The console
+// The shell-out's half on Windows: COMSPEC, else cmd.exe, started with
+// CreateProcessW on the program's console and waited for. The console
 // layer lets the break keys through to it meanwhile.
 #include "platform/ShellOut.h"
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "platform/Environment.h"
+#include "platform/ShellOutSystem.h"
 #include "platform/WideTextWindows.h"
 
 namespace quor {
@@ -16,21 +17,26 @@ namespace {
 
 constexpr uint16_t SpawnFailed = 255;
 
-std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::string(value) : std::string();
+std::string EnvironmentValue(const wchar_t* name) {
+  const wchar_t* value = _wgetenv(name);
+  return value != nullptr ? Utf8FromWide(value) : std::string();
 }
 
 }  // namespace
 
-uint16_t RunCommandInterpreter() {
-  return SwapSpawn(EnvironmentValue("COMSPEC"), "");
+std::vector<std::string> SysInterpreterCandidates() {
+  const std::string lastResort = Platform.LastResortShell.empty() ? "cmd.exe" : Platform.LastResortShell;
+  return {EnvironmentValue(L"COMSPEC"), lastResort};
 }
 
-uint16_t SwapSpawn(std::string_view programPath, std::string_view arguments) {
-  std::string program(programPath);
-  if (program.empty()) program = "cmd.exe";
-  const std::wstring wideProgram = WideFromBytes(program);
+std::string SysRunnableHere(const std::string& program, int& sysError) {
+  // CreateProcessW finds a bare name on the path itself, and says why not.
+  sysError = 0;
+  return program;
+}
+
+SpawnResult SwapSpawn(std::string_view programPath, std::string_view arguments) {
+  const std::wstring wideProgram = WideFromBytes(programPath);
   // The program named whole, so that a space in its path is not a break in
   // the command line; the application name is left to the search so that a
   // bare "cmd.exe" is found on the path.
@@ -40,14 +46,14 @@ uint16_t SwapSpawn(std::string_view programPath, std::string_view arguments) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
-    return SpawnFailed;
+    return {false, static_cast<int>(GetLastError()), SpawnFailed};
   }
   CloseHandle(child.hThread);
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD status = SpawnFailed;
   GetExitCodeProcess(child.hProcess, &status);
   CloseHandle(child.hProcess);
-  return static_cast<uint16_t>(status);
+  return {true, 0, static_cast<uint16_t>(status)};
 }
 
 }  // namespace quor

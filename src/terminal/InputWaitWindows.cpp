@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "terminal/Console.h"
+#include "terminal/FrontEnd.h"
 #include "terminal/KeyDecoderWindows.h"
 #include "terminal/TerminalStateWindows.h"
 
@@ -23,7 +24,6 @@ constexpr DWORD CloseGraceMs = 3000;
 // A window made smaller reports no event on every console: it is looked at
 // this often while the key wait blocks.
 constexpr DWORD WindowCheckMs = 250;
-constexpr uint64_t KeyCheckIntervalMs = 2;
 
 BOOL WINAPI OnControl(DWORD type) {
   switch (type) {
@@ -42,16 +42,6 @@ BOOL WINAPI OnControl(DWORD type) {
       WaitForSingleObject(WinConsole.ClosedEvent, CloseGraceMs);
       return TRUE;
   }
-}
-
-bool TakeBreakSignal() {
-  if (BreakSignal != 0) Console.BreakPending = true;
-  return Console.BreakPending;
-}
-
-bool KeyOrBreak() {
-  TakeBreakSignal();
-  return Console.BreakPending || !Console.Pending.empty();
 }
 
 // Everything the console holds now, without waiting. True when the window
@@ -95,7 +85,7 @@ void InstallBreakSignals() {
 }
 
 bool TerminalPoll(int timeoutMs) {
-  if (KeyOrBreak()) return true;
+  if (KeyOrBreak(BreakSignal != 0)) return true;
   if (!WinConsole.Open) {
     // No console to read from: end as a break rather than wait for nothing.
     Console.BreakPending = true;
@@ -104,14 +94,12 @@ bool TerminalPoll(int timeoutMs) {
   if (timeoutMs == 0) {
     // The scan's test runs once per step of its walk: look at the console
     // at most every 2 ms. A break is still seen at once (KeyOrBreak).
-    const uint64_t now = ConsoleClockMs();
-    if (now - Console.LastKeyCheckMs < KeyCheckIntervalMs) return false;
-    Console.LastKeyCheckMs = now;
+    if (!KeyCheckDue()) return false;
     TakeInput();
-    return KeyOrBreak();
+    return KeyOrBreak(BreakSignal != 0);
   }
   const uint64_t start = ConsoleClockMs();
-  if (TakeInput() || KeyOrBreak()) return KeyOrBreak();
+  if (TakeInput() || KeyOrBreak(BreakSignal != 0)) return KeyOrBreak(BreakSignal != 0);
   for (;;) {
     DWORD slice = WindowCheckMs;
     if (timeoutMs > 0) {
@@ -127,9 +115,9 @@ bool TerminalPoll(int timeoutMs) {
     }
     // Input, or a look at the window's size: a resize ends the wait too, so
     // that the new size is answered before a key.
-    if (TakeInput() || KeyOrBreak()) break;
+    if (TakeInput() || KeyOrBreak(BreakSignal != 0)) break;
   }
-  return KeyOrBreak();
+  return KeyOrBreak(BreakSignal != 0);
 }
 
 }  // namespace quor

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace quor {
+#include "terminal/PcKeys.h"
 
-// The scan code of every key sequence that is not one of ours (an escape
-// sequence nobody knows, a meta byte of no letter, a character outside code
-// page 437): 300 + 255 = 555, a code no caller acts on. No PC key has it.
-constexpr uint8_t UnknownKeyScan = 255;
+namespace quor {
 
 // An ncurses key code that the terminal's description adds (kLFT5 and the
 // like) and the scan code it stands for.

@@ -6,11 +6,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "terminal/Console.h"
+#include "terminal/FrontEnd.h"
 #include "terminal/InputWait.h"
 #include "terminal/TerminalOutput.h"
 #include "terminal/TerminalStateWindows.h"
@@ -20,19 +20,6 @@ namespace quor {
 WindowsConsoleState WinConsole;
 
 namespace {
-
-bool Refuse(std::string_view reason) {
-  std::string line = "quor: ";
-  line += reason;
-  line += '\n';
-  std::fputs(line.c_str(), stderr);
-  return false;
-}
-
-bool RefuseSize(int cols, int rows) {
-  return Refuse("the console is " + std::to_string(cols) + "x" + std::to_string(rows) + "; it must be at least " +
-                std::to_string(MinTerminalColumns) + "x" + std::to_string(MinTerminalLines));
-}
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -92,19 +79,19 @@ bool TerminalOpen() {
   WinConsole.CursorShown = -1;
   WinConsole.In = GetStdHandle(STD_INPUT_HANDLE);
   if (!IsConsole(WinConsole.In) || !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) {
-    return Refuse("standard input and output must be a console");
+    return RefuseConsole("standard input and output must be a console");
   }
   // The buffer the console shows now, whichever the parent made active.
   WinConsole.Original = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
-  if (WinConsole.Original == INVALID_HANDLE_VALUE) return Refuse("the console's screen cannot be written");
+  if (WinConsole.Original == INVALID_HANDLE_VALUE) return RefuseConsole("the console's screen cannot be written");
   CONSOLE_SCREEN_BUFFER_INFO before{};
   GetConsoleScreenBufferInfo(WinConsole.Original, &before);
   const int cols = before.srWindow.Right - before.srWindow.Left + 1;
   const int rows = before.srWindow.Bottom - before.srWindow.Top + 1;
   if (cols < MinTerminalColumns || rows < MinTerminalLines) {
     CloseHandle(WinConsole.Original);
-    return RefuseSize(cols, rows);
+    return RefuseSize("console", cols, rows);
   }
   GetConsoleMode(WinConsole.In, &WinConsole.InModeBefore);
   GetConsoleMode(WinConsole.Original, &WinConsole.OutModeBefore);
@@ -117,7 +104,7 @@ bool TerminalOpen() {
                                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (WinConsole.Screen == INVALID_HANDLE_VALUE) {
     CloseHandle(WinConsole.Original);
-    return Refuse("the console gives no screen buffer");
+    return RefuseConsole("the console gives no screen buffer");
   }
   FitScreenBuffer(cols, rows);
   const COORD size = WindowSize(WinConsole.Screen);

@@ -1,6 +1,5 @@
 // The Windows console's key events as one table of events and the console
-// bytes that must come out. The events are plain values: the table runs in
-// both builds.
+// bytes that must come out.
 #include "terminal/KeyDecoderWindows.h"
 
 #include <gtest/gtest.h>
