@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "terminal/CellStyle.h"
 #include "terminal/Glyphs.h"
 #include "terminal/RowDiff.h"
 #include "terminal/TerminalStateWindows.h"
@@ -46,6 +47,19 @@ DWORD CursorSize(CursorLook look) {
   return NormalCursorSize;
 }
 
+// A cell's attribute as the console shows it: its own, or without colours
+// the monochrome adapter's rendering in the console's grey, white and
+// reverse.
+WORD ConsoleAttribute(uint8_t attr, uint8_t ch) {
+  if (!Console.Monochrome) return attr;
+  const CellStyle style = AttributeStyle(attr, ColourMode::Monochrome, ch);
+  WORD shown = style.Reverse ? BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_BLUE
+                             : FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+  if (style.Bold) shown |= FOREGROUND_INTENSITY;
+  if (style.Underline) shown |= COMMON_LVB_UNDERSCORE;
+  return shown;
+}
+
 }  // namespace
 
 void WriteScreenRows(HANDLE buffer, const ScreenCells& screen, int first, int last, int at, int cols) {
@@ -63,7 +77,7 @@ void WriteScreenRows(HANDLE buffer, const ScreenCells& screen, int first, int la
     const uint8_t* cells = screen.Cells.data() + static_cast<size_t>(row) * RowBytes;
     for (int col = 0; col < std::min(cols, ScreenColumns); ++col) {
       line[col].Char.UnicodeChar = static_cast<wchar_t>(Cp437Glyph(cells[col * 2]));
-      line[col].Attributes = cells[col * 2 + 1];
+      line[col].Attributes = ConsoleAttribute(cells[col * 2 + 1], cells[col * 2]);
     }
   }
   // Older consoles take at most 64 KiB a call: a very large window goes in

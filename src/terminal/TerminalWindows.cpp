@@ -112,9 +112,15 @@ bool TerminalOpen() {
   WinConsole.ClosedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   InstallBreakSignals();
   SetConsoleMode(WinConsole.In, ProgramInputMode());
-  SetConsoleMode(WinConsole.Screen, ENABLE_PROCESSED_OUTPUT);
+  // Underlines (of the monochrome rendering) need the grid on every code
+  // page; a console without it shows them plain.
+  if (!SetConsoleMode(WinConsole.Screen, ENABLE_PROCESSED_OUTPUT | ENABLE_LVB_GRID_WORLDWIDE)) {
+    SetConsoleMode(WinConsole.Screen, ENABLE_PROCESSED_OUTPUT);
+  }
   SetConsoleActiveScreenBuffer(WinConsole.Screen);
 
+  // The console always has its sixteen colours: only NO_COLOR takes them away.
+  Console.Monochrome = NoColourAsked();
   Console.Rows = static_cast<uint8_t>(std::min<int>(size.Y, MaxScreenRows));
   Console.Columns = size.X;
   Console.Lines = size.Y;

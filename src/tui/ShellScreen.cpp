@@ -18,7 +18,6 @@ namespace quor {
 
 namespace {
 
-constexpr uint8_t HiddenCursor = 2;
 constexpr uint8_t PromptCol = 1, PromptRow = 7;
 // POSIX shells know "exit", not "EXIT".
 constexpr ConsoleText PromptLines[] = {
@@ -59,7 +58,7 @@ void ShellOut() {
   auto* image = static_cast<ScreenImage*>(Allocate(sizeof(ScreenImage)));
   if (image != nullptr) SaveScreen(*image);
   ClearScreen();
-  const uint8_t cursorState = Toolkit.CursorState;
+  const CursorLook cursor = Toolkit.Cursor;
   CursorOn();
   for (const ConsoleText& line : PromptLines) WriteAt(line.Col, line.Row, line.Attr, line.Text);
   SetCursorPos(PromptCol, PromptRow);
@@ -69,7 +68,7 @@ void ShellOut() {
   ConsoleShellEnd();
   if (!run.Started) TellNoInterpreter(run);
 
-  if (cursorState == HiddenCursor) CursorOff();
+  SetCursorLook(cursor);
   if (image != nullptr) {
     // A break at the failure's key wait ends the run: its mark and the
     // failure stay on the last screen.

@@ -70,7 +70,7 @@ void ExpectRows(const std::vector<ScreenRow>& rows) {
 void ExpectCursorAtEnd(bool hidden) {
   EXPECT_EQ(Toolkit.CursorCol, 1);
   EXPECT_EQ(Toolkit.CursorRow, 20);
-  EXPECT_EQ(Toolkit.CursorState, hidden ? 2 : 0);
+  EXPECT_EQ(Toolkit.Cursor, hidden ? CursorLook::Hidden : CursorLook::Normal);
 }
 
 // Standard output and error go to `out` and `err` (or nowhere).
