@@ -17,9 +17,14 @@ namespace quor {
 
 namespace {
 
+// A name appended with the separator the path already uses: a path given
+// with '/' keeps it, as Windows takes both.
 std::string Join(const std::string& base, std::string_view name) {
   std::string path = base;
-  if (path.empty() || !IsPathSeparator(path.back())) path.push_back('\\');
+  if (path.empty() || !IsPathSeparator(path.back())) {
+    const size_t last = path.find_last_of("\\/");
+    path.push_back(last == std::string::npos ? '\\' : path[last]);
+  }
   path.append(name);
   return path;
 }
@@ -75,9 +80,12 @@ ResolvedPath Walk(const ParsedPath& parsed) {
   std::string path = parsed.Base;
   for (const std::string& part : parsed.Parts) path = Join(path, part);
   resolved.HostPath = path;
-  for (const std::string& part : parsed.Parts) {
-    // No Windows name holds a NUL; the system would see only the part before it.
-    if (part.find('\0') != std::string::npos) return resolved;
+  for (size_t i = 0; i < parsed.Parts.size(); ++i) {
+    // No Windows name holds a NUL; the system would see only the part before
+    // it. Such a directory is not there, nor such a file.
+    if (parsed.Parts[i].find('\0') == std::string::npos) continue;
+    if (i + 1 < parsed.Parts.size()) resolved.IoResult = IoPathNotFound;
+    return resolved;
   }
   switch (Look(path)) {
     case Entry::Missing: {
@@ -105,8 +113,10 @@ std::string SysDriveRoot(char drive) {
   return std::string(1, drive) + ":\\";
 }
 
+// A UNC path, or one rooted with '/': the board's own paths are rooted with
+// '\' and belong to the current drive.
 bool SysHostRooted(std::string_view path) {
-  return UncRootLength(path) != 0;
+  return UncRootLength(path) != 0 || (!path.empty() && path[0] == '/');
 }
 
 ParsedPath SysParseHostPath(std::string_view path) {
@@ -123,15 +133,20 @@ ParsedPath SysParseHostPath(std::string_view path) {
     AppendComponents(parsed.Parts, path.substr(2));
     return parsed;
   }
-  // Rooted on the process's own current drive (or share), or relative to
-  // its current directory.
+  // Rooted on the process's own current drive (or share), as the system
+  // takes it.
+  if (!path.empty() && IsPathSeparator(path[0])) {
+    parsed.Base = std::string(1, path[0]);
+    AppendComponents(parsed.Parts, path);
+    return parsed;
+  }
+  // Relative to the process's current directory.
   const std::string cwd = ProcessCurrentDirectory();
   if (DriveOf(cwd) != 0 || UncRootLength(cwd) != 0) {
     parsed = SysParseHostPath(cwd);
   } else {
     parsed.Base = "C:\\";
   }
-  if (!path.empty() && IsPathSeparator(path[0])) parsed.Parts.clear();
   AppendComponents(parsed.Parts, path);
   return parsed;
 }

@@ -43,11 +43,17 @@ std::string Utf8FromWide(std::wstring_view wide) {
 
 std::wstring WideHostPath(std::string_view hostPath) {
   std::wstring wide = WideFromBytes(hostPath);
-  if (wide.size() < ClassicPathLimit) return wide;
-  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
-  if (wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\') return L"\\\\?\\" + wide;
-  return wide;
+  if (wide.size() < ClassicPathLimit || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  // The prefix takes the path as it stands: made whole first, its
+  // separators the system's own.
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return wide;
+  full.resize(got);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 }  // namespace quor

@@ -17,7 +17,7 @@
 
 #include "support/BoardWriter.h"
 #include "support/PtyScreen.h"
-#include "support/ReviewFixtures.h"
+#include "support/ReviewFixturesLinux.h"
 #include "windows/WineHarness.h"
 
 namespace quor::test {
