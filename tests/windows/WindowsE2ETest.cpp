@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,28 @@ TEST(WindowsE2E, ScreensAreTheLinuxBuildsCellForCell) {
     ASSERT_TRUE(HarnessOk(wine));
     EXPECT_EQ(ScreenDifferences(want, ReadDump(dump)), "");
   }
+}
+
+// NO_COLOR: the first offer in the monochrome rendering, grey, white and
+// reverse only, its boxes and fields still told apart.
+TEST(WindowsE2E, NoColourShowsGreyWhiteAndReverseOnly) {
+  RequireWindowsBuild();
+  ReviewRun run;
+  WriteReviewBoard(run, OneWaiting());
+  HarnessRun wine;
+  const std::string dump = run.Dir.Path + "/screen.dump";
+  ASSERT_TRUE(StartHarness(wine, {"env NO_COLOR=1", Start(run), "wait 0 Select your choice", "dump " + WinePath(dump),
+                                  "keys Ctrl-Break", "exit 255"}));
+  ASSERT_TRUE(HarnessOk(wine));
+  const ConsoleScreen screen = ReadDump(dump);
+  ASSERT_FALSE(screen.Cells.empty());
+  std::set<uint8_t> attrs;
+  for (const ConsoleCell& cell : screen.Cells) attrs.insert(cell.Attr);
+  for (uint8_t attr : attrs) {
+    EXPECT_TRUE(attr == 0x07 || attr == 0x0F || attr == 0x70 || attr == 0x78) << "attribute " << int(attr);
+  }
+  EXPECT_TRUE(attrs.count(0x70) + attrs.count(0x78) > 0) << "the menu's box stands out in reverse";
+  EXPECT_TRUE(attrs.count(0x0F) > 0) << "bright text stays bright";
 }
 
 // V then C clears the UNV bit of the offered header's status byte and
