@@ -20,14 +20,14 @@
 
 namespace quor {
 
-namespace {
-
-std::string Join(const std::string& base, std::string_view name) {
+std::string SysJoin(const std::string& base, std::string_view name) {
   std::string path = base;
   if (path.empty() || path.back() != '/') path.push_back('/');
   path.append(name);
   return path;
 }
+
+namespace {
 
 bool IsDirectory(const std::string& path) {
   struct stat info {};
@@ -115,7 +115,7 @@ bool CanBeHostName(std::string_view name) {
 std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::string& name) {
   if (auto kept = Files.Listings.find(dir); kept != Files.Listings.end()) {
     if (std::optional<std::string> found = LookUp(kept->second, name)) {
-      if (EntryExists(Join(dir, *found))) return found;
+      if (EntryExists(SysJoin(dir, *found))) return found;
     } else if (ListingStillHolds(dir, kept->second)) {
       return std::nullopt;
     }
@@ -132,7 +132,7 @@ std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::
 // first that differs only in case.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
   if (!CanBeHostName(name)) return std::nullopt;
-  if (EntryExists(Join(dir, name))) return name;
+  if (EntryExists(SysJoin(dir, name))) return name;
   return FindOtherSpelling(dir, name);
 }
 
@@ -147,7 +147,7 @@ std::string HostCurrentDirectory() {
 ResolvedPath Stopped(const ParsedPath& parsed, std::string current, size_t at, uint16_t ioResult) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
-  for (size_t j = at; j < parsed.Parts.size(); ++j) current = Join(current, parsed.Parts[j]);
+  for (size_t j = at; j < parsed.Parts.size(); ++j) current = SysJoin(current, parsed.Parts[j]);
   resolved.HostPath = current;
   resolved.IoResult = ioResult;
   return resolved;
@@ -194,7 +194,7 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
         kept.CaseFoundChangedNs.push_back(listing->second.ChangedNs);
       }
     }
-    current = Join(current, *found);
+    current = SysJoin(current, *found);
     if (!IsDirectory(current)) return Stopped(parsed, current, i + 1, IoPathNotFound);
   }
   if (keep && count > 0) {
@@ -204,10 +204,12 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
   return std::nullopt;
 }
 
+}  // namespace
+
 // The directory of all parts but the last is walked once for the run; the
 // last part is looked up in it each time. A name that is not there sends
 // the walk back over the directory when the directory itself has gone.
-ResolvedPath Walk(const ParsedPath& parsed) {
+ResolvedPath SysWalk(const ParsedPath& parsed) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
   if (parsed.Parts.empty()) {
@@ -231,7 +233,7 @@ ResolvedPath Walk(const ParsedPath& parsed) {
     if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, dir)) return *stopped;
   }
   const std::string& name = parsed.Parts.back();
-  std::string exact = Join(dir, name);
+  std::string exact = SysJoin(dir, name);
   if (CanBeHostName(name) && EntryExists(exact)) {
     resolved.HostPath = std::move(exact);
     resolved.Exists = true;
@@ -241,14 +243,12 @@ ResolvedPath Walk(const ParsedPath& parsed) {
   if (!found && fromKept && !IsDirectory(dir)) {
     // Removed or renamed since: walked again, to say where the path ends.
     Files.KeptDirectories.erase(key);
-    return Walk(parsed);
+    return SysWalk(parsed);
   }
-  resolved.HostPath = found ? Join(dir, *found) : std::move(exact);
+  resolved.HostPath = found ? SysJoin(dir, *found) : std::move(exact);
   resolved.Exists = found.has_value();
   return resolved;
 }
-
-}  // namespace
 
 std::string SysDriveRoot(char drive) {
   return drive >= 'A' && drive <= 'Z' ? Files.DriveRoots[drive - 'A'] : std::string();
@@ -265,14 +265,6 @@ ParsedPath SysParseHostPath(std::string_view path) {
   if (path.empty() || !IsPathSeparator(path[0])) AppendComponents(parsed.Parts, HostCurrentDirectory());
   AppendComponents(parsed.Parts, path);
   return parsed;
-}
-
-std::string SysJoin(const std::string& base, std::string_view name) {
-  return Join(base, name);
-}
-
-ResolvedPath SysWalk(const ParsedPath& parsed) {
-  return Walk(parsed);
 }
 
 HostEntry SysLook(const std::string& hostPath) {

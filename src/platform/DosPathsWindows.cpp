@@ -15,11 +15,9 @@
 
 namespace quor {
 
-namespace {
-
 // A name appended with the separator the path already uses: a path given
 // with '/' keeps it, as Windows takes both.
-std::string Join(const std::string& base, std::string_view name) {
+std::string SysJoin(const std::string& base, std::string_view name) {
   std::string path = base;
   if (path.empty() || !IsPathSeparator(path.back())) {
     const size_t last = path.find_last_of("\\/");
@@ -28,6 +26,8 @@ std::string Join(const std::string& base, std::string_view name) {
   path.append(name);
   return path;
 }
+
+namespace {
 
 enum class Entry : uint8_t { Missing, MissingDirectory, File, Directory, Unreadable };
 
@@ -74,11 +74,14 @@ std::string ProcessCurrentDirectory() {
   return Utf8FromWide(dir);
 }
 
-ResolvedPath Walk(const ParsedPath& parsed) {
+
+}  // namespace
+
+ResolvedPath SysWalk(const ParsedPath& parsed) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
   std::string path = parsed.Base;
-  for (const std::string& part : parsed.Parts) path = Join(path, part);
+  for (const std::string& part : parsed.Parts) path = SysJoin(path, part);
   resolved.HostPath = path;
   for (size_t i = 0; i < parsed.Parts.size(); ++i) {
     // No Windows name holds a NUL; the system would see only the part before
@@ -91,7 +94,7 @@ ResolvedPath Walk(const ParsedPath& parsed) {
     case Entry::Missing: {
       // Missing itself, or a directory on the way missing too?
       std::string parent = parsed.Base;
-      for (size_t i = 0; i + 1 < parsed.Parts.size(); ++i) parent = Join(parent, parsed.Parts[i]);
+      for (size_t i = 0; i + 1 < parsed.Parts.size(); ++i) parent = SysJoin(parent, parsed.Parts[i]);
       if (!parsed.Parts.empty() && Look(parent) != Entry::Directory) resolved.IoResult = IoPathNotFound;
       break;
     }
@@ -102,8 +105,6 @@ ResolvedPath Walk(const ParsedPath& parsed) {
   }
   return resolved;
 }
-
-}  // namespace
 
 std::string SysDriveRoot(char drive) {
   if (drive < 'A' || drive > 'Z') return {};
@@ -123,7 +124,8 @@ ParsedPath SysParseHostPath(std::string_view path) {
   ParsedPath parsed{};
   if (const size_t unc = UncRootLength(path); unc != 0) {
     // \\server\share: components below the share only.
-    parsed.Base = "\\\\" + std::string(path.substr(2, unc - 2));
+    parsed.Base.assign(2, '\\');
+    parsed.Base.append(path.substr(2, unc - 2));
     std::replace(parsed.Base.begin(), parsed.Base.end(), '/', '\\');
     AppendComponents(parsed.Parts, path.substr(unc));
     return parsed;
@@ -149,14 +151,6 @@ ParsedPath SysParseHostPath(std::string_view path) {
   }
   AppendComponents(parsed.Parts, path);
   return parsed;
-}
-
-std::string SysJoin(const std::string& base, std::string_view name) {
-  return Join(base, name);
-}
-
-ResolvedPath SysWalk(const ParsedPath& parsed) {
-  return Walk(parsed);
 }
 
 HostEntry SysLook(const std::string& hostPath) {
@@ -200,7 +194,7 @@ std::string SysRealPath(const std::string& hostPath) {
 
 bool SysAnyEntryMatches(const std::string& hostDir, std::string_view pattern) {
   WIN32_FIND_DATAW entry{};
-  HANDLE search = FindFirstFileW(WideHostPath(Join(hostDir, "*")).c_str(), &entry);
+  HANDLE search = FindFirstFileW(WideHostPath(SysJoin(hostDir, "*")).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return false;
   bool found = false;
   do {
