@@ -69,6 +69,12 @@ int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
+  // A DOS path given on a drive with no directory here: only a setting helps.
+  const char drive = DriveOf(GivenPath());
+  if (cause == UsageCause::NoDirectory && drive != 0 && !DriveMapped(drive)) {
+    WriteAt(MessageCol, 11, HintColour, UnmappedDriveText(drive));
+    Review.ErrorLine += "; " + UnmappedDriveText(drive);
+  }
   return EndWith(AbortExitCode);
 }
 
