@@ -22,12 +22,13 @@ the search from the first record @@ src/review/WriteBack.cpp @@     found = Find
 the search upwards only @@ src/hostdata/MessageStore.cpp @@   for (int64_t end = from + 1; end > 0; end -= BlockRecords) { @@   for (int64_t end = 0; end > 0; end -= BlockRecords) {
 the sync dropped @@ src/review/WriteBack.cpp @@     } else if (status = SyncFile(file); status.Result != IoOk) { @@     } else if (status = IoSuccess; status.Result != IoOk) {
 a deletion counted where D took the mark away @@ src/review/BaseScan.cpp @@   if ((decision.Toggled & StatusDel) != 0 && (outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted; @@   if ((decision.Toggled & StatusDel) != 0) ++Review.Tally.Deleted;
-a byte written but not confirmed left uncounted @@ src/review/BaseScan.cpp @@   const bool written = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written; @@   const bool written = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved;
+a byte written but not confirmed left uncounted @@ src/review/BaseScan.cpp @@   return outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written; @@   return outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved;
 the file at the path not checked under the lock @@ src/review/WriteBack.cpp @@   if (!SameFile(IdentityOf(file), IdentityAtPath(file.HostPath))) { @@   if (false) {
 the file at the path not looked at after the write @@ src/review/WriteBack.cpp @@     if (SameFile(written, IdentityAtPath(file.HostPath))) return result; @@     if (true) return result;
 no wait for a header file between the pack's renames @@ src/review/WriteBack.cpp @@   for (bool first = true; status.Result == IoFileNotFound; first = false) { @@   for (bool first = true; false; first = false) {
 no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1); @@   StartHeaderBlocks(Review.ReadAhead, index + 1);
-what was offered offered again @@ src/review/BaseScan.cpp @@     if (walk.WalkedAgain && walk.Handled.count(MessageKey(Review.CurrentHeader)) != 0) continue; @@     if (false) continue;
+what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, Review.CurrentHeader)) continue; @@     if (false) continue;
+the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (waitsStill) ++walk.StillWaiting[MessageKey(offered)]; @@   ++walk.StillWaiting[MessageKey(offered)];
 bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (list.Taken.insert(StemKey(BaseFile(base))).second) break; @@     if (true) break;
 an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < InterruptedRetries; ++n) outcome = call(); @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < 0; ++n) outcome = call();
 a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;

@@ -48,6 +48,14 @@ expect_tree "$(files_below "$root")" usr/local \
 grep -q '/usr/local/bin/quor --pending' "$root/usr/local/share/doc/quor/examples/quor-pending.service" ||
   fail "the installed service does not name the installed program"
 
+# --pending tells of every base whose header file can't be opened for
+# update: a sandbox that makes the board read-only would fill the journal
+# with such lines every morning.
+if grep -Eq '^(ProtectSystem=strict|ProtectHome=(yes|read-only|tmpfs)|ReadOnlyPaths=)' \
+  "$root/usr/local/share/doc/quor/examples/quor-pending.service"; then
+  fail "the service makes the board's files read-only"
+fi
+
 echo "package-check: the manual page"
 warnings=$(groff -man -ww -z doc/quor.1 2>&1)
 [ -z "$warnings" ] || fail "groff -man -ww: $warnings"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "hostdata/HeaderBlocks.h"
 #include "hostdata/HostConfig.h"
@@ -44,10 +44,14 @@ void DrawProgressLine() {
 struct BaseWalk {
   std::string Path;
   DosFile HeaderFile;
-  // Messages offered, or passed over while another program held them, by
-  // their identity: once the base has been walked again from its first
-  // record, none of them is offered again.
-  std::unordered_set<std::string> Handled;
+  // Messages offered, or passed over while another program held them, that
+  // still wait on disk, counted by identity: once the base has been walked
+  // again from its first record, that many waiting copies of each are
+  // passed over, so that none is offered again and a message posted twice
+  // still has its other copy offered.
+  std::unordered_map<std::string, uint32_t> StillWaiting;
+  // What the walk again in progress has yet to pass over.
+  std::unordered_map<std::string, uint32_t> PassOver;
   bool WalkedAgain = false;
   bool ProgressShown = false;
   bool SaveChecked = false;
@@ -83,7 +87,17 @@ Settled AwaitRecordSettled(const DosFile& headerFile, int64_t index) {
 void NoteSkipped(BaseWalk& walk, int64_t index) {
   ++Review.Tally.SkippedLocked;
   MessageHeader skipped{};
-  if (ReadHeaderAt(walk.HeaderFile, index, skipped).Result == IoOk) walk.Handled.insert(MessageKey(skipped));
+  if (ReadHeaderAt(walk.HeaderFile, index, skipped).Result == IoOk) ++walk.StillWaiting[MessageKey(skipped)];
+}
+
+// A waiting record the walk again passes over: a copy of a message handled
+// already.
+bool HandledAlready(BaseWalk& walk, const MessageHeader& header) {
+  if (!walk.WalkedAgain) return false;
+  const auto copies = walk.PassOver.find(MessageKey(header));
+  if (copies == walk.PassOver.end() || copies->second == 0) return false;
+  --copies->second;
+  return true;
 }
 
 // Walks the header file to the next record that waits, is no other
@@ -124,13 +138,17 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       break;
     }
     if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
-    if (walk.WalkedAgain && walk.Handled.count(MessageKey(Review.CurrentHeader)) != 0) continue;
+    if (HandledAlready(walk, Review.CurrentHeader)) continue;
     // Keys typed before the header was on screen were meant for another.
     if (TakeTypedKeys().Broken) return {Found::Broken, 0};
     if (Review.StopFlag) continue;
     return {Found::Offer, index};
   }
   return {Found::End, 0};
+}
+
+bool Written(const WriteBackResult& outcome) {
+  return outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written;
 }
 
 // What the operator is told and counted for a decision written back.
@@ -151,8 +169,7 @@ void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const
     case Landed::Here:
     case Landed::Broken: break;
   }
-  const bool written = outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written;
-  if (!written) return;
+  if (!Written(outcome)) return;
   // Counted from what the operator decided, not from a bit another node
   // changed meanwhile.
   if ((decision.Toggled & StatusUnv) != 0 && (outcome.Status & StatusUnv) == 0) ++Review.Tally.Validated;
@@ -186,7 +203,6 @@ bool StillThere(const DosFile& headerFile, int64_t index, const MessageHeader& o
 bool OfferIt(BaseWalk& walk, int64_t index) {
   const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
   const MessageHeader offered = Review.CurrentHeader;
-  walk.Handled.insert(MessageKey(offered));
   ++Review.Tally.Offered;
   // Told before any key, so that no decision is made in vain: a board whose
   // files this user may read but not write.
@@ -211,13 +227,16 @@ bool OfferIt(BaseWalk& walk, int64_t index) {
   const Decision decision{offered, static_cast<uint8_t>((flagsAsRead ^ flagsLeft) & OperatorBits), flagsLeft};
 
   bool relaid = false;
+  bool waitsStill = true;
   // Nothing toggled, nothing to write: no open, no lock.
   if (decision.Toggled != 0) {
     const WriteBackResult outcome = WriteBack(walk.Path, index, decision, WaitForOtherProgram);
     if (outcome.Outcome == Landed::Broken || BreakTaken()) return false;
     TakeOutcome(outcome, decision, walk.Path, index);
     relaid = outcome.Relaid;
+    waitsStill = outcome.Outcome != Landed::Gone && !(Written(outcome) && (outcome.Status & StatusUnv) == 0);
   }
+  if (waitsStill) ++walk.StillWaiting[MessageKey(offered)];
   walk.ProgressShown = false;
   // After a stop the rest is read only to its end: nothing more is offered.
   if (Review.StopFlag) {
@@ -232,6 +251,7 @@ bool OfferIt(BaseWalk& walk, int64_t index) {
   // passing over what was offered already. Nothing read before the menu is
   // used after it.
   walk.WalkedAgain = walk.WalkedAgain || relaid;
+  if (relaid) walk.PassOver = walk.StillWaiting;
   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1);
   return true;
 }

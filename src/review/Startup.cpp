@@ -71,6 +71,12 @@ int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
+  // A DOS path given on a drive with no directory here: only a setting helps.
+  const char drive = DriveOf(GivenPath());
+  if (cause == UsageCause::NoDirectory && drive != 0 && !DriveMapped(drive)) {
+    WriteAt(MessageCol, 11, HintColour, UnmappedDriveText(drive));
+    Review.ErrorLine += "; " + UnmappedDriveText(drive);
+  }
   return EndWith(AbortExitCode);
 }
 
@@ -145,13 +151,19 @@ void ShowTally() {
 }
 
 // From row 12, each on as many rows as it needs: both of its paths matter.
-// Row 20 stays free for the cursor.
+// A row ends after a word where one ends within it, so that no word is cut
+// in two. Row 20 stays free for the cursor.
 void ShowDriveNotes() {
   uint8_t row = DriveNoteRow;
   for (const std::string& note : Review.DriveNotes) {
     const std::string shown = Cp437FromUtf8(note);
-    for (size_t at = 0; at < shown.size() && row < CursorRowAtEnd; at += ScreenWidth) {
-      WriteAt(MessageCol, row++, DriveNoteColour, shown.substr(at, ScreenWidth));
+    for (size_t at = 0; at < shown.size() && row < CursorRowAtEnd;) {
+      size_t end = std::min(shown.size(), at + ScreenWidth);
+      if (const size_t space = shown.rfind(' ', end); end < shown.size() && space != std::string::npos && space > at) {
+        end = space;
+      }
+      WriteAt(MessageCol, row++, DriveNoteColour, shown.substr(at, end - at));
+      at = end < shown.size() && shown[end] == ' ' ? end + 1 : end;
     }
   }
 }

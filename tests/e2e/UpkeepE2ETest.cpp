@@ -83,6 +83,10 @@ TEST(UpkeepE2ETest, DecisionFollowsTheMessageThroughTheBoardsUpkeep) {
       // The published copy before it is not the one the sysop saw.
       {"a message posted twice", {Message("Twice", 0), Message("Gone", Del), Message("Twice", Unv)}, {}, "Twice",
        {{"pack", "HDR", "DAT"}}, "DC", {}, "", 1, Unv | Del, "Offered 1, validated 0, deleted 1."},
+      // Its other copy, moved in front of it, still waits: offered too.
+      {"a message posted twice, both copies waiting",
+       {Message("Gone", Del), Message("Twice", Unv), Message("Twice", Unv)}, {}, "Twice", {{"pack", "HDR", "DAT"}},
+       "VC", {"Twice"}, "", 1, 0, "Offered 2, validated 1, deleted 0."},
       // Those moved in front of it are offered; those offered are not again.
       {"the base written again in reverse order",
        {Message("A", Unv), Message("B", Unv), Message("C", Unv), Message("D", Unv)}, {"A"}, "B",

@@ -1,9 +1,11 @@
 // The help on Linux: the variables of a Linux user's shell and terminal, and
-// the manual page, which tells whatever --help names.
+// the manual page, which tells whatever --help names and every exit code
+// the README gives.
 #include "CommandLine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +82,63 @@ TEST(CommandLine, TheManualPageHasEveryOptionAndVariableOfTheHelp) {
     EXPECT_GE(names.size(), 4u) << helpSection;
     const std::string text = ManualSection(page, manualSection);
     for (const std::string& name : names) EXPECT_TRUE(HasWord(text, name)) << name << " in " << manualSection;
+  }
+}
+
+
+std::string SourceFile(const std::string& name) {
+  std::ifstream in(std::string(std::getenv("QUOR_SOURCE")) + "/" + name);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The numbers of a text ("2, 3, 5, ..."), each once.
+std::vector<int> NumbersIn(const std::string& text) {
+  std::vector<int> numbers;
+  for (size_t at = 0; at < text.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    const int number = std::stoi(text.substr(at, end - at));
+    if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
+    at = end;
+  }
+  return numbers;
+}
+
+// The README's tables of exit codes (the review's, --pending's) and the
+// manual page are read by the same users: a code one of them gives, the
+// other must explain.
+TEST(CommandLine, TheManualPageGivesEveryExitCodeOfTheReadme) {
+  const std::string readme = SourceFile("README.md");
+  const std::string page = SourceFile("doc/quor.1");
+  ASSERT_FALSE(readme.empty()) << "README.md";
+  ASSERT_FALSE(page.empty()) << "doc/quor.1";
+  std::vector<int> inReadme;
+  std::istringstream lines(readme);
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| Code |", 0) == 0 || line.rfind("| Exit code |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (line.rfind("|", 0) != 0) inTable = false;
+    if (!inTable || line.rfind("|--", 0) == 0) continue;
+    for (int code : NumbersIn(line.substr(1, line.find('|', 1) - 1))) inReadme.push_back(code);
+  }
+  ASSERT_GE(inReadme.size(), 10u);
+  // The tags of the section's entries: the line after each .TP.
+  const std::string section = ManualSection(page, "EXIT STATUS");
+  std::string tags;
+  for (size_t at = section.find("\n.TP\n"); at != std::string::npos; at = section.find("\n.TP\n", at + 1)) {
+    const size_t start = at + 5;
+    tags += section.substr(start, section.find('\n', start) - start) + " ";
+  }
+  const std::vector<int> inPage = NumbersIn(tags);
+  for (int code : inReadme) {
+    EXPECT_TRUE(std::find(inPage.begin(), inPage.end(), code) != inPage.end()) << "exit code " << code;
   }
 }
 

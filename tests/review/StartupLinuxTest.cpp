@@ -103,10 +103,13 @@ TEST_F(StartupFixture, TheBoardNamedIsTheBoardReviewed) {
     if (r.noteRoot != nullptr) {
       const std::string root = std::string(r.noteRoot) == "link" ? links.Path : named.Path;
       const std::string note = "QUOR_DRIVE_C=" + given + " not used: drive C: is " + root + ", where the board named lies";
-      // Longer than a row: it goes on on the next.
+      // Longer than a row: it goes on on the next, after a whole word.
       ASSERT_GT(note.size(), 80u);
-      expected.push_back({12, note.substr(0, 80), 7});
-      expected.push_back({13, note.substr(80), 7});
+      const std::string first = Trimmed(RowText(12));
+      EXPECT_LE(first.size(), 80u);
+      EXPECT_EQ(note.compare(0, first.size() + 1, first + " "), 0) << first;
+      expected.push_back({12, first, 7});
+      expected.push_back({13, note.substr(first.size() + 1), 7});
     }
     ExpectRows(expected);
     unsetenv("QUOR_DRIVE_C");

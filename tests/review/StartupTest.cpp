@@ -44,6 +44,8 @@ TEST_F(StartupFixture, UsageExitsNameTheirCause) {
   BoardPaths board = WriteBoard(dir.Path + "", BoardSpec{});
   TempDir empty;
   const std::string count = "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
+  const std::string UnmappedDrive =
+      "Drive Q: is not mapped: set QUOR_DRIVE_Q to its " + std::string(HostWords().HostDirectory);
   // Too long for row 10: the row keeps the path's end.
   const std::string longPath = dir.Path + "/" + std::string(70, 'a') + "/" + std::string(60, 'b') + "/end";
   struct Row {
@@ -51,6 +53,7 @@ TEST_F(StartupFixture, UsageExitsNameTheirCause) {
     std::vector<std::string> args;
     std::string shown;      // row 10, in cells
     std::string errorLine;  // standard error, UTF-8
+    std::string hint = "";  // row 11
   };
   const Row rows[] = {
       {"no argument", {}, count, count},
@@ -64,7 +67,8 @@ TEST_F(StartupFixture, UsageExitsNameTheirCause) {
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path, "No RENEGADE.DAT in " + empty.Path},
       {"the data directory by mistake", {board.DataDir}, "No RENEGADE.DAT in " + board.DataDir,
        "No RENEGADE.DAT in " + board.DataDir},
-      {"a drive not mapped", {"C:\\RG\\"}, "No such directory: C:\\RG\\", "No such directory: C:\\RG\\"},
+      {"a drive not mapped", {"Q:\\RG\\"}, "No such directory: Q:\\RG\\",
+       "No such directory: Q:\\RG\\; " + UnmappedDrive, UnmappedDrive},
       {"an empty argument", {""}, "No RENEGADE.DAT in \"\"", "No RENEGADE.DAT in \"\""},
       {"a long path", {longPath}, "No such directory: ..." + longPath.substr(longPath.size() - 58),
        "No such directory: " + longPath},
@@ -84,7 +88,7 @@ TEST_F(StartupFixture, UsageExitsNameTheirCause) {
       EXPECT_EQ(RunHeadless(r.args, &err), 255);
       ExpectNotice();
       ASSERT_LE(r.shown.size(), 80u);
-      ExpectRows({{5, UsageLine1, 9}, {6, UsageLine2, 9}, {8, UsageExample, 7}, {10, r.shown, 7}});
+      ExpectRows({{5, UsageLine1, 9}, {6, UsageLine2, 9}, {8, UsageExample, 7}, {10, r.shown, 7}, {11, r.hint, 7}});
       ExpectCursorAtEnd(true);
       EXPECT_EQ(err, "quor: " + r.errorLine + "\n");
     }
