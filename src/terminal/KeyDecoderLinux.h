@@ -30,6 +30,15 @@ struct KeyDecoding {
   bool EscWaited = false;
 };
 
+// How long a partial sequence (the first byte of a UTF-8 character, an
+// escape sequence ncurses does not know) waits for the rest before it stands
+// as it is. A lone Esc has had ncurses' own escape wait.
+constexpr int KeyLookAheadMs = 20;
+
+// The bindings of the modified cursor keys that the running terminal's
+// description defines (needs the terminal set up; InputWaitLinux.cpp).
+std::vector<KeyBinding> ExtendedKeyBindings();
+
 struct DecodedKeys {
   size_t Consumed;  // input codes used; the rest is the start of a key still arriving
   bool Resized;     // the terminal changed size
