@@ -4,15 +4,18 @@
 # and `make deb` give. `make fuzz` runs the fuzz targets for FUZZ_SECONDS
 # each (default 60). `make install` installs under PREFIX (default
 # /usr/local), below DESTDIR when set; `make deb` builds the Debian package
-# in build-deb.
+# in build-deb. `make windows` cross-builds build-win/quor.exe; `make test`
+# builds it too and runs its tests under wine.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 export LANG := C.UTF-8
 
-.PHONY: all build test fuzz demo bench mutants deps install deb clean
+.PHONY: all build test fuzz demo bench mutants deps install deb clean windows
 
 CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CONFIGURE_WINDOWS := cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 all: build
 
@@ -25,9 +28,18 @@ build:
 	$(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
 
-test: build
+# The Windows program and the console harness, cross-built; its tests run
+# under wine, both its own unit tests and, from the Linux build, the
+# end-to-end ones.
+windows:
+	@bash tools/deps.sh windows
+	$(CONFIGURE_WINDOWS) -DBUILD_TESTING=ON
+	cmake --build build-win -j $(JOBS)
+
+test: build windows
 	cd build && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DBUILD_TESTING=ON
+	cd build-win && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DBUILD_TESTING=ON -DQUOR_WINDOWS_TESTS=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	JOBS=$(JOBS) bash tools/fuzz.sh check
@@ -81,4 +93,4 @@ mutants:
 	JOBS=$(JOBS) bash tools/mutants.sh
 
 clean:
-	rm -rf build build-asan build-fuzz build-deb build-mutants
+	rm -rf build build-asan build-fuzz build-deb build-mutants build-win

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "terminal/KeyDecoder.h"
+#include "terminal/KeyDecoderLinux.h"
 
 namespace quor::fuzz {
 namespace {

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "platform/Cp437Text.h"
+#include "platform/SystemWords.h"
 
 namespace quor {
 
@@ -40,9 +41,7 @@ std::string HelpText() {
          "Reviews the unvalidated messages of a Renegade board, full screen: each one is\n"
          "shown, and you validate it, delete it, read it or skip it.\n"
          "\n"
-         "BOARDDIR    the board's main directory, the one that holds RENEGADE.DAT: a\n"
-         "            Linux path such as /srv/dos/RG, or a DOS path such as C:\\RG\\ on\n"
-         "            a mapped drive\n"
+         "BOARDDIR    " + std::string(HostWords().HelpBoardDir) +
          "\n"
          "Options:\n"
          "  --pending      print how many messages wait in each base (count, a tab, the\n"
@@ -51,15 +50,8 @@ std::string HelpText() {
          "  -V, --version  print the version\n"
          "  --             end the options, for a BOARDDIR that begins with -\n"
          "\n"
-         "Environment:\n"
-         "  QUOR_DRIVE_C   the Linux directory of DOS drive C: (any letter A..Z), e.g.\n"
-         "                 QUOR_DRIVE_C=/srv/dos; only for a drive that BOARDDIR's path\n"
-         "                 doesn't tell\n"
-         "  COMSPEC        the shell Alt-J runs, if it names a program here; else SHELL,\n"
-         "  SHELL          else /bin/sh\n"
-         "  TERM           the terminal: at least 80x24, with cursor addressing\n"
-         "  LANG, LC_ALL, LC_CTYPE\n"
-         "                 the locale: UTF-8 for the board's glyphs, else ASCII stand-ins\n"
+         "Environment:\n" +
+         std::string(HostWords().HelpEnvironment) +
          "  NO_COLOR       set and not empty: no colours\n"
          "\n"
          "Keys: V validate, D delete, S text, C continue, Q quit, Esc stop, Alt-J shell\n"

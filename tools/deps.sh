@@ -2,15 +2,18 @@
 # Makes sure the Debian packages of the named sets are installed:
 #   build  what building and running Quor needs (make demo, make install)
 #   deb    build, and the Debian packaging tools and lintian (make deb)
-#   test   deb, the test libraries, clang with libFuzzer (libclang-rt-dev
-#          carries it) for the fuzz targets, groff for the manual page's check
-#          (make test, make fuzz)
+#   windows  the Windows cross-build: the mingw-w64 compiler (posix threads),
+#          GoogleTest's source for it, and wine to run what it builds (make windows)
+#   test   deb, windows, the test libraries, clang with libFuzzer
+#          (libclang-rt-dev carries it) for the fuzz targets, groff for the
+#          manual page's check (make test, make fuzz)
 #   bench  test, the benchmark library and strace (make bench)
 # No set named: all of them. As root it installs what is missing, otherwise
 # it prints the apt-get line and fails.
 set -eu
 build=(cmake ninja-build g++ make pkg-config libncurses-dev)
 deb=(debhelper dpkg-dev lintian)
+windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest wine)
 test=(libgtest-dev libvterm-dev clang libclang-rt-dev groff-base)
 bench=(libbenchmark-dev strace)
 
@@ -20,9 +23,10 @@ for set in "$@"; do
   case "$set" in
     build) packages+=("${build[@]}") ;;
     deb) packages+=("${build[@]}" "${deb[@]}") ;;
-    test) packages+=("${build[@]}" "${deb[@]}" "${test[@]}") ;;
-    bench) packages+=("${build[@]}" "${deb[@]}" "${test[@]}" "${bench[@]}") ;;
-    *) echo "deps.sh: no set named $set (build, deb, test, bench)" >&2; exit 2 ;;
+    windows) packages+=("${windows[@]}") ;;
+    test) packages+=("${build[@]}" "${deb[@]}" "${windows[@]}" "${test[@]}") ;;
+    bench) packages+=("${build[@]}" "${deb[@]}" "${windows[@]}" "${test[@]}" "${bench[@]}") ;;
+    *) echo "deps.sh: no set named $set (build, deb, windows, test, bench)" >&2; exit 2 ;;
   esac
 done
 

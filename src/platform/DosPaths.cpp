@@ -1,40 +1,28 @@
-// DOS paths on a Linux file system: drive mapping, current directories,
-// case-insensitive lookup and find-first patterns.
+// DOS paths on any system: drives and their current directories, paths
+// taken apart, the drive inferred from where the board lies, and the
+// find-first patterns. What the host's file system says comes from the
+// system's half (DosPathsSystem.h).
 #include "platform/DosPaths.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/DosPathsSystem.h"
 #include "platform/SharedFiles.h"
+#include "platform/SharedFilesSystem.h"
 
 namespace quor {
 
 namespace {
 
-using Components = std::vector<std::string>;
-
 constexpr size_t KeptPathsMost = 4;
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   }
   return true;
 }
@@ -43,32 +31,7 @@ int DriveIndex(char drive) {
   return drive >= 'A' && drive <= 'Z' ? drive - 'A' : -1;
 }
 
-// Splits on both separators; "." is dropped and ".." takes back the last
-// component but never goes above the start, so a path stays inside the
-// root it is taken from.
-void AppendComponents(Components& into, std::string_view path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = start;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    std::string_view part = path.substr(start, end - start);
-    if (part == "..") {
-      if (!into.empty()) into.pop_back();
-    } else if (!part.empty() && part != ".") {
-      into.emplace_back(part);
-    }
-    start = end + 1;
-  }
-}
-
-std::string Join(const std::string& base, std::string_view name) {
-  std::string path = base;
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(name);
-  return path;
-}
-
-std::string JoinDos(const Components& parts) {
+std::string JoinDos(const PathComponents& parts) {
   std::string joined;
   for (const std::string& part : parts) {
     if (!joined.empty()) joined.push_back('\\');
@@ -77,275 +40,40 @@ std::string JoinDos(const Components& parts) {
   return joined;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool EntryExists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
-
-// Letters compared without case, as the board's own file system does.
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(Upper(a[i]));
-    const auto y = static_cast<unsigned char>(Upper(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
-int64_t Nanoseconds(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// The later of the directory's modification and change times: either moves
-// when an entry is made, removed or renamed, and the change time cannot be
-// set back.
-bool DirectoryChangedNs(const std::string& dir, int64_t& changed) {
-  struct stat info {};
-  if (stat(dir.c_str(), &info) != 0) return false;
-  changed = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
-  return true;
-}
-
-bool ReadListing(const std::string& dir, KeptListing& listing) {
-  // The time is taken before the entries: a change while they are read
-  // shows as a later change time at the next look.
-  int64_t changed = 0;
-  if (!DirectoryChangedNs(dir, changed)) return false;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  DIR* entries = opendir(dir.c_str());
-  if (entries == nullptr) return false;
-  listing.Names.clear();
-  while (dirent* entry = readdir(entries)) {
-    std::string_view found = entry->d_name;
-    if (found == "." || found == "..") continue;
-    listing.Names.emplace_back(found);
-  }
-  closedir(entries);
-  std::sort(listing.Names.begin(), listing.Names.end(), [](const std::string& a, const std::string& b) {
-    const int order = CompareNoCase(a, b);
-    return order != 0 ? order < 0 : a < b;
-  });
-  listing.ChangedNs = changed;
-  listing.Settled = Nanoseconds(now) - changed >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
-  return true;
-}
-
-// The first spelling in byte order that differs from `name` only in case.
-std::optional<std::string> LookUp(const KeptListing& listing, std::string_view name) {
-  auto at = std::lower_bound(listing.Names.begin(), listing.Names.end(), name,
-                             [](const std::string& entry, std::string_view key) { return CompareNoCase(entry, key) < 0; });
-  if (at == listing.Names.end() || CompareNoCase(*at, name) != 0) return std::nullopt;
-  return *at;
-}
-
-// True when the directory cannot have gained an entry since it was read.
-bool ListingStillHolds(const std::string& dir, const KeptListing& listing) {
-  int64_t changed = 0;
-  return listing.Settled && DirectoryChangedNs(dir, changed) && changed == listing.ChangedNs;
-}
-
-// No host name holds a NUL: the system would see only the part before it.
-bool CanBeHostName(std::string_view name) {
-  return name.find('\0') == std::string_view::npos;
-}
-
-// The first spelling (in byte order) of `name` in `dir` that differs from it
-// only in case, the exact one having been looked for. The directory is read
-// again only when the kept listing lacks the name and may be out of date:
-// the board may create a file meanwhile.
-std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::string& name) {
-  if (auto kept = Files.Listings.find(dir); kept != Files.Listings.end()) {
-    if (std::optional<std::string> found = LookUp(kept->second, name)) {
-      if (EntryExists(Join(dir, *found))) return found;
-    } else if (ListingStillHolds(dir, kept->second)) {
-      return std::nullopt;
-    }
-  }
-  KeptListing& listing = Files.Listings[dir];
-  if (!ReadListing(dir, listing)) {
-    Files.Listings.erase(dir);
-    return std::nullopt;
-  }
-  return LookUp(listing, name);
-}
-
-// The spelling of `name` in `dir`: the exact one when it exists, else the
-// first that differs only in case.
-std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
-  if (!CanBeHostName(name)) return std::nullopt;
-  if (EntryExists(Join(dir, name))) return name;
-  return FindOtherSpelling(dir, name);
-}
-
 // A path that means the same whatever the current drive and directories.
 bool IsAbsolute(std::string_view path) {
-  if (DriveOf(path) != 0) return path.size() > 2 && IsSeparator(path[2]);
-  return !path.empty() && path[0] == '/';
-}
-
-// A path taken apart: the host directory it starts from and the components
-// below it, already normalised.
-struct ParsedPath {
-  uint16_t IoResult;
-  std::string Base;
-  Components Parts;
-  char Drive;     // the DOS drive the path lies on, or 0 for a host path
-  bool DosForm;   // Parts are below the drive's root
-};
-
-std::string HostCurrentDirectory() {
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
-  return buffer;
+  if (DriveOf(path) != 0) return path.size() > 2 && IsPathSeparator(path[2]);
+  return SysHostRooted(path);
 }
 
 ParsedPath Parse(std::string_view path) {
-  ParsedPath parsed{};
-  parsed.Parts.reserve(16);
   char drive = DriveOf(path);
   std::string_view rest = path;
   if (drive != 0) {
     rest = path.substr(2);
-  } else if (Files.CurrentDrive != 0 && (path.empty() || path[0] != '/')) {
+  } else if (Files.CurrentDrive != 0 && !SysHostRooted(path)) {
     // Rooted at '\' or relative: on the current drive, as DOS takes it.
     drive = Files.CurrentDrive;
   }
+  if (drive == 0) return SysParseHostPath(path);
 
-  if (drive != 0) {
-    parsed.Drive = drive;
-    if (!DriveMapped(drive)) {
-      parsed.IoResult = IoInvalidDrive;
-      return parsed;
-    }
-    parsed.DosForm = true;
-    parsed.Base = Files.DriveRoots[DriveIndex(drive)];
-    if (rest.empty() || !IsSeparator(rest[0])) {
-      AppendComponents(parsed.Parts, Files.DriveDirs[DriveIndex(drive)]);
-    }
-    AppendComponents(parsed.Parts, rest);
+  ParsedPath parsed{};
+  parsed.Parts.reserve(16);
+  parsed.Drive = drive;
+  parsed.Base = SysDriveRoot(drive);
+  if (parsed.Base.empty()) {
+    parsed.IoResult = IoInvalidDrive;
     return parsed;
   }
-
-  // A host path: absolute, or relative to the host's current directory.
-  parsed.Base = "/";
-  if (path.empty() || !IsSeparator(path[0])) AppendComponents(parsed.Parts, HostCurrentDirectory());
-  AppendComponents(parsed.Parts, path);
+  parsed.DosForm = true;
+  if (rest.empty() || !IsPathSeparator(rest[0])) AppendComponents(parsed.Parts, Files.DriveDirs[DriveIndex(drive)]);
+  AppendComponents(parsed.Parts, rest);
   return parsed;
 }
 
-// Where a walk that stopped at part `at` leads: the rest of the path
-// spelled as given.
-ResolvedPath Stopped(const ParsedPath& parsed, std::string current, size_t at, uint16_t ioResult) {
-  ResolvedPath resolved{};
-  resolved.Drive = parsed.Drive;
-  for (size_t j = at; j < parsed.Parts.size(); ++j) current = Join(current, parsed.Parts[j]);
-  resolved.HostPath = current;
-  resolved.IoResult = ioResult;
-  return resolved;
-}
-
-// The directory of the path's first `count` parts, as it was asked for.
-std::string DirectoryKey(const ParsedPath& parsed, size_t count) {
-  std::string key;
-  key.reserve(255);
-  key = parsed.Base;
-  for (size_t i = 0; i < count; ++i) {
-    if (key.empty() || key.back() != '/') key.push_back('/');
-    key += parsed.Parts[i];
-  }
-  return key;
-}
-
-// A kept directory still leads where a walk would: no directory in which a
-// component was found in another case has changed since.
-bool KeptDirectoryHolds(const KeptDirectory& kept) {
-  for (size_t i = 0; i < kept.CaseFoundIn.size(); ++i) {
-    int64_t changed = 0;
-    if (!DirectoryChangedNs(kept.CaseFoundIn[i], changed) || changed != kept.CaseFoundChangedNs[i]) return false;
-  }
-  return true;
-}
-
-// Walks the path's first `count` parts component by component, each a
-// directory. The directory is kept for the run unless a component was found
-// in another case in a directory that has not stood unchanged a while.
-std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t count, std::string& current) {
-  current = parsed.Base;
-  KeptDirectory kept;
-  bool keep = true;
-  for (size_t i = 0; i < count; ++i) {
-    std::optional<std::string> found = FindEntry(current, parsed.Parts[i]);
-    if (!found) return Stopped(parsed, current, i, IoPathNotFound);
-    if (*found != parsed.Parts[i]) {
-      const auto listing = Files.Listings.find(current);
-      if (listing == Files.Listings.end() || !listing->second.Settled) {
-        keep = false;
-      } else {
-        kept.CaseFoundIn.push_back(current);
-        kept.CaseFoundChangedNs.push_back(listing->second.ChangedNs);
-      }
-    }
-    current = Join(current, *found);
-    if (!IsDirectory(current)) return Stopped(parsed, current, i + 1, IoPathNotFound);
-  }
-  if (keep && count > 0) {
-    kept.HostPath = current;
-    Files.KeptDirectories[DirectoryKey(parsed, count)] = std::move(kept);
-  }
-  return std::nullopt;
-}
-
-// The directory of all parts but the last is walked once for the run; the
-// last part is looked up in it each time. A name that is not there sends
-// the walk back over the directory when the directory itself has gone.
 ResolvedPath Walk(const ParsedPath& parsed) {
-  ResolvedPath resolved{};
-  resolved.Drive = parsed.Drive;
-  resolved.IoResult = parsed.IoResult;
-  if (parsed.IoResult != 0) return resolved;
-  if (parsed.Parts.empty()) {
-    resolved.HostPath = parsed.Base;
-    resolved.Exists = IsDirectory(parsed.Base);
-    return resolved;
-  }
-  const size_t count = parsed.Parts.size() - 1;
-  const std::string key = DirectoryKey(parsed, count);
-  std::string dir;
-  bool fromKept = false;
-  if (auto kept = Files.KeptDirectories.find(key); kept != Files.KeptDirectories.end()) {
-    if (KeptDirectoryHolds(kept->second)) {
-      dir = kept->second.HostPath;
-      fromKept = true;
-    } else {
-      Files.KeptDirectories.erase(kept);
-    }
-  }
-  if (!fromKept) {
-    if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, dir)) return *stopped;
-  }
-  const std::string& name = parsed.Parts.back();
-  std::string exact = Join(dir, name);
-  if (CanBeHostName(name) && EntryExists(exact)) {
-    resolved.HostPath = std::move(exact);
-    resolved.Exists = true;
-    return resolved;
-  }
-  std::optional<std::string> found = CanBeHostName(name) ? FindOtherSpelling(dir, name) : std::nullopt;
-  if (!found && fromKept && !IsDirectory(dir)) {
-    // Removed or renamed since: walked again, to say where the path ends.
-    Files.KeptDirectories.erase(key);
-    return Walk(parsed);
-  }
-  resolved.HostPath = found ? Join(dir, *found) : std::move(exact);
-  resolved.Exists = found.has_value();
-  return resolved;
+  if (parsed.IoResult != 0) return ResolvedPath{parsed.IoResult, {}, false, parsed.Drive};
+  return SysWalk(parsed);
 }
 
 bool MatchPart(std::string_view pattern, std::string_view part) {
@@ -356,7 +84,7 @@ bool MatchPart(std::string_view pattern, std::string_view part) {
       if (j < part.size()) ++j;  // also matches the end of the part
       continue;
     }
-    if (j >= part.size() || Upper(p) != Upper(part[j])) return false;
+    if (j >= part.size() || UpperAscii(p) != UpperAscii(part[j])) return false;
     ++j;
   }
   return j == part.size();
@@ -375,6 +103,29 @@ void SplitAtDot(std::string_view s, std::string_view& base, std::string_view& ex
 
 }  // namespace
 
+bool IsPathSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void AppendComponents(PathComponents& into, std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!into.empty()) into.pop_back();
+    } else if (!part.empty() && part != ".") {
+      into.emplace_back(part);
+    }
+    start = end + 1;
+  }
+}
+
 void MapDrivesFromEnvironment() {
   std::string name = "QUOR_DRIVE_A";
   for (int i = 0; i < 26; ++i) {
@@ -388,31 +139,29 @@ void MapDrivesFromEnvironment() {
 
 char DriveOf(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return 0;
-  char letter = Upper(path[0]);
+  char letter = UpperAscii(path[0]);
   return letter >= 'A' && letter <= 'Z' ? letter : 0;
 }
 
 bool DriveMapped(char drive) {
-  int index = DriveIndex(Upper(drive));
-  return index >= 0 && !Files.DriveRoots[index].empty();
+  return DriveIndex(UpperAscii(drive)) >= 0 && !SysDriveRoot(UpperAscii(drive)).empty();
 }
 
 std::string InferredDriveRoot(std::string_view boardHostDir, std::string_view storedPath) {
   if (DriveOf(storedPath) == 0) return {};
   std::string_view rest = storedPath.substr(2);
-  if (rest.empty() || !IsSeparator(rest[0])) return {};  // relative to the drive's directory
-  Components stored;
+  if (rest.empty() || !IsPathSeparator(rest[0])) return {};  // relative to the drive's directory
+  PathComponents stored;
   AppendComponents(stored, rest);
-  Components board;
-  AppendComponents(board, boardHostDir);
-  size_t most = std::min(board.size(), stored.size());
+  const ParsedPath board = SysParseHostPath(boardHostDir);
+  const size_t most = std::min(board.Parts.size(), stored.size());
   for (size_t k = most; k >= 1; --k) {
-    size_t from = board.size() - k;
+    const size_t from = board.Parts.size() - k;
     bool same = true;
-    for (size_t i = 0; i < k && same; ++i) same = EqualNoCase(board[from + i], stored[i]);
+    for (size_t i = 0; i < k && same; ++i) same = EqualNoCase(board.Parts[from + i], stored[i]);
     if (!same) continue;
-    std::string root = "/";
-    for (size_t i = 0; i < from; ++i) root = Join(root, board[i]);
+    std::string root = board.Base;
+    for (size_t i = 0; i < from; ++i) root = SysJoin(root, board.Parts[i]);
     return root;
   }
   return {};
@@ -422,36 +171,34 @@ std::vector<std::string> BoardHostDirs(std::string_view boardDir) {
   const ResolvedPath board = ResolvePath(boardDir);
   if (!board.Exists) return {};
   std::vector<std::string> dirs = {board.HostPath};
-  if (char* real = realpath(board.HostPath.c_str(), nullptr)) {
-    Components typed, resolved;
+  const std::string real = SysRealPath(board.HostPath);
+  if (!real.empty()) {
+    PathComponents typed, resolved;
     AppendComponents(typed, board.HostPath);
     AppendComponents(resolved, real);
-    if (typed != resolved) dirs.emplace_back(real);
-    free(real);
+    if (typed != resolved) dirs.push_back(real);
   }
   return dirs;
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  return SameFile(SysPathIdentity(a), SysPathIdentity(b));
 }
 
 void MapDrive(char drive, std::string_view hostRoot) {
-  const int index = DriveIndex(Upper(drive));
+  const int index = DriveIndex(UpperAscii(drive));
   if (index >= 0) Files.DriveRoots[index] = hostRoot;
 }
 
 bool SelectDrive(char drive) {
   if (!DriveMapped(drive)) return false;
-  Files.CurrentDrive = Upper(drive);
+  Files.CurrentDrive = UpperAscii(drive);
   return true;
 }
 
 ResolvedPath ResolvePath(std::string_view path) {
   for (const KeptPath& kept : Files.KeptPaths) {
-    if (kept.Path == path && EntryExists(kept.HostPath)) return ResolvedPath{0, kept.HostPath, true, DriveOf(path)};
+    if (kept.Path == path && SysEntryExists(kept.HostPath)) return ResolvedPath{0, kept.HostPath, true, DriveOf(path)};
   }
   ResolvedPath resolved = Walk(Parse(path));
   if (resolved.IoResult == 0 && resolved.Exists && IsAbsolute(path)) {
@@ -473,11 +220,10 @@ uint16_t ChangeDirectory(std::string_view path) {
     if (!SelectDrive(drive)) return IoInvalidDrive;
     if (path.size() == 2) return 0;
   }
-  ParsedPath parsed = Parse(path);
-  ResolvedPath resolved = Walk(parsed);
+  const ParsedPath parsed = Parse(path);
+  const ResolvedPath resolved = Walk(parsed);
   if (resolved.IoResult != 0) return resolved.IoResult == IoInvalidDrive ? IoInvalidDrive : IoPathNotFound;
-  if (!resolved.Exists || !IsDirectory(resolved.HostPath) ||
-      access(resolved.HostPath.c_str(), X_OK) != 0) {
+  if (!resolved.Exists || SysLook(resolved.HostPath) != HostEntry::Directory || !SysCanEnter(resolved.HostPath)) {
     return IoPathNotFound;
   }
   // A host path has no drive whose directory DOS would remember.

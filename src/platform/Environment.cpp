@@ -38,9 +38,7 @@ void ResetPlatform() {
 }
 
 EnvironmentRecord DetectEnvironment() {
-  // No DESQview and no Windows host here: the key wait blocks in the
-  // operating system instead of giving up time slices.
-  return {Console.Monochrome ? MonoSegment : ColourSegment, Console.Rows != 0 ? Console.Rows : RowsWhenUnreported};
+  return {Console.Monochrome, Console.Rows != 0 ? Console.Rows : RowsWhenUnreported};
 }
 
 void SetLocaleFromEnvironment() {

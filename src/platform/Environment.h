@@ -6,12 +6,9 @@
 
 namespace quor {
 
-constexpr uint16_t ColourSegment = 0xB800;
-constexpr uint16_t MonoSegment = 0xB000;
-
 // What start-up finds of the screen; the toolkit's set-up applies it.
 struct EnvironmentRecord {
-  uint16_t VideoSegment;  // a terminal without colours plays the monochrome adapter
+  bool Monochrome;  // no colours to be had, or none wanted (NO_COLOR)
   uint8_t ScreenRows;
 };
 

@@ -11,9 +11,10 @@
 #include "platform/Cp437Text.h"
 #include "platform/DosPaths.h"
 #include "platform/Environment.h"
+#include "platform/FileChecks.h"
 #include "platform/SharedFiles.h"
+#include "platform/SystemWords.h"
 #include "review/ReviewState.h"
-#include "tui/FileChecks.h"
 #include "tui/Strings.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
@@ -64,8 +65,9 @@ std::string FitPathToRow(UsageCause cause, const std::string& given) {
 
 int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 5, UsageColour, "  You must run Quor with one commandline parameter, the path to your");
-  WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. /srv/dos/RG).  For example");
-  WriteAt(MessageCol, 8, ExampleColour, "quor /srv/dos/RG");
+  const std::string example(HostWords().ExampleBoardDir);
+  WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. " + example + ").  For example");
+  WriteAt(MessageCol, 8, ExampleColour, "quor " + example);
   WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
@@ -86,7 +88,8 @@ void ShowUnmappedDrive(char drive) {
 
 std::string UnmappedDriveText(char drive) {
   const std::string letter(1, drive);
-  return "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its Linux directory";
+  return "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its " +
+         std::string(HostWords().HostDirectory);
 }
 
 std::string FailureReason(uint16_t ioResult, int sysError) {
@@ -110,7 +113,9 @@ namespace {
 std::string MissingDriveRoot(const std::string& path) {
   const char drive = DriveOf(path);
   if (drive == 0 || !DriveMapped(drive)) return {};
+  // A drive that is the system's own (on Windows) has no setting to blame.
   const std::string& root = Files.DriveRoots[drive - 'A'];
+  if (root.empty()) return {};
   ResolvedPath where = ResolvePath(root);
   return where.Exists ? std::string() : root;
 }

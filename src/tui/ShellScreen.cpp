@@ -2,12 +2,12 @@
 // the terminal while the interpreter runs, and restored with the cursor.
 #include "tui/ShellScreen.h"
 
-#include <string.h>
 
 #include <string>
 
 #include "platform/Cp437Text.h"
 #include "platform/Environment.h"
+#include "platform/SharedFiles.h"
 #include "platform/ShellOut.h"
 #include "terminal/Console.h"
 #include "tui/Keyboard.h"
@@ -18,7 +18,6 @@ namespace quor {
 
 namespace {
 
-constexpr uint8_t HiddenCursor = 2;
 constexpr uint8_t PromptCol = 1, PromptRow = 7;
 // POSIX shells know "exit", not "EXIT".
 constexpr ConsoleText PromptLines[] = {
@@ -35,7 +34,7 @@ constexpr std::string_view KeyHint = "Press a key to return to the program.  ";
 // key is pressed, or the failure would flash by unread. That key is the
 // failure's: the caller's wait still returns the hot key.
 void TellNoInterpreter(const InterpreterRun& run) {
-  std::string line = "Unable to run the command interpreter: " + std::string(strerror(run.SysError));
+  std::string line = "Unable to run the command interpreter: " + SystemErrorWords(run.SysError);
   if (line.size() > static_cast<size_t>(ScreenColumns)) line.resize(ScreenColumns);
   WriteAt(1, FailureRow, FailureColour, line);
   // The last one tried, its end kept: the file's name tells it apart.
@@ -59,7 +58,7 @@ void ShellOut() {
   auto* image = static_cast<ScreenImage*>(Allocate(sizeof(ScreenImage)));
   if (image != nullptr) SaveScreen(*image);
   ClearScreen();
-  const uint8_t cursorState = Toolkit.CursorState;
+  const CursorLook cursor = Toolkit.Cursor;
   CursorOn();
   for (const ConsoleText& line : PromptLines) WriteAt(line.Col, line.Row, line.Attr, line.Text);
   SetCursorPos(PromptCol, PromptRow);
@@ -69,7 +68,7 @@ void ShellOut() {
   ConsoleShellEnd();
   if (!run.Started) TellNoInterpreter(run);
 
-  if (cursorState == HiddenCursor) CursorOff();
+  SetCursorLook(cursor);
   if (image != nullptr) {
     // A break at the failure's key wait ends the run: its mark and the
     // failure stay on the last screen.

@@ -23,13 +23,13 @@ void ToolkitSetup(const EnvironmentRecord& found) {
   Toolkit.ShellHotKeyEnabled = true;
   Toolkit.ShellHotKey = AltJKey;
   for (uint8_t n = 0; n < 10; ++n) Toolkit.CaretPalette[n] = n;
-  Toolkit.VideoSegment = found.VideoSegment;
+  Toolkit.Monochrome = found.Monochrome;
   Toolkit.FieldFillColour = 0x07;
   Toolkit.ScreenWindow = {1, 1, found.ScreenRows, ScreenColumns};
   Toolkit.ScreenRows = static_cast<uint8_t>(Toolkit.ScreenWindow.Bottom - Toolkit.ScreenWindow.Top + 1);
   // The cell array is the screen: it holds exactly ScreenRows rows.
   Toolkit.VideoMemory.resize(static_cast<size_t>(Toolkit.ScreenRows) * ScreenColumns * 2, 0);
-  Toolkit.CurrentAttr = Toolkit.VideoSegment == ColourSegment ? 0x0F : 0x07;
+  Toolkit.CurrentAttr = Toolkit.Monochrome ? 0x07 : 0x0F;
   CursorOn();
   SetCursorPos(1, 1);
   Toolkit.SharedScreenImage = static_cast<ScreenImage*>(Allocate(sizeof(ScreenImage)));

@@ -24,7 +24,7 @@ struct ScreenWindowRecord {
 
 struct ToolkitState {
   // What start-up found and fixed.
-  uint16_t VideoSegment;  // B800h colour, B000h monochrome
+  bool Monochrome;  // the screen is shown without colours
   ScreenWindowRecord ScreenWindow;
   uint8_t ScreenRows;
   uint16_t ShellHotKey;
@@ -39,9 +39,7 @@ struct ToolkitState {
   std::vector<uint8_t> VideoMemory;
 
   // The cursor.
-  uint8_t CursorState;  // 0 shown, 2 hidden
-  uint8_t CursorStart, CursorEnd;  // shape; both 0 hides it
-  bool CursorHidden;
+  CursorLook Cursor;
   uint8_t CursorCol, CursorRow;  // 1-based
 
   uint16_t LastKey;
@@ -51,7 +49,7 @@ extern ToolkitState Toolkit;
 
 // Zeroes the whole state and sizes the video memory for `rows` rows.
 void ResetToolkit(uint8_t rows);
-// The set-up from what start-up detected: the adapter and screen size, the
+// The set-up from what start-up detected: colours or none, the screen size, the
 // shell hot key, the caret palette, the attribute, the cursor and
 // SharedScreenImage. Draws nothing.
 void ToolkitSetup(const EnvironmentRecord& found);

@@ -62,20 +62,16 @@ void RestoreScreen(const ScreenImage& image) {
   std::copy_n(image.begin(), ImageCellBytes(), Toolkit.VideoMemory.begin());
 }
 
-void SetCursorShape(uint8_t start, uint8_t end) {
-  Toolkit.CursorStart = start;
-  Toolkit.CursorEnd = end;
-  Toolkit.CursorHidden = start == 0 && end == 0;
+void SetCursorLook(CursorLook look) {
+  Toolkit.Cursor = look;
 }
 
 void CursorOn() {
-  Toolkit.CursorState = 0;
-  SetCursorShape(7, 8);
+  SetCursorLook(CursorLook::Normal);
 }
 
 void CursorOff() {
-  Toolkit.CursorState = 2;
-  SetCursorShape(0, 0);
+  SetCursorLook(CursorLook::Hidden);
 }
 
 void SetCursorPos(uint8_t col, uint8_t row) {
@@ -118,15 +114,7 @@ uint8_t CellAttr(int col, int row) {
 }
 
 ScreenCells ScreenView() {
-  // As near as a terminal comes to the cursor's shape: a tall one (more than
-  // lines 7 to 8) is its very visible cursor.
-  CursorLook look = CursorLook::Normal;
-  if (Toolkit.CursorHidden) {
-    look = CursorLook::Hidden;
-  } else if (Toolkit.CursorEnd - Toolkit.CursorStart >= 4) {
-    look = CursorLook::Tall;
-  }
-  return {Toolkit.VideoMemory, Toolkit.ScreenRows, Toolkit.CursorCol, Toolkit.CursorRow, look};
+  return {Toolkit.VideoMemory, Toolkit.ScreenRows, Toolkit.CursorCol, Toolkit.CursorRow, Toolkit.Cursor};
 }
 
 }  // namespace quor

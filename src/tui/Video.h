@@ -13,7 +13,8 @@ namespace quor {
 void WriteAt(uint8_t col, uint8_t row, uint8_t attr, std::string_view text);
 void SaveScreen(ScreenImage& image);
 void RestoreScreen(const ScreenImage& image);
-void SetCursorShape(uint8_t start, uint8_t end);
+void SetCursorLook(CursorLook look);
+// The normal cursor, and none.
 void CursorOn();
 void CursorOff();
 void SetCursorPos(uint8_t col, uint8_t row);

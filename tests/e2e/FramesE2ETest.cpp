@@ -12,7 +12,7 @@
 
 #include "support/BoardWriter.h"
 #include "support/PtyScreen.h"
-#include "support/ReviewFixtures.h"
+#include "support/ReviewFixturesLinux.h"
 
 namespace quor::test {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "support/BoardWriter.h"
 #include "support/PtyScreen.h"
-#include "support/ReviewFixtures.h"
+#include "support/ReviewFixturesLinux.h"
 
 extern char** environ;
 

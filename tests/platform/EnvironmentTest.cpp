@@ -29,23 +29,22 @@ TEST(Environment, AdapterAndScreenSize) {
     const char* name;
     bool monochrome;
     uint8_t consoleRows;
-    uint16_t segment;
     uint8_t attr;
     uint8_t rows;
   };
   const std::vector<Case> cases = {
-      {"monochrome", true, 25, 0xB000, 0x07, 25},
-      {"colour", false, 25, 0xB800, 0x0F, 25},
-      {"colour on 24 rows", false, 24, 0xB800, 0x0F, 24},
-      {"43 rows", false, 43, 0xB800, 0x0F, 43},
-      {"50 rows", false, 50, 0xB800, 0x0F, 50},
-      {"monochrome on 50 rows", true, 50, 0xB000, 0x07, 50},
-      {"no row count reported", false, 0, 0xB800, 0x0F, 25},
+      {"monochrome", true, 25, 0x07, 25},
+      {"colour", false, 25, 0x0F, 25},
+      {"colour on 24 rows", false, 24, 0x0F, 24},
+      {"43 rows", false, 43, 0x0F, 43},
+      {"50 rows", false, 50, 0x0F, 50},
+      {"monochrome on 50 rows", true, 50, 0x07, 50},
+      {"no row count reported", false, 0, 0x0F, 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartUp(c.consoleRows, c.monochrome);
-    EXPECT_EQ(Toolkit.VideoSegment, c.segment);
+    EXPECT_EQ(Toolkit.Monochrome, c.monochrome);
     EXPECT_EQ(Toolkit.CurrentAttr, c.attr);
     EXPECT_EQ(Toolkit.FieldFillColour, 0x07);
     EXPECT_EQ(Toolkit.ScreenRows, c.rows);
@@ -64,10 +63,7 @@ TEST(Environment, AdapterAndScreenSize) {
 
 TEST(Environment, StateAfterSetUp) {
   StartUp(25, false);
-  EXPECT_EQ(Toolkit.CursorState, 0);
-  EXPECT_FALSE(Toolkit.CursorHidden);
-  EXPECT_EQ(Toolkit.CursorStart, 7);
-  EXPECT_EQ(Toolkit.CursorEnd, 8);
+  EXPECT_EQ(Toolkit.Cursor, CursorLook::Normal);
   EXPECT_EQ(Toolkit.CursorCol, 1);
   EXPECT_EQ(Toolkit.CursorRow, 1);
   for (uint8_t n = 0; n < 10; ++n) {
@@ -105,7 +101,7 @@ TEST(Environment, FailedAllocationYieldsNull) {
   EXPECT_EQ(Toolkit.SharedScreenImage, nullptr);
   // The rest of the set-up still happened.
   EXPECT_EQ(Toolkit.CurrentAttr, 0x0F);
-  EXPECT_EQ(Toolkit.CursorState, 0);
+  EXPECT_EQ(Toolkit.Cursor, CursorLook::Normal);
   ToolkitRelease();
 
   ResetPlatform();

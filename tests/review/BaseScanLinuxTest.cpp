@@ -19,7 +19,7 @@
 #include "platform/SharedFilesLinux.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
-#include "support/ReviewFixtures.h"
+#include "support/ReviewFixturesLinux.h"
 #include "support/ScreenText.h"
 
 namespace quor::test {
@@ -496,6 +496,62 @@ TEST(BaseScanLinuxTest, AWriteThatTakesNothingEndsTheReview) {
   EXPECT_EQ(told, "Review stopped: unable to update " + BuiltHeaderPath(paths, "ONE") + "\n" +
                       RowWithPath("nothing could be written: ", paths.HeaderFiles[0]) + "\n");
   ExpectFiles(before);
+}
+
+TEST(BaseScanTest, RecordLockedPastTheWaitIsSkipped) {
+  const char* kinds[] = {"ofd", "classic"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    const OneBaseBoard board({Header("a", 4), Header("b", 4), Header("c", 4)});
+    const BoardPaths& paths = board.Paths;
+    const Snapshot& before = board.Before;
+
+    Peer peer;
+    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "1", "-1", kind}));
+    // The second record is never offered: the keys serve the first and third.
+    EXPECT_EQ(RunBoard(paths, "CVC", 200), 0);
+    peer.LetGo();
+    EXPECT_EQ(peer.Line(), "held 4");
+    ExpectFiles(before, {{paths.HeaderFiles[0], WithBytes(before.Bytes[3], {{652 + StatusAt, 0}})}});
+    EXPECT_EQ(Trimmed(RowText(10)), "Offered 2, validated 1, deleted 0.");
+    EXPECT_EQ(Trimmed(RowText(11)), "Skipped 1 locked by another program.");
+    EXPECT_TRUE(RowAttrIs(11, 1, 36, 12));
+  }
+}
+
+// A lock over the whole file holds every record: none is offered, and the
+// closing screen says how many were passed over.
+TEST(BaseScanTest, WholeFileLockedIsToldAsSkipped) {
+  const OneBaseBoard board({Header("a", 4), Header("seen", 0), Header("c", 4)});
+  const BoardPaths& paths = board.Paths;
+  const Snapshot& before = board.Before;
+
+  Peer peer;
+  ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "-1", "-1"}));
+  // An offer would run out of keys and end in 255.
+  EXPECT_EQ(RunBoard(paths, "", 100), 0);
+  peer.LetGo();
+  EXPECT_EQ(peer.Line(), "held 4");
+  ExpectFiles(before);
+  EXPECT_EQ(Trimmed(RowText(10)), "Offered 0, validated 0, deleted 0.");
+  EXPECT_EQ(Trimmed(RowText(11)), "Skipped 2 locked by another program.");
+}
+
+TEST(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the end-to-end test covers it";
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+  BoardPaths paths = WriteBoard(dir.Path, layout);
+  ASSERT_EQ(chmod(paths.HeaderFiles[0].c_str(), 0444), 0);
+  Snapshot before = Take(paths);
+
+  EXPECT_EQ(RunBoard(paths, "VC"), 5);
+  ExpectFiles(before);
+  EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to update " + BuiltHeaderPath(paths, "ONE"));
+  EXPECT_TRUE(RowAttrIs(5, 1, 10, 12));
+  EXPECT_EQ(Trimmed(RowText(6)), "Error number: 5");
+  EXPECT_TRUE(RowAttrIs(6, 1, 10, 11));
 }
 
 }  // namespace

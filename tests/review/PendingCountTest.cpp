@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemWords.h"
 #include "Quor.h"
 #include "support/BoardWriter.h"
 #include "support/ReviewFixtures.h"
@@ -23,14 +24,6 @@ namespace {
 
 constexpr uint8_t Unv = 4;
 constexpr uint8_t Del = 1;
-
-void ClearDriveVariables() {
-  std::string name = "QUOR_DRIVE_A";
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    name.back() = letter;
-    unsetenv(name.c_str());
-  }
-}
 
 struct PendingFixture : ::testing::Test {
   void SetUp() override { ClearDriveVariables(); }
@@ -156,12 +149,12 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
       {"a drive not mapped",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
-         s.DosBoardDir = "C:\\";
+         s.DosBoardDir = "Q:\\";
        },
        none, 3,
        [](const BoardPaths&) {
-         return std::string("quor: unable to read C:\\DATA\\SCHEME.DAT: directory not found (error 3); Drive C: is not mapped: "
-                            "set QUOR_DRIVE_C to its Linux directory\n");
+         return "quor: unable to read Q:\\DATA\\SCHEME.DAT: directory not found (error 3); Drive Q: is not mapped: "
+                            "set QUOR_DRIVE_Q to its " + std::string(HostWords().HostDirectory) + "\n";
        }},
   };
   for (const Row& r : rows) {

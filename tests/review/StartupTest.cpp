@@ -18,10 +18,12 @@
 #include "Quor.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "platform/SystemWords.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
 #include "support/ReviewFixtures.h"
 #include "support/Samples.h"
+#include "review/StartupFixture.h"
 #include "support/ScreenText.h"
 #include "terminal/Console.h"
 #include "tui/Toolkit.h"
@@ -31,77 +33,19 @@ namespace quor::test {
 namespace {
 
 const char* const UsageLine1 = "  You must run Quor with one commandline parameter, the path to your";
-const char* const UsageLine2 = "  Renegade directory (e.g. /srv/dos/RG).  For example";
-const char* const UsageExample = "quor /srv/dos/RG";
+const std::string UsageLine2 =
+    "  Renegade directory (e.g. " + std::string(HostWords().ExampleBoardDir) + ").  For example";
+const std::string UsageExample = "quor " + std::string(HostWords().ExampleBoardDir);
 const char* const NothingWaiting = "No unvalidated messages found.";
 const char* const NoneOffered = "Offered 0, validated 0, deleted 0.";
-
-struct ScreenRow {
-  int Row;
-  std::string Text;  // from column 1; the rest of the row is blank
-  uint8_t Attr;
-};
-
-void ExpectNotice() {
-  EXPECT_EQ(RowText(1).find("Quor 1.01"), RowText(1).find_first_not_of(' '));
-  EXPECT_TRUE(RowAttrIs(1, 1, 80, 15));
-  EXPECT_TRUE(RowAttrIs(2, 1, 80, 11));
-  EXPECT_TRUE(RowAttrIs(3, 1, 80, 3));
-  EXPECT_NE(RowText(2).find_first_not_of(' '), std::string::npos);
-  EXPECT_NE(RowText(3).find_first_not_of(' '), std::string::npos);
-}
-
-void ExpectRows(const std::vector<ScreenRow>& rows) {
-  for (int row = 4; row <= 25; ++row) {
-    SCOPED_TRACE("row " + std::to_string(row));
-    std::string expected(80, ' ');
-    const ScreenRow* wanted = nullptr;
-    for (const ScreenRow& r : rows) {
-      if (r.Row == row) wanted = &r;
-    }
-    if (wanted != nullptr) expected.replace(0, wanted->Text.size(), wanted->Text);
-    EXPECT_EQ(RowText(row), expected);
-    if (wanted != nullptr) {
-      EXPECT_TRUE(RowAttrIs(row, 1, static_cast<int>(wanted->Text.size()), wanted->Attr));
-    }
-  }
-}
-
-void ExpectCursorAtEnd(bool hidden) {
-  EXPECT_EQ(Toolkit.CursorCol, 1);
-  EXPECT_EQ(Toolkit.CursorRow, 20);
-  EXPECT_EQ(Toolkit.CursorState, hidden ? 2 : 0);
-}
-
-// Standard output and error go to `out` and `err` (or nowhere).
-int RunHeadless(const std::vector<std::string>& args, std::string* err = nullptr, std::string* out = nullptr) {
-  std::string ignored;
-  RunOptions options;
-  options.Headless = true;
-  options.Err = err != nullptr ? err : &ignored;
-  options.Out = out != nullptr ? out : &ignored;
-  return RunQuor(args, options);
-}
-
-void ClearDriveVariables() {
-  std::string name = "QUOR_DRIVE_A";
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    name.back() = letter;
-    unsetenv(name.c_str());
-  }
-}
-
-struct StartupFixture : ::testing::Test {
-  void SetUp() override { ClearDriveVariables(); }
-  void TearDown() override { ClearDriveVariables(); }
-};
 
 TEST_F(StartupFixture, UsageExitsNameTheirCause) {
   TempDir dir;
   BoardPaths board = WriteBoard(dir.Path + "", BoardSpec{});
   TempDir empty;
   const std::string count = "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
-  const std::string UnmappedDrive = "Drive C: is not mapped: set QUOR_DRIVE_C to its Linux directory";
+  const std::string UnmappedDrive =
+      "Drive Q: is not mapped: set QUOR_DRIVE_Q to its " + std::string(HostWords().HostDirectory);
   // Too long for row 10: the row keeps the path's end.
   const std::string longPath = dir.Path + "/" + std::string(70, 'a') + "/" + std::string(60, 'b') + "/end";
   struct Row {
@@ -123,8 +67,8 @@ TEST_F(StartupFixture, UsageExitsNameTheirCause) {
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path, "No RENEGADE.DAT in " + empty.Path},
       {"the data directory by mistake", {board.DataDir}, "No RENEGADE.DAT in " + board.DataDir,
        "No RENEGADE.DAT in " + board.DataDir},
-      {"a drive not mapped", {"C:\\RG\\"}, "No such directory: C:\\RG\\",
-       "No such directory: C:\\RG\\; " + UnmappedDrive, UnmappedDrive},
+      {"a drive not mapped", {"Q:\\RG\\"}, "No such directory: Q:\\RG\\",
+       "No such directory: Q:\\RG\\; " + UnmappedDrive, UnmappedDrive},
       {"an empty argument", {""}, "No RENEGADE.DAT in \"\"", "No RENEGADE.DAT in \"\""},
       {"a long path", {longPath}, "No such directory: ..." + longPath.substr(longPath.size() - 58),
        "No such directory: " + longPath},
@@ -183,7 +127,7 @@ TEST_F(StartupFixture, StartUpFailures) {
        },
        nullptr, 3,
        {{6, "Unable to read SCHEME.DAT", 12},
-        {8, "Drive D: is not mapped: set QUOR_DRIVE_D to its Linux directory", 7}},
+        {8, "Drive D: is not mapped: set QUOR_DRIVE_D to its " + std::string(HostWords().HostDirectory), 7}},
        "directory not found", "D:\\DATA\\SCHEME.DAT"},
       // The setting is the cause, not the file: it is what row 7 names.
       {"DataDir on a drive mapped to a missing directory",
@@ -276,107 +220,6 @@ TEST_F(StartupFixture, BoardsThatStart) {
       EXPECT_EQ(Review.UiPalette.FieldFillChar, 249);
       EXPECT_EQ(Review.TextBuffer, nullptr);
     }
-    unsetenv("QUOR_DRIVE_C");
-  }
-}
-
-TEST_F(StartupFixture, WithoutTheVariableOnlyTheBoardsPathTellsTheDrive) {
-  TempDir dir, elsewhere;
-  BoardSpec layout;
-  layout.PathForm = StoredPathForm::Dos;
-  BoardPaths board = WriteBoard(dir.Path, layout);
-  // A link is followed to the board's real directory, .../RG: inferred.
-  std::string link = elsewhere.Path + "/node";
-  ASSERT_EQ(symlink(board.BoardDir.c_str(), link.c_str()), 0);
-  EXPECT_EQ(RunHeadless({link}), 0);
-
-  BoardSpec renamed = layout;
-  renamed.HostBoardSubdir = "node1";
-  BoardSpec atRoot = layout;
-  atRoot.DosBoardDir = "C:\\";
-  for (const BoardSpec& other : {renamed, atRoot}) {
-    SCOPED_TRACE(other.DosBoardDir);
-    TempDir otherRoot;
-    BoardPaths copy = WriteBoard(otherRoot.Path, other);
-    EXPECT_EQ(RunHeadless({copy.BoardDir}), 3);
-    ExpectRows({{6, "Unable to read SCHEME.DAT", 12},
-                {7, "directory not found: " + other.DosBoardDir + "DATA\\SCHEME.DAT", 7},
-                {8, "Drive C: is not mapped: set QUOR_DRIVE_C to its Linux directory", 7}});
-    ExpectCursorAtEnd(true);
-  }
-}
-
-// The drive is inferred from where the board named lies, as typed and then
-// with links resolved; a QUOR_DRIVE_C left in the environment that names
-// another directory is passed over and said so on row 12. Told by which
-// board's header the decision lands in.
-TEST_F(StartupFixture, TheBoardNamedIsTheBoardReviewed) {
-  struct Row {
-    const char* name;
-    const char* hostBoardSubdir;  // the named board's real directory below its drive
-    bool throughLink;             // named as LINKS/RG, a link to it
-    bool messagesBesideBoard;     // its message directory C:\MSGS\, beside the board
-    enum { Unset, Other, SameOtherwiseSpelt, Missing } drive;
-    const char* noteRoot;         // the drive the note gives: "named", "link", or none
-  };
-  const Row rows[] = {
-      {"a stale QUOR_DRIVE_C is passed over", "RG", false, false, Row::Other, "named"},
-      {"one naming the same directory is no news", "RG", false, false, Row::SameOtherwiseSpelt, nullptr},
-      {"one naming a missing directory is passed over", "RG", false, false, Row::Missing, "named"},
-      {"a link to a directory of another name", "node1", true, false, Row::Unset, nullptr},
-      {"a link, and a stale QUOR_DRIVE_C", "node1", true, false, Row::Other, "link"},
-      // The link's own place has RG\DATA but no MSGS: the real place is taken.
-      {"a link, the messages beside the board", "RG", true, true, Row::Other, "named"},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    TempDir named, other, links;
-    BoardSpec layout;
-    layout.PathForm = StoredPathForm::Dos;
-    layout.HostBoardSubdir = r.hostBoardSubdir;
-    if (r.messagesBesideBoard) layout.StoredMsgDir = "C:\\MSGS\\";
-    layout.Bases = {Base("General", "GENERAL", {Header("named", 4)})};
-    BoardPaths board = WriteBoard(named.Path, layout);
-    if (r.messagesBesideBoard) std::filesystem::rename(board.MsgDir, named.Path + "/MSGS");
-    BoardSpec otherLayout;
-    otherLayout.PathForm = StoredPathForm::Dos;
-    otherLayout.Bases = {Base("General", "GENERAL", {Header("other", 4)})};
-    BoardPaths otherBoard = WriteBoard(other.Path, otherLayout);
-    std::string argument = board.BoardDir;
-    if (r.throughLink) {
-      argument = links.Path + "/RG";
-      ASSERT_EQ(symlink(board.BoardDir.c_str(), argument.c_str()), 0);
-    }
-    const std::string given = r.drive == Row::Other ? other.Path
-                              : r.drive == Row::SameOtherwiseSpelt ? named.Path + "/./"
-                                                                   : named.Path + "/nowhere";
-    if (r.drive != Row::Unset) setenv("QUOR_DRIVE_C", given.c_str(), 1);
-    const std::string headerFile = r.messagesBesideBoard ? named.Path + "/MSGS/GENERAL.HDR" : board.HeaderFiles[0];
-    const auto named0 = ReadFileBytes(headerFile);
-    const auto other0 = ReadFileBytes(otherBoard.HeaderFiles[0]);
-
-    std::string ignored;
-    RunOptions options;
-    options.Headless = true;
-    options.Keys = {'V', 'C'};
-    options.Err = &ignored;
-    options.Out = &ignored;
-    EXPECT_EQ(RunQuor({argument}, options), 0);
-    EXPECT_NE(ReadFileBytes(headerFile), named0);
-    EXPECT_EQ(ReadFileBytes(otherBoard.HeaderFiles[0]), other0);
-    std::vector<ScreenRow> expected = {{10, "Offered 1, validated 1, deleted 0.", 11}};
-    if (r.noteRoot != nullptr) {
-      const std::string root = std::string(r.noteRoot) == "link" ? links.Path : named.Path;
-      const std::string note = "QUOR_DRIVE_C=" + given + " not used: drive C: is " + root + ", where the board named lies";
-      // Longer than a row: it goes on on the next, after a whole word.
-      ASSERT_GT(note.size(), 80u);
-      const std::string first = Trimmed(RowText(12));
-      EXPECT_LE(first.size(), 80u);
-      EXPECT_EQ(note.compare(0, first.size() + 1, first + " "), 0) << first;
-      expected.push_back({12, first, 7});
-      expected.push_back({13, note.substr(first.size() + 1), 7});
-    }
-    ExpectRows(expected);
     unsetenv("QUOR_DRIVE_C");
   }
 }
@@ -495,13 +338,13 @@ TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
       {"an input/output error", {5, false, "C:\\RG\\MSGS\\GENERAL.HDR", EIO}, 5,
        {{5, "Review stopped: unable to read C:\\RG\\MSGS\\GENERAL.HDR", 12},
         {6, "Error number: 5", 11},
-        {7, std::string(strerror(EIO)) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
+        {7, SystemErrorWords(EIO) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
         {10, NoneOffered, 11}}, false},
       // Every node reads the byte already: the screen says what is not known.
       {"an update whose sync failed", {5, true, "C:\\RG\\MSGS\\GENERAL.HDR", EIO, 0, true}, 5,
        {{5, "Review stopped: unable to update C:\\RG\\MSGS\\GENERAL.HDR", 12},
         {6, "Error number: 5", 11},
-        {7, "written, not confirmed on disk: " + std::string(strerror(EIO)) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
+        {7, "written, not confirmed on disk: " + SystemErrorWords(EIO) + ": C:\\RG\\MSGS\\GENERAL.HDR", 7},
         {10, NoneOffered, 11}}, false},
   };
   for (const Row& r : rows) {

@@ -74,6 +74,14 @@ void MakeDirs(const std::string& path) {
 
 }  // namespace
 
+void ClearDriveVariables() {
+  std::string name = "QUOR_DRIVE_A";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    name.back() = letter;
+    unsetenv(name.c_str());
+  }
+}
+
 TempDir::TempDir() {
   char pattern[] = "/tmp/quor-test-XXXXXX";
   if (mkdtemp(pattern) != nullptr) Path = pattern;

@@ -26,6 +26,10 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
 };
 
+// No drive mapping from the test's own environment (QUOR_DRIVE_A .. Z)
+// leaks into a case.
+void ClearDriveVariables();
+
 // Record sizes of the files written here.
 constexpr size_t ClassicConfigBytes = 9471;
 constexpr size_t ModernConfigBytes = 11392;

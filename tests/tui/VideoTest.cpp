@@ -158,33 +158,28 @@ TEST(ClearWindow, StaysInsideTheArray) {
   EXPECT_EQ(Toolkit.CursorRow, 23);
 }
 
-TEST(Cursor, ShapeStateAndPosition) {
+TEST(Cursor, LookAndPosition) {
   struct Case {
     const char* name;
     void (*step)();
-    uint8_t state, start, end;
-    bool hidden;
+    CursorLook look;
   };
   const std::vector<Case> cases = {
-      {"lines 0 to 5 show a cursor", [] { SetCursorShape(0, 5); }, 9, 0, 5, false},
-      {"only 0 and 0 hide it", [] { SetCursorShape(0, 0); }, 9, 0, 0, true},
-      {"CursorOff hides it", [] { CursorOff(); }, 2, 0, 0, true},
-      {"CursorOff then CursorOn: lines 7 to 8",
+      {"a tall cursor", [] { SetCursorLook(CursorLook::Tall); }, CursorLook::Tall},
+      {"CursorOff hides it", [] { CursorOff(); }, CursorLook::Hidden},
+      {"CursorOff then CursorOn: the normal one",
        [] {
          CursorOff();
          CursorOn();
        },
-       0, 7, 8, false},
+       CursorLook::Normal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetToolkit(25);
-    Toolkit.CursorState = 9;  // neither 0 nor 2: a shape call must not touch it
     c.step();
-    EXPECT_EQ(Toolkit.CursorState, c.state);
-    EXPECT_EQ(Toolkit.CursorStart, c.start);
-    EXPECT_EQ(Toolkit.CursorEnd, c.end);
-    EXPECT_EQ(Toolkit.CursorHidden, c.hidden);
+    EXPECT_EQ(Toolkit.Cursor, c.look);
+    EXPECT_EQ(ScreenView().Cursor, c.look) << "the console is handed the same look";
   }
 
   SetCursorPos(1, 20);

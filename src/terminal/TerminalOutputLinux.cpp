@@ -10,8 +10,8 @@
 #include "terminal/CellStyle.h"
 #include "terminal/Glyphs.h"
 #include "terminal/RowDiff.h"
-#include "terminal/TerminalState.h"
-#include "terminal/TerminalWrite.h"
+#include "terminal/TerminalStateLinux.h"
+#include "terminal/TerminalWriteLinux.h"
 
 #include <curses.h>
 

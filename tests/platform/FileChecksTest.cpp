@@ -1,6 +1,6 @@
 // CheckDirectory and FileExists: the drive forms, the trailing separator,
 // the current drive put back, find-first patterns.
-#include "tui/FileChecks.h"
+#include "platform/FileChecks.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,7 +1,7 @@
 // The gathering of a frame: terminfo strings and the program's own bytes
 // appended in memory, ncurses' output taken from a file in memory that
 // stands in for the terminal while a frame is drawn, and one write of it all.
-#include "terminal/TerminalWrite.h"
+#include "terminal/TerminalWriteLinux.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "terminal/TerminalState.h"
+#include "terminal/TerminalStateLinux.h"
 
 #include <curses.h>
 // <term.h> defines macros such as `lines` and `columns`: it comes last.

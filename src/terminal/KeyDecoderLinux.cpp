@@ -1,7 +1,7 @@
 // The key decoder: what ncurses delivers (bytes, and the KEY_ codes of
 // what it recognised) turned into console key bytes, or "need more" for a
 // key still arriving. Pure: the terminal's bindings come in as a value.
-#include "terminal/KeyDecoder.h"
+#include "terminal/KeyDecoderLinux.h"
 
 #include <curses.h>
 
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/Glyphs.h"
+#include "terminal/PcKeys.h"
 
 namespace quor {
 
@@ -17,22 +17,6 @@ namespace {
 
 
 constexpr uint8_t Esc = 27;
-
-// What one key comes to: a character code, or 0 and a scan code.
-struct ConsoleKey {
-  uint8_t Char;
-  uint8_t Scan;  // used when Char is 0
-};
-
-constexpr ConsoleKey Ordinary(uint8_t ch) {
-  return {ch, 0};
-}
-constexpr ConsoleKey Extended(uint8_t scan) {
-  return {0, scan};
-}
-constexpr ConsoleKey Unknown() {
-  return {0, UnknownKeyScan};
-}
 
 // A key that ncurses names, what it gives, and what it gives after an ESC
 // (a terminal that sends Alt as an ESC prefix); AltScan 0: no Alt form.
@@ -48,12 +32,9 @@ std::optional<NamedKey> FunctionKey(int code) {
   if (code < KEY_F(1) || code > KEY_F(63)) return std::nullopt;
   const int n = code - KEY_F(1);
   const int block = n / 12;
-  const int key = n % 12;
-  constexpr uint8_t FirstTen[] = {59, 84, 94, 94, 104, 104};
-  constexpr uint8_t ElevenTwelve[] = {133, 135, 137, 137, 139, 139};
-  const uint8_t scan = static_cast<uint8_t>(key < 10 ? FirstTen[block] + key : ElevenTwelve[block] + key - 10);
-  uint8_t alt = 0;
-  if (block == 0) alt = static_cast<uint8_t>(key < 10 ? 104 + key : 139 + key - 10);
+  const int key = n % 12 + 1;
+  const uint8_t scan = FunctionKeyScan(key, block == 1 || block == 3 || block == 5, block == 2 || block == 3, block >= 4);
+  const uint8_t alt = block == 0 ? FunctionKeyScan(key, false, false, true) : 0;
   return NamedKey{Extended(scan), alt};
 }
 
@@ -62,23 +43,29 @@ struct NamedKeyRow {
   NamedKey Key;
 };
 
+// A cursor key plain, and with Alt after an ESC.
+NamedKey Cursor(CursorKey key) {
+  const CursorScans scans = CursorKeyScans(key);
+  return {Extended(scans.Plain), scans.Alt};
+}
+
 // Shifted cursor keys give the same codes as plain ones, as on the PC.
 const NamedKeyRow NamedKeys[] = {
-    {KEY_HOME, {Extended(71), 151}},     {KEY_A1, {Extended(71), 151}},
-    {KEY_FIND, {Extended(71), 151}},     {KEY_SHOME, {Extended(71), 151}},
-    {KEY_UP, {Extended(72), 152}},       {KEY_SR, {Extended(72), 152}},
-    {KEY_PPAGE, {Extended(73), 153}},    {KEY_A3, {Extended(73), 153}},
-    {KEY_SPREVIOUS, {Extended(73), 153}}, {KEY_LEFT, {Extended(75), 155}},
-    {KEY_SLEFT, {Extended(75), 155}},    {KEY_B2, {Extended(76), 0}},
-    {KEY_RIGHT, {Extended(77), 157}},    {KEY_SRIGHT, {Extended(77), 157}},
-    {KEY_END, {Extended(79), 159}},      {KEY_C1, {Extended(79), 159}},
-    {KEY_SELECT, {Extended(79), 159}},   {KEY_SEND, {Extended(79), 159}},
-    {KEY_DOWN, {Extended(80), 160}},     {KEY_SF, {Extended(80), 160}},
-    {KEY_NPAGE, {Extended(81), 161}},    {KEY_C3, {Extended(81), 161}},
-    {KEY_SNEXT, {Extended(81), 161}},    {KEY_IC, {Extended(82), 162}},
-    {KEY_SIC, {Extended(82), 162}},      {KEY_DC, {Extended(83), 163}},
-    {KEY_SDC, {Extended(83), 163}},      {KEY_BTAB, {Extended(15), 0}},
-    {KEY_BACKSPACE, {Ordinary(8), 14}},  {KEY_ENTER, {Ordinary(13), 0}},
+    {KEY_HOME, Cursor(CursorKey::Home)},   {KEY_A1, Cursor(CursorKey::Home)},
+    {KEY_FIND, Cursor(CursorKey::Home)},   {KEY_SHOME, Cursor(CursorKey::Home)},
+    {KEY_UP, Cursor(CursorKey::Up)},       {KEY_SR, Cursor(CursorKey::Up)},
+    {KEY_PPAGE, Cursor(CursorKey::PgUp)},  {KEY_A3, Cursor(CursorKey::PgUp)},
+    {KEY_SPREVIOUS, Cursor(CursorKey::PgUp)}, {KEY_LEFT, Cursor(CursorKey::Left)},
+    {KEY_SLEFT, Cursor(CursorKey::Left)},  {KEY_B2, Cursor(CursorKey::Centre)},
+    {KEY_RIGHT, Cursor(CursorKey::Right)}, {KEY_SRIGHT, Cursor(CursorKey::Right)},
+    {KEY_END, Cursor(CursorKey::End)},     {KEY_C1, Cursor(CursorKey::End)},
+    {KEY_SELECT, Cursor(CursorKey::End)},  {KEY_SEND, Cursor(CursorKey::End)},
+    {KEY_DOWN, Cursor(CursorKey::Down)},   {KEY_SF, Cursor(CursorKey::Down)},
+    {KEY_NPAGE, Cursor(CursorKey::PgDn)},  {KEY_C3, Cursor(CursorKey::PgDn)},
+    {KEY_SNEXT, Cursor(CursorKey::PgDn)},  {KEY_IC, Cursor(CursorKey::Ins)},
+    {KEY_SIC, Cursor(CursorKey::Ins)},     {KEY_DC, Cursor(CursorKey::Del)},
+    {KEY_SDC, Cursor(CursorKey::Del)},     {KEY_BTAB, {Extended(15), 0}},
+    {KEY_BACKSPACE, {Ordinary(8), 14}},    {KEY_ENTER, {Ordinary(13), 0}},
 };
 
 std::optional<NamedKey> LookUpNamed(int code, std::span<const KeyBinding> extended) {
@@ -92,31 +79,11 @@ std::optional<NamedKey> LookUpNamed(int code, std::span<const KeyBinding> extend
   return std::nullopt;
 }
 
-// The PC scan code of a letter or digit key, the code that Alt with it gives;
-// 0 for any other character.
-uint8_t AltScan(int ch) {
-  // Scan codes of A..Z on the PC keyboard.
-  constexpr uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (ch >= 'a' && ch <= 'z') return Letters[ch - 'a'];
-  if (ch >= 'A' && ch <= 'Z') return Letters[ch - 'A'];
-  if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(120 + ch - '1');
-  if (ch == '0') return 129;
-  return 0;
-}
-
 // A byte with its high bit set that is not a typed character: the terminal's
 // 8-bit meta (xterm's default sends Alt-J as 0xEA).
 ConsoleKey MetaByte(int byte) {
   const uint8_t scan = AltScan(byte & 0x7F);
   return scan != 0 ? Extended(scan) : Unknown();
-}
-
-ConsoleKey Cp437Key(char32_t codePoint) {
-  for (int byte = 128; byte < 256; ++byte) {
-    if (Cp437Glyph(static_cast<uint8_t>(byte)) == codePoint) return Ordinary(static_cast<uint8_t>(byte));
-  }
-  return Unknown();
 }
 
 // One decoded key: how many input codes it took (0: needs more input).
@@ -132,23 +99,21 @@ bool IsByte(int code) {
   return code >= 0 && code <= 255;
 }
 
-// The cursor keys and what Ctrl and Alt with them give on the PC; the
-// names are those of the terminal descriptions' modified keys (kUP5 is
-// Ctrl-Up).
-struct CursorKey {
+// The cursor keys by the names of the terminal descriptions' modified keys
+// (kUP5 is Ctrl-Up).
+struct CursorKeyName {
   const char* Name;
-  uint8_t Plain, Ctrl, Alt;
+  CursorKey Key;
 };
-constexpr CursorKey CursorKeys[] = {
-    {"kUP", 72, 141, 152},  {"kDN", 80, 145, 160},  {"kLFT", 75, 115, 155}, {"kRIT", 77, 116, 157},
-    {"kHOM", 71, 119, 151}, {"kEND", 79, 117, 159}, {"kPRV", 73, 132, 153}, {"kNXT", 81, 118, 161},
-    {"kIC", 82, 146, 162},  {"kDC", 83, 147, 163},
+constexpr CursorKeyName CursorKeyNames[] = {
+    {"kUP", CursorKey::Up},     {"kDN", CursorKey::Down}, {"kLFT", CursorKey::Left}, {"kRIT", CursorKey::Right},
+    {"kHOM", CursorKey::Home},  {"kEND", CursorKey::End}, {"kPRV", CursorKey::PgUp}, {"kNXT", CursorKey::PgDn},
+    {"kIC", CursorKey::Ins},    {"kDC", CursorKey::Del},
 };
-enum CursorIndex : uint8_t { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, NoCursorKey };
 
 // xterm's modifier number: 2 Shift, 3 Alt, 4 Shift-Alt, 5 Ctrl, 6 Ctrl-Shift,
 // 7 Ctrl-Alt, 8 all three. Alt wins over Ctrl, Ctrl over Shift.
-std::optional<uint8_t> ModifiedCursorScan(const CursorKey& key, int modifier) {
+std::optional<uint8_t> ModifiedCursorScan(const CursorScans& key, int modifier) {
   switch (modifier) {
     case 1: case 2: return key.Plain;
     case 5: case 6: return key.Ctrl;
@@ -173,27 +138,27 @@ std::optional<ConsoleKey> KnownSequence(int final, const std::vector<int>& param
   const int first = params.empty() ? 1 : params[0];
   const int modifier = params.size() >= 2 ? params[1] : (final == '~' ? 1 : first);
   if (params.size() > 2) return std::nullopt;
-  CursorIndex cursor = NoCursorKey;
+  std::optional<CursorKey> cursor;
   int function = 0;
   switch (final) {
-    case 'A': cursor = Up; break;
-    case 'B': cursor = Down; break;
-    case 'C': cursor = Right; break;
-    case 'D': cursor = Left; break;
-    case 'H': cursor = Home; break;
-    case 'F': cursor = End; break;
+    case 'A': cursor = CursorKey::Up; break;
+    case 'B': cursor = CursorKey::Down; break;
+    case 'C': cursor = CursorKey::Right; break;
+    case 'D': cursor = CursorKey::Left; break;
+    case 'H': cursor = CursorKey::Home; break;
+    case 'F': cursor = CursorKey::End; break;
     case 'P': function = 1; break;
     case 'Q': function = 2; break;
     case 'R': function = 3; break;
     case 'S': function = 4; break;
     case '~':
       switch (first) {
-        case 1: case 7: cursor = Home; break;
-        case 2: cursor = Ins; break;
-        case 3: cursor = Del; break;
-        case 4: case 8: cursor = End; break;
-        case 5: cursor = PgUp; break;
-        case 6: cursor = PgDn; break;
+        case 1: case 7: cursor = CursorKey::Home; break;
+        case 2: cursor = CursorKey::Ins; break;
+        case 3: cursor = CursorKey::Del; break;
+        case 4: case 8: cursor = CursorKey::End; break;
+        case 5: cursor = CursorKey::PgUp; break;
+        case 6: cursor = CursorKey::PgDn; break;
         case 11: case 12: case 13: case 14: case 15: function = first - 10; break;
         case 17: case 18: case 19: case 20: case 21: function = first - 11; break;
         case 23: case 24: function = first - 12; break;
@@ -204,7 +169,7 @@ std::optional<ConsoleKey> KnownSequence(int final, const std::vector<int>& param
       return std::nullopt;
   }
   if (function != 0) return ModifiedFunctionKey(function, modifier);
-  auto scan = ModifiedCursorScan(CursorKeys[cursor], modifier);
+  auto scan = ModifiedCursorScan(CursorKeyScans(*cursor), modifier);
   if (!scan) return std::nullopt;
   return Extended(*scan);
 }
@@ -320,9 +285,7 @@ DecodedKeys DecodeKeys(const KeyDecoding& input, std::vector<uint8_t>& out) {
     result.Consumed += step.Consumed;
     result.Resized = result.Resized || step.Resized;
     rest = rest.subspan(step.Consumed);
-    if (!step.Key) continue;
-    out.push_back(step.Key->Char);
-    if (step.Key->Char == 0) out.push_back(step.Key->Scan);
+    if (step.Key) AppendKey(*step.Key, out);
   }
   return result;
 }
@@ -339,10 +302,12 @@ std::vector<ModifiedKeyName> ModifiedKeyNames() {
   // 6 Shift-Ctrl, 7 Ctrl-Alt, 8 all three.
   constexpr const char* Suffixes[] = {"", "2", "3", "4", "5", "6", "7", "8"};
   std::vector<ModifiedKeyName> names;
-  for (const auto& key : CursorKeys) {
+  for (const auto& key : CursorKeyNames) {
     for (const char* suffix : Suffixes) {
       const int modifier = suffix[0] == 0 ? 2 : suffix[0] - '0';
-      if (auto scan = ModifiedCursorScan(key, modifier)) names.push_back({std::string(key.Name) + suffix, *scan});
+      if (auto scan = ModifiedCursorScan(CursorKeyScans(key.Key), modifier)) {
+        names.push_back({std::string(key.Name) + suffix, *scan});
+      }
     }
   }
   return names;

@@ -11,8 +11,9 @@
 #include <string>
 
 #include "terminal/Console.h"
-#include "terminal/KeyDecoder.h"
-#include "terminal/TerminalState.h"
+#include "terminal/FrontEnd.h"
+#include "terminal/KeyDecoderLinux.h"
+#include "terminal/TerminalStateLinux.h"
 
 namespace quor {
 
@@ -99,18 +100,6 @@ bool TakeInput(bool afterInput) {
   return resized;
 }
 
-bool TakeBreakSignal() {
-  if (BreakSignal != 0) Console.BreakPending = true;
-  return Console.BreakPending;
-}
-
-bool KeyOrBreak() {
-  TakeBreakSignal();
-  return Console.BreakPending || !Console.Pending.empty();
-}
-
-constexpr uint64_t KeyCheckIntervalMs = 2;
-
 }  // namespace
 
 std::vector<KeyBinding> ExtendedKeyBindings() {
@@ -135,7 +124,7 @@ void InstallBreakSignals() {
 }
 
 bool TerminalPoll(int timeoutMs) {
-  if (KeyOrBreak()) return true;
+  if (KeyOrBreak(BreakSignal != 0)) return true;
   if (!Term.Open || Term.KeyPad == nullptr) {
     // No terminal to read from: end as a break rather than wait for nothing.
     Console.BreakPending = true;
@@ -144,16 +133,14 @@ bool TerminalPoll(int timeoutMs) {
   if (timeoutMs == 0) {
     // The scan's test runs once per step of its walk over the headers and
     // often in waits: look at the terminal at most every 2 ms. A break signal is still seen at once (KeyOrBreak).
-    const uint64_t now = ConsoleClockMs();
-    if (now - Console.LastKeyCheckMs < KeyCheckIntervalMs) return false;
-    Console.LastKeyCheckMs = now;
+    if (!KeyCheckDue()) return false;
     const Wait w = WaitForInput(0, nullptr);
     if (w == Wait::Gone) Console.BreakPending = true;
     // Without input ncurses may still hold a resize it noticed meanwhile
     // (during a lock wait, say): the size must be known before the next
     // present, or the screen is drawn cut into the smaller terminal.
     TakeInput(w == Wait::Input);
-    return KeyOrBreak();
+    return KeyOrBreak(BreakSignal != 0);
   }
   // The break signals and SIGWINCH stay blocked from the last look until
   // ppoll() lets them in, so none arrives unseen just before the wait.
@@ -166,18 +153,18 @@ bool TerminalPoll(int timeoutMs) {
   // awaited (during a shell, say): that wakes the key wait at once, so that
   // it answers the new size before a key.
   const bool resized = TakeInput(false);
-  if (!KeyOrBreak() && !resized) {
+  if (!KeyOrBreak(BreakSignal != 0) && !resized) {
     const Wait w = WaitForInput(timeoutMs, &previous);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (w == Wait::Gone) Console.BreakPending = true;
-    if (!TakeBreakSignal()) {
+    if (!TakeBreak(BreakSignal != 0)) {
       if (w == Wait::Input) TakeInput(true);
       if (w == Wait::Interrupted) TakeInput(false);
     }
   } else {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
-  return KeyOrBreak();
+  return KeyOrBreak(BreakSignal != 0);
 }
 
 }  // namespace quor

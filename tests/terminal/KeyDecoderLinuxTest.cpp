@@ -1,6 +1,6 @@
 // The key decoder as one table of what ncurses delivers and the console
 // bytes that must come out.
-#include "terminal/KeyDecoder.h"
+#include "terminal/KeyDecoderLinux.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/BoardWriter.h"
-#include "support/ReviewFixtures.h"
+#include "support/ReviewFixturesLinux.h"
 
 namespace quor {
 namespace {

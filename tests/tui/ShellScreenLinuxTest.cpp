@@ -140,8 +140,7 @@ TEST_F(ShellOutTest, RunsTheInterpreterAndPutsTheScreenBack) {
     EXPECT_TRUE(Ran(tag));
     EXPECT_EQ(ReadFile(Dir / (tag + ".args")), "0");  // an empty command line
     EXPECT_EQ(ReadFile(Dir / (tag + ".env")), "passed on");
-    EXPECT_EQ(Toolkit.CursorState, c.cursorHidden ? 2 : 0);
-    EXPECT_EQ(Toolkit.CursorHidden, c.cursorHidden);
+    EXPECT_EQ(Toolkit.Cursor, c.cursorHidden ? CursorLook::Hidden : CursorLook::Normal);
     // The cursor stays where the prompt began; the attribute as it was.
     EXPECT_EQ(Toolkit.CursorCol, 1);
     EXPECT_EQ(Toolkit.CursorRow, 7);
@@ -256,7 +255,7 @@ TEST_F(ShellOutTest, FindsTheInterpreter) {
 
     for (const char* tag : {"comspec", "shell", "last"}) EXPECT_EQ(Ran(tag), std::string(c.ranTag) == tag) << tag;
     EXPECT_EQ(Toolkit.VideoMemory, before);
-    EXPECT_EQ(Toolkit.CursorState, 2);
+    EXPECT_EQ(Toolkit.Cursor, CursorLook::Hidden);
     EXPECT_EQ(Console.ScriptPos, 0u);  // no key asked for
   }
 }
@@ -296,7 +295,7 @@ TEST_F(ShellOutTest, NoInterpreterAtAllIsToldUntilAKey) {
       EXPECT_EQ(Console.ScriptPos, 1u);
       EXPECT_TRUE(Console.Pending.empty());
       EXPECT_EQ(Toolkit.LastKey, 336);
-      EXPECT_EQ(Toolkit.CursorState, 2);
+      EXPECT_EQ(Toolkit.Cursor, CursorLook::Hidden);
     }
     if (!c.noMemory && !c.keys.empty()) {
       EXPECT_EQ(Toolkit.VideoMemory, before);

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace quor {
+#include "terminal/PcKeys.h"
 
-// The scan code of every key sequence that is not one of ours (an escape
-// sequence nobody knows, a meta byte of no letter, a character outside code
-// page 437): 300 + 255 = 555, a code no caller acts on. No PC key has it.
-constexpr uint8_t UnknownKeyScan = 255;
+namespace quor {
 
 // An ncurses key code that the terminal's description adds (kLFT5 and the
 // like) and the scan code it stands for.
@@ -32,6 +29,15 @@ struct KeyDecoding {
   // is the Esc key, with no look-ahead of ours after it.
   bool EscWaited = false;
 };
+
+// How long a partial sequence (the first byte of a UTF-8 character, an
+// escape sequence ncurses does not know) waits for the rest before it stands
+// as it is. A lone Esc has had ncurses' own escape wait.
+constexpr int KeyLookAheadMs = 20;
+
+// The bindings of the modified cursor keys that the running terminal's
+// description defines (needs the terminal set up; InputWaitLinux.cpp).
+std::vector<KeyBinding> ExtendedKeyBindings();
 
 struct DecodedKeys {
   size_t Consumed;  // input codes used; the rest is the start of a key still arriving

@@ -1,40 +1,18 @@
 // CheckDirectory and FileExists on the drives and names of DosPaths.
-#include "tui/FileChecks.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
+#include "platform/FileChecks.h"
 
 #include "platform/DosPaths.h"
+#include "platform/DosPathsSystem.h"
 #include "platform/SharedFiles.h"
 
 namespace quor {
 
 namespace {
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 // A host path gets a host separator; everything else is DOS's.
 char SeparatorFor(std::string_view path) {
   bool dos = DriveOf(path) != 0 || path.find('\\') != std::string_view::npos;
   return !dos && path.find('/') != std::string_view::npos ? '/' : '\\';
-}
-
-bool AnyEntryMatches(const std::string& dir, std::string_view pattern) {
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(listing)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (MatchesDosPattern(pattern, name)) {
-      found = true;
-      break;
-    }
-  }
-  closedir(listing);
-  return found;
 }
 
 }  // namespace
@@ -45,7 +23,7 @@ bool CheckDirectory(std::string& path) {
   const std::string savedDir = savedDrive != 0 ? Files.DriveDirs[savedDrive - 'A'] : std::string();
 
   const char separator = SeparatorFor(path);
-  if (!path.empty() && IsSeparator(path.back())) path.pop_back();
+  if (!path.empty() && IsPathSeparator(path.back())) path.pop_back();
   const bool success = ChangeDirectory(path) == 0;
   path.push_back(separator);
 
@@ -56,8 +34,7 @@ bool CheckDirectory(std::string& path) {
 
 bool NamesNonDirectory(std::string_view path) {
   const ResolvedPath where = ResolvePath(path);
-  struct stat info {};
-  return where.IoResult == 0 && where.Exists && stat(where.HostPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return where.IoResult == 0 && where.Exists && SysLook(where.HostPath) == HostEntry::File;
 }
 
 bool FileExists(std::string_view name) {
@@ -74,7 +51,7 @@ bool FileExists(std::string_view name) {
   if (leaf.empty()) return false;
   if (!HasWildcards(leaf)) return ResolvePath(name).Exists;
   ResolvedPath where = ResolvePath(dir);
-  return where.IoResult == 0 && where.Exists && AnyEntryMatches(where.HostPath, leaf);
+  return where.IoResult == 0 && where.Exists && SysAnyEntryMatches(where.HostPath, leaf);
 }
 
 }  // namespace quor

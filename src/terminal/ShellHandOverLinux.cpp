@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "terminal/TerminalState.h"
-#include "terminal/TerminalWrite.h"
+#include "terminal/TerminalStateLinux.h"
+#include "terminal/TerminalWriteLinux.h"
 
 #include <curses.h>
 

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +19,11 @@
 
 #include "terminal/CellStyle.h"
 #include "terminal/Console.h"
+#include "terminal/FrontEnd.h"
 #include "terminal/InputWait.h"
 #include "terminal/TerminalOutput.h"
-#include "terminal/TerminalState.h"
-#include "terminal/TerminalWrite.h"
+#include "terminal/TerminalStateLinux.h"
+#include "terminal/TerminalWriteLinux.h"
 
 #include <curses.h>
 // <term.h> defines macros such as `lines` and `columns`: it comes last.
@@ -34,30 +34,6 @@ namespace quor {
 TerminalState Term;
 
 namespace {
-
-constexpr int MinColumns = MinTerminalColumns;
-constexpr int MinRows = MinTerminalLines;
-
-bool Refuse(std::string_view reason) {
-  std::string line = "quor: ";
-  line += reason;
-  line += '\n';
-  std::fputs(line.c_str(), stderr);
-  return false;
-}
-
-std::string SizeText(int cols, int rows) {
-  char buffer[32];
-  auto end = std::to_chars(buffer, buffer + 12, cols).ptr;
-  *end++ = 'x';
-  end = std::to_chars(end, end + 12, rows).ptr;
-  return std::string(buffer, end);
-}
-
-bool RefuseSize(int cols, int rows) {
-  return Refuse("the terminal is " + SizeText(cols, rows) + "; it must be at least " +
-                SizeText(MinColumns, MinRows));
-}
 
 // The capabilities the screen cannot do without that the terminal's
 // description lacks, as "cup and clear"; empty when it has them all.
@@ -92,8 +68,7 @@ void KeepNormalScreen() {
 }
 
 void SetUpColours() {
-  const char* noColour = std::getenv("NO_COLOR");
-  bool monochrome = (noColour != nullptr && *noColour != '\0') || !has_colors();
+  const bool monochrome = NoColourAsked() || !has_colors();
   if (!monochrome) start_color();
   Term.Mode = ColourModeFor(monochrome, monochrome ? 0 : COLORS, monochrome ? 0 : COLOR_PAIRS);
   Console.Monochrome = Term.Mode == ColourMode::Monochrome;
@@ -149,26 +124,26 @@ bool TerminalOpen() {
   Term.FrameFd = -1;
   Term.CursorShown = -1;
   if (!isatty(Term.InFd) || !isatty(Term.OutFd)) {
-    return Refuse("standard input and output must be a terminal");
+    return RefuseConsole("standard input and output must be a terminal");
   }
   winsize size{};
   if (ioctl(Term.OutFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-      (size.ws_col < MinColumns || size.ws_row < MinRows)) {
-    return RefuseSize(size.ws_col, size.ws_row);
+      (size.ws_col < MinTerminalColumns || size.ws_row < MinTerminalLines)) {
+    return RefuseSize("terminal", size.ws_col, size.ws_row);
   }
   const char* termName = std::getenv("TERM");
-  if (termName == nullptr || *termName == '\0') return Refuse("TERM is not set");
+  if (termName == nullptr || *termName == '\0') return RefuseConsole("TERM is not set");
   // Looked up on its own first: a newterm that fails leaks its set-up.
   int lookup = 0;
   if (setupterm(termName, Term.OutFd, &lookup) != OK) {
-    return Refuse(std::string("unknown terminal type ") + termName);
+    return RefuseConsole(std::string("unknown terminal type ") + termName);
   }
   // Without cursor addressing or clearing nothing of the screen can be
   // shown, yet keys would still act on it.
   const std::string lacking = LackingCapabilities();
   del_curterm(cur_term);
   if (!lacking.empty()) {
-    return Refuse(std::string("terminal type ") + termName + " cannot show the screen: it has no " + lacking);
+    return RefuseConsole(std::string("terminal type ") + termName + " cannot show the screen: it has no " + lacking);
   }
   Term.Xterm = std::strncmp(termName, "xterm", 5) == 0;
   Term.Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -178,16 +153,16 @@ bool TerminalOpen() {
   // ncurses keeps break-signal handlers that are already in place.
   InstallBreakSignals();
   Term.Screen = newterm(nullptr, CursesOutput(), stdin);
-  if (Term.Screen == nullptr) return Refuse(std::string("unknown terminal type ") + termName);
+  if (Term.Screen == nullptr) return RefuseConsole(std::string("unknown terminal type ") + termName);
   set_term(Term.Screen);
   KeepNormalScreen();
-  if (COLS < MinColumns || LINES < MinRows) {
+  if (COLS < MinTerminalColumns || LINES < MinTerminalLines) {
     // Only where the window size came from elsewhere than the terminal.
     int cols = COLS, rows = LINES;
     endwin();
     delscreen(Term.Screen);
     Term.Screen = nullptr;
-    return RefuseSize(cols, rows);
+    return RefuseSize("terminal", cols, rows);
   }
   Term.CanHideCursor = *Capability("civis") != '\0';
   SetUpColours();

@@ -1,6 +1,7 @@
 // The wait for input on a real pseudo-terminal: what a terminal sends
 // arrives decoded, the terminal's own bindings, breaks and a hang-up.
 #include "terminal/InputWait.h"
+#include "terminal/KeyDecoderLinux.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "terminal/Console.h"
-#include "terminal/TerminalState.h"
+#include "terminal/TerminalStateLinux.h"
 
 namespace quor {
 namespace {

@@ -103,7 +103,7 @@ TEST_F(KeyboardTest, AltJRunsTheShellAndTheCallerGoesOn) {
   EXPECT_EQ(Toolkit.LastKey, 336);
   EXPECT_TRUE(ShellRan());
   EXPECT_EQ(Toolkit.VideoMemory, before);
-  EXPECT_EQ(Toolkit.CursorState, 2);
+  EXPECT_EQ(Toolkit.Cursor, CursorLook::Hidden);
 
   GetKey();
   EXPECT_EQ(Toolkit.LastKey, 'q');

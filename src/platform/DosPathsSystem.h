@@ -1,0 +1,61 @@
+// The system's half of DOS paths, which each system implements in its own
+// file (DosPathsLinux.cpp, DosPathsWindows.cpp): what a drive's root is, how
+// a host path is taken apart and joined, how a path is walked to what it
+// names, and what the host's directories hold. Only the platform's own
+// files call these; the rest of the program asks DosPaths.h and FileChecks.h.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DosPaths.h"
+
+namespace quor {
+
+using PathComponents = std::vector<std::string>;
+
+// A path taken apart: the host directory it starts from and the components
+// below it, already normalised.
+struct ParsedPath {
+  uint16_t IoResult;
+  std::string Base;
+  PathComponents Parts;
+  char Drive;    // the DOS drive the path lies on, or 0 for a host path
+  bool DosForm;  // Parts are below the drive's root
+};
+
+// Shared (DosPaths.cpp): both separators split, "." is dropped and ".."
+// takes back the last component but never goes above the start, so that a
+// path stays inside the root it is taken from.
+bool IsPathSeparator(char c);
+char UpperAscii(char c);
+void AppendComponents(PathComponents& into, std::string_view path);
+
+// The host directory a drive's paths start from; empty when the drive is
+// not there.
+std::string SysDriveRoot(char drive);
+// True for a path that is the host's own whichever drive is current.
+bool SysHostRooted(std::string_view path);
+// A host path: absolute, or relative to the process's current directory.
+ParsedPath SysParseHostPath(std::string_view path);
+// A name appended to a host directory.
+std::string SysJoin(const std::string& base, std::string_view name);
+// Where a parsed path leads (its IoResult already 0): the spelling found on
+// the host, and whether it is there.
+ResolvedPath SysWalk(const ParsedPath& parsed);
+
+enum class HostEntry : uint8_t { Missing, File, Directory };
+// What a host path names, links followed.
+HostEntry SysLook(const std::string& hostPath);
+// True when the entry itself is there, even a link that leads nowhere.
+bool SysEntryExists(const std::string& hostPath);
+// True for a directory this process may make its current one.
+bool SysCanEnter(const std::string& hostPath);
+// The host path with every link resolved; empty when it cannot be had.
+std::string SysRealPath(const std::string& hostPath);
+// True when at least one entry of the host directory (neither "." nor "..")
+// matches the find-first pattern.
+bool SysAnyEntryMatches(const std::string& hostDir, std::string_view pattern);
+
+}  // namespace quor

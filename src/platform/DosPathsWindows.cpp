@@ -1,0 +1,209 @@
+// The system's half of DOS paths on Windows: a drive letter means that
+// drive (unless a QUOR_DRIVE_x names another directory for it), UNC paths
+// and long paths work, and the file system itself matches names without
+// regard to case, so a path is looked at once, not walked.
+#include "platform/DosPathsSystem.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/SharedFiles.h"
+#include "platform/WideTextWindows.h"
+
+namespace quor {
+
+// A name appended with the separator the path already uses: a path given
+// with '/' keeps it, as Windows takes both.
+std::string SysJoin(const std::string& base, std::string_view name) {
+  std::string path = base;
+  if (path.empty() || !IsPathSeparator(path.back())) {
+    const size_t last = path.find_last_of("\\/");
+    path.push_back(last == std::string::npos ? '\\' : path[last]);
+  }
+  path.append(name);
+  return path;
+}
+
+namespace {
+
+enum class Entry : uint8_t { Missing, MissingDirectory, File, Directory, Unreadable };
+
+Entry Look(const std::string& hostPath) {
+  const DWORD attributes = GetFileAttributesW(WideHostPath(hostPath).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::Directory : Entry::File;
+  }
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_NAME: return Entry::Missing;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_DIRECTORY: return Entry::MissingDirectory;
+    default: return Entry::Unreadable;  // the open that follows says why
+  }
+}
+
+// "\\server\share" of a UNC path, and where the path goes on after it.
+size_t UncRootLength(std::string_view path) {
+  if (path.size() < 2 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) return 0;
+  size_t at = 2;
+  for (int part = 0; part < 2; ++part) {
+    const size_t start = at;
+    while (at < path.size() && !IsPathSeparator(path[at])) ++at;
+    if (at == start) return 0;
+    if (part == 0) {
+      if (at >= path.size()) return 0;
+      ++at;
+    }
+  }
+  return at;
+}
+
+std::string ProcessCurrentDirectory() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring dir(n, L'\0');
+  const DWORD got = GetCurrentDirectoryW(n, dir.data());
+  if (got == 0 || got >= n) return "C:\\";
+  dir.resize(got);
+  return Utf8FromWide(dir);
+}
+
+
+}  // namespace
+
+ResolvedPath SysWalk(const ParsedPath& parsed) {
+  ResolvedPath resolved{};
+  resolved.Drive = parsed.Drive;
+  std::string path = parsed.Base;
+  for (const std::string& part : parsed.Parts) path = SysJoin(path, part);
+  resolved.HostPath = path;
+  for (size_t i = 0; i < parsed.Parts.size(); ++i) {
+    // No Windows name holds a NUL; the system would see only the part before
+    // it. Such a directory is not there, nor such a file.
+    if (parsed.Parts[i].find('\0') == std::string::npos) continue;
+    if (i + 1 < parsed.Parts.size()) resolved.IoResult = IoPathNotFound;
+    return resolved;
+  }
+  switch (Look(path)) {
+    case Entry::Missing: {
+      // Missing itself, or a directory on the way missing too?
+      std::string parent = parsed.Base;
+      for (size_t i = 0; i + 1 < parsed.Parts.size(); ++i) parent = SysJoin(parent, parsed.Parts[i]);
+      if (!parsed.Parts.empty() && Look(parent) != Entry::Directory) resolved.IoResult = IoPathNotFound;
+      break;
+    }
+    case Entry::MissingDirectory: resolved.IoResult = IoPathNotFound; break;
+    case Entry::File:
+    case Entry::Directory:
+    case Entry::Unreadable: resolved.Exists = true; break;
+  }
+  return resolved;
+}
+
+std::string SysDriveRoot(char drive) {
+  if (drive < 'A' || drive > 'Z') return {};
+  const std::string& mapped = Files.DriveRoots[drive - 'A'];
+  if (!mapped.empty()) return mapped;
+  if ((GetLogicalDrives() & (1u << (drive - 'A'))) == 0) return {};
+  return std::string(1, drive) + ":\\";
+}
+
+// A UNC path, or one rooted with '/': the board's own paths are rooted with
+// '\' and belong to the current drive.
+bool SysHostRooted(std::string_view path) {
+  return UncRootLength(path) != 0 || (!path.empty() && path[0] == '/');
+}
+
+ParsedPath SysParseHostPath(std::string_view path) {
+  ParsedPath parsed{};
+  if (const size_t unc = UncRootLength(path); unc != 0) {
+    // \\server\share: components below the share only.
+    parsed.Base.assign(2, '\\');
+    parsed.Base.append(path.substr(2, unc - 2));
+    std::replace(parsed.Base.begin(), parsed.Base.end(), '/', '\\');
+    AppendComponents(parsed.Parts, path.substr(unc));
+    return parsed;
+  }
+  if (const char drive = DriveOf(path); drive != 0) {
+    parsed.Base = std::string(1, drive) + ":\\";
+    AppendComponents(parsed.Parts, path.substr(2));
+    return parsed;
+  }
+  // Rooted on the process's own current drive (or share), as the system
+  // takes it.
+  if (!path.empty() && IsPathSeparator(path[0])) {
+    parsed.Base = std::string(1, path[0]);
+    AppendComponents(parsed.Parts, path);
+    return parsed;
+  }
+  // Relative to the process's current directory.
+  const std::string cwd = ProcessCurrentDirectory();
+  if (DriveOf(cwd) != 0 || UncRootLength(cwd) != 0) {
+    parsed = SysParseHostPath(cwd);
+  } else {
+    parsed.Base = "C:\\";
+  }
+  AppendComponents(parsed.Parts, path);
+  return parsed;
+}
+
+HostEntry SysLook(const std::string& hostPath) {
+  switch (Look(hostPath)) {
+    case Entry::Directory: return HostEntry::Directory;
+    case Entry::File:
+    case Entry::Unreadable: return HostEntry::File;
+    default: return HostEntry::Missing;
+  }
+}
+
+bool SysEntryExists(const std::string& hostPath) {
+  return GetFileAttributesW(WideHostPath(hostPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool SysCanEnter(const std::string& hostPath) {
+  // No search right to test for: a directory that is there can be entered.
+  return true;
+}
+
+std::string SysRealPath(const std::string& hostPath) {
+  HANDLE dir = CreateFileW(WideHostPath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (dir == INVALID_HANDLE_VALUE) return {};
+  std::wstring real(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(dir, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED);
+  if (n >= real.size()) {
+    real.assign(n + 1, L'\0');
+    n = GetFinalPathNameByHandleW(dir, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(dir);
+  if (n == 0 || n >= real.size()) return {};
+  real.resize(n);
+  if (real.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    real = L"\\\\" + real.substr(8);
+  } else if (real.rfind(L"\\\\?\\", 0) == 0) {
+    real = real.substr(4);
+  }
+  return Utf8FromWide(real);
+}
+
+bool SysAnyEntryMatches(const std::string& hostDir, std::string_view pattern) {
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = FindFirstFileW(WideHostPath(SysJoin(hostDir, "*")).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    const std::string name = Utf8FromWide(entry.cFileName);
+    if (name == "." || name == "..") continue;
+    if (MatchesDosPattern(pattern, name)) found = true;
+  } while (!found && FindNextFileW(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+}  // namespace quor

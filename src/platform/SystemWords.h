@@ -1,0 +1,18 @@
+// What the help, the usage screen and the hints say of this system's own
+// things: its paths, its directories, the variables it reads. Each system's
+// half says them (SystemWordsLinux.cpp, SystemWordsWindows.cpp).
+#pragma once
+#include <string_view>
+
+namespace quor {
+
+struct SystemWords {
+  std::string_view ExampleBoardDir;  // a board directory as typed here
+  std::string_view HostDirectory;    // what a drive is mapped to: "Linux directory"
+  std::string_view HelpBoardDir;     // --help's lines on BOARDDIR, after its name
+  std::string_view HelpEnvironment;  // --help's lines on the variables, but NO_COLOR
+};
+
+const SystemWords& HostWords();
+
+}  // namespace quor

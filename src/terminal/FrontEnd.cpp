@@ -1,0 +1,54 @@
+// What both terminal front ends share.
+#include "terminal/FrontEnd.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/StandardStreams.h"
+#include "terminal/Console.h"
+
+namespace quor {
+
+namespace {
+
+constexpr uint64_t KeyCheckIntervalMs = 2;
+
+}  // namespace
+
+bool RefuseConsole(std::string_view reason) {
+  std::string line = "quor: ";
+  line += reason;
+  line += '\n';
+  WriteStandardStream(StandardStream::Err, line);
+  return false;
+}
+
+bool RefuseSize(std::string_view what, int cols, int rows) {
+  return RefuseConsole("the " + std::string(what) + " is " + std::to_string(cols) + "x" + std::to_string(rows) +
+                       "; it must be at least " + std::to_string(MinTerminalColumns) + "x" +
+                       std::to_string(MinTerminalLines));
+}
+
+bool TakeBreak(bool signalled) {
+  if (signalled) Console.BreakPending = true;
+  return Console.BreakPending;
+}
+
+bool KeyOrBreak(bool signalled) {
+  TakeBreak(signalled);
+  return Console.BreakPending || !Console.Pending.empty();
+}
+
+bool KeyCheckDue() {
+  const uint64_t now = ConsoleClockMs();
+  if (now - Console.LastKeyCheckMs < KeyCheckIntervalMs) return false;
+  Console.LastKeyCheckMs = now;
+  return true;
+}
+
+bool NoColourAsked() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && *noColour != '\0';
+}
+
+}  // namespace quor

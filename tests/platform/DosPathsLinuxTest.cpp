@@ -1,0 +1,192 @@
+// DOS paths on Linux: names found without regard to case, the exact
+// spelling first; a directory's listing and its walk kept while the board's
+// changes are still seen.
+#include "platform/DosPaths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/DosPathsFixture.h"
+
+namespace quor {
+namespace {
+
+// Until the directory has stood unchanged for twice the settling time.
+void WaitUntilSettled(const DrivesFixture& f, const std::string& rel, uint32_t settleMs) {
+  struct stat info {};
+  for (int turn = 0; turn < 500; ++turn) {
+    ASSERT_EQ(stat(f.At(rel).c_str(), &info), 0);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t age = (now.tv_sec - info.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - info.st_ctim.tv_nsec);
+    if (age >= 2LL * settleMs * 1000000) return;
+    timespec step{0, 5 * 1000 * 1000};
+    nanosleep(&step, nullptr);
+  }
+}
+
+TEST_F(DrivesFixture, FindsNamesWithoutCasePreferringTheExactOne) {
+  Mkdir("Msgs");
+  Touch("Msgs/General.Hdr");
+  Touch("Msgs/GENERAL.DAT", "upper");
+  Touch("Msgs/general.dat", "lower");
+  struct Row {
+    const char* asked;
+    const char* found;
+  };
+  const Row rows[] = {
+      {"MSGS/GENERAL.HDR", "Msgs/General.Hdr"},
+      {"msgs\\general.hdr", "Msgs/General.Hdr"},
+      {"Msgs/general.dat", "Msgs/general.dat"},
+      {"Msgs/GENERAL.DAT", "Msgs/GENERAL.DAT"},
+      {"Msgs/General.Dat", "Msgs/GENERAL.DAT"},  // no exact one: the first in byte order
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.asked);
+    ResolvedPath resolved = ResolvePath(At(r.asked));
+    EXPECT_EQ(resolved.IoResult, 0);
+    EXPECT_TRUE(resolved.Exists);
+    EXPECT_EQ(resolved.HostPath, At(r.found));
+  }
+}
+
+// The listing of a directory is kept for the run; a name it lacks, or one
+// that has gone since, sends the lookup back to the directory.
+TEST_F(DrivesFixture, KeptListingStillFindsWhatTheBoardChangesMeanwhile) {
+  struct Row {
+    const char* name;
+    uint32_t settleMs;  // 0: the default, so the fresh directory is never settled
+  };
+  const Row rows[] = {{"directory changed just now", 0}, {"directory settled before the change", 20}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    if (r.settleMs != 0) Files.ListingSettleMs = r.settleMs;
+    const std::string sub = std::string("m") + std::to_string(r.settleMs);
+    Mkdir(sub);
+    Touch(sub + "/one.hdr");
+    if (r.settleMs != 0) WaitUntilSettled(*this, sub, r.settleMs);
+    EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/one.hdr"));
+    EXPECT_FALSE(ResolvePath(At(sub + "/TWO.HDR")).Exists);
+
+    // Another node makes the next base's header file.
+    Touch(sub + "/two.hdr");
+    ResolvedPath two = ResolvePath(At(sub + "/TWO.HDR"));
+    EXPECT_TRUE(two.Exists);
+    EXPECT_EQ(two.HostPath, At(sub + "/two.hdr"));
+
+    // A name that the kept listing has, spelled otherwise on disk now.
+    ASSERT_EQ(std::rename(At(sub + "/one.hdr").c_str(), At(sub + "/One.Hdr").c_str()), 0);
+    ForgetKeptPaths();
+    EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/One.Hdr"));
+  }
+}
+
+// The directories above a base's files are walked once for the run; what
+// the board does to them meanwhile is still seen at the next lookup.
+TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
+  constexpr uint32_t SettleMs = 20;
+  struct Row {
+    const char* name;
+    const char* before;  // the message directory's spelling on disk at the first lookup; "" for none
+    void (*change)(const DrivesFixture&, const std::string& root);
+    const char* foundIn;  // where the header file is found afterwards; "" for nowhere
+    uint16_t ioResult;
+  };
+  const Row rows[] = {
+      {"the directory removed", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(unlink(f.At(root + "/MSGS/GENERAL.HDR").c_str()), 0);
+         ASSERT_EQ(rmdir(f.At(root + "/MSGS").c_str()), 0);
+       },
+       "", IoPathNotFound},
+      {"the directory replaced by a file", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(unlink(f.At(root + "/MSGS/GENERAL.HDR").c_str()), 0);
+         ASSERT_EQ(rmdir(f.At(root + "/MSGS").c_str()), 0);
+         f.Touch(root + "/MSGS");
+       },
+       "", IoPathNotFound},
+      {"the directory renamed to another case", "MSGS",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(std::rename(f.At(root + "/MSGS").c_str(), f.At(root + "/Msgs").c_str()), 0);
+       },
+       "Msgs", IoOk},
+      {"a directory made where there was none", "",
+       [](const DrivesFixture& f, const std::string& root) {
+         f.Mkdir(root + "/MSGS");
+         f.Touch(root + "/MSGS/GENERAL.HDR");
+       },
+       "MSGS", IoOk},
+      {"the spelling asked for made beside one in another case", "msgs",
+       [](const DrivesFixture& f, const std::string& root) {
+         f.Mkdir(root + "/MSGS");
+         f.Touch(root + "/MSGS/GENERAL.HDR");
+       },
+       "MSGS", IoOk},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    Files.ListingSettleMs = SettleMs;
+    const std::string root = "r" + std::to_string(n++);
+    Mkdir(root);
+    if (*r.before != '\0') {
+      Mkdir(root + "/" + r.before);
+      Touch(root + "/" + r.before + "/GENERAL.HDR");
+    }
+    // A directory found in another case is kept only once its parent has
+    // stood unchanged a while.
+    WaitUntilSettled(*this, root, SettleMs);
+    const std::string asked = At(root + "/MSGS/GENERAL.HDR");
+    const ResolvedPath first = ResolvePath(asked);
+    EXPECT_EQ(first.Exists, *r.before != '\0');
+    r.change(*this, root);
+    ForgetKeptPaths();
+    const ResolvedPath after = ResolvePath(asked);
+    EXPECT_EQ(after.IoResult, r.ioResult);
+    EXPECT_EQ(after.Exists, *r.foundIn != '\0');
+    if (*r.foundIn != '\0') {
+      EXPECT_EQ(after.HostPath, At(root + "/" + r.foundIn + "/GENERAL.HDR"));
+    }
+  }
+}
+
+// A path found once leads to its file without a new lookup while the base
+// is scanned, and afresh once the file has gone or the next base begins.
+TEST_F(DrivesFixture, KeptPathLeadsToItsFileUntilForgotten) {
+  Mkdir("MSGS");
+  Touch("MSGS/general.hdr");
+  const std::string asked = At("MSGS/GENERAL.HDR");
+  EXPECT_EQ(ResolvePath(asked).HostPath, At("MSGS/general.hdr"));
+
+  // An exact spelling made meanwhile is not taken during the same base...
+  Touch("MSGS/GENERAL.HDR");
+  EXPECT_EQ(ResolvePath(asked).HostPath, At("MSGS/general.hdr"));
+  // ... but at the next one, and in the next run.
+  ForgetKeptPaths();
+  EXPECT_EQ(ResolvePath(asked).HostPath, asked);
+  ASSERT_EQ(unlink(asked.c_str()), 0);
+  EXPECT_EQ(ResolvePath(asked).HostPath, At("MSGS/general.hdr"));
+  Touch("MSGS/GENERAL.HDR");
+  ResetFiles();
+  EXPECT_EQ(ResolvePath(asked).HostPath, asked);
+
+  // The file gone: looked up again, and a missing one is not kept.
+  ASSERT_EQ(unlink(asked.c_str()), 0);
+  ASSERT_EQ(unlink(At("MSGS/general.hdr").c_str()), 0);
+  ResolvedPath gone = ResolvePath(asked);
+  EXPECT_EQ(gone.IoResult, 0);
+  EXPECT_FALSE(gone.Exists);
+  Touch("MSGS/General.hdr");
+  EXPECT_EQ(ResolvePath(asked).HostPath, At("MSGS/General.hdr"));
+}
+
+}  // namespace
+}  // namespace quor
