@@ -27,12 +27,16 @@ namespace {
 constexpr size_t StatusByte = 257;
 constexpr uint8_t Unv = 0x04;
 
-void RequireWindowsBuild() {
-  const testing::AssertionResult present = WindowsBuildPresent();
-  if (present) return;
-  if (std::getenv("CI") != nullptr) FAIL() << present.message();
-  GTEST_SKIP() << present.message();
-}
+// Without the Windows build there is nothing to run: skipped with the
+// reason, or failed under CI, before any test's body starts.
+struct WindowsE2E : testing::Test {
+  void SetUp() override {
+    const testing::AssertionResult present = WindowsBuildPresent();
+    if (present) return;
+    if (std::getenv("CI") != nullptr) FAIL() << present.message();
+    GTEST_SKIP() << present.message();
+  }
+};
 
 // One base of two messages, the first waiting: stored as a DOS board keeps
 // its paths (C:\RG\...), the drive found from where the board lies.
@@ -75,8 +79,7 @@ struct ScreenCase {
   std::string shows;  // what the screen shows once they took effect
 };
 
-TEST(WindowsE2E, ScreensAreTheLinuxBuildsCellForCell) {
-  RequireWindowsBuild();
+TEST_F(WindowsE2E, ScreensAreTheLinuxBuildsCellForCell) {
   const std::vector<ScreenCase> cases = {
       {"the first offer", "", "Select your choice"},
       {"the first page of a coloured text", "s", "Second line"},
@@ -106,8 +109,7 @@ TEST(WindowsE2E, ScreensAreTheLinuxBuildsCellForCell) {
 
 // NO_COLOR: the first offer in the monochrome rendering, grey, white and
 // reverse only, its boxes and fields still told apart.
-TEST(WindowsE2E, NoColourShowsGreyWhiteAndReverseOnly) {
-  RequireWindowsBuild();
+TEST_F(WindowsE2E, NoColourShowsGreyWhiteAndReverseOnly) {
   ReviewRun run;
   WriteReviewBoard(run, OneWaiting());
   HarnessRun wine;
@@ -128,8 +130,7 @@ TEST(WindowsE2E, NoColourShowsGreyWhiteAndReverseOnly) {
 
 // V then C clears the UNV bit of the offered header's status byte and
 // changes no other byte of the file.
-TEST(WindowsE2E, ValidateAndContinueChangeTheStatusByteOnly) {
-  RequireWindowsBuild();
+TEST_F(WindowsE2E, ValidateAndContinueChangeTheStatusByteOnly) {
   ReviewRun run;
   WriteReviewBoard(run, OneWaiting());
   HarnessRun wine;
@@ -150,8 +151,7 @@ struct KeysCase {
   int exitCode;
 };
 
-TEST(WindowsE2E, KeysActAsOnThePc) {
-  RequireWindowsBuild();
+TEST_F(WindowsE2E, KeysActAsOnThePc) {
   const std::vector<KeysCase> cases = {
       {"Esc leaves the text", {"keys s", "wait 0 Second line", "keys Esc", "wait 0 Select your choice", "keys q"}, 0},
       {"Alt-J, left Alt",
@@ -194,8 +194,7 @@ TEST(WindowsE2E, KeysActAsOnThePc) {
 
 // Made smaller than 80x24, the console shows one line saying so and keys
 // are dropped; made large enough again, the screen is back as it was.
-TEST(WindowsE2E, AConsoleTooSmallShowsTheNoticeAndDropsKeys) {
-  RequireWindowsBuild();
+TEST_F(WindowsE2E, AConsoleTooSmallShowsTheNoticeAndDropsKeys) {
   ReviewRun run;
   WriteReviewBoard(run, OneWaiting());
   HarnessRun wine;
@@ -210,8 +209,7 @@ TEST(WindowsE2E, AConsoleTooSmallShowsTheNoticeAndDropsKeys) {
 // A Linux process holding a lock on the header (an open-file-description
 // lock, as dosemu2 passes the board's; a classic record lock, as DOSBox-X
 // does) makes quor.exe wait, saying so on row 8, and skip it after its wait.
-TEST(WindowsE2E, ALinuxNodesLockMakesTheOfferWaitThenSkip) {
-  RequireWindowsBuild();
+TEST_F(WindowsE2E, ALinuxNodesLockMakesTheOfferWaitThenSkip) {
   // Both kinds at once: each run waits out its ten seconds.
   struct Run {
     const char* kind;
@@ -242,8 +240,7 @@ int RunHoldLock(const std::vector<std::string>& args) {
 // quor.exe holds its lock on the header's 326 bytes while it writes: a
 // Linux node's attempt at them then fails, of either kind, and succeeds
 // once the write is done. The harness stops quor.exe at its sync.
-TEST(WindowsE2E, ItsWriteLockKeepsALinuxNodeOut) {
-  RequireWindowsBuild();
+TEST_F(WindowsE2E, ItsWriteLockKeepsALinuxNodeOut) {
   ReviewRun run;
   WriteReviewBoard(run, OneWaiting());
   const std::string held = run.Dir.Path + "/held", tried = run.Dir.Path + "/tried";
@@ -308,8 +305,7 @@ std::string RunWine(const std::vector<std::string>& args, const std::string& out
   return text;
 }
 
-TEST(WindowsE2E, OptionsWriteToAPipeAndAFile) {
-  RequireWindowsBuild();
+TEST_F(WindowsE2E, OptionsWriteToAPipeAndAFile) {
   ReviewRun run;
   WriteReviewBoard(run, OneWaiting());
   const std::vector<OutputCase> cases = {
