@@ -1,10 +1,10 @@
 // What both terminal front ends share.
 #include "terminal/FrontEnd.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "platform/StandardStreams.h"
 #include "terminal/Console.h"
 
 namespace quor {
@@ -19,7 +19,9 @@ bool RefuseConsole(std::string_view reason) {
   std::string line = "quor: ";
   line += reason;
   line += '\n';
-  WriteStandardStream(StandardStream::Err, line);
+  // The C library's stream: the front end reaches nothing of the platform's.
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
   return false;
 }
 
