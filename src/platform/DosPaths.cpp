@@ -82,9 +82,17 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool EntryExists(const std::string& path) {
+enum class Entry : uint8_t { Missing, Regular, Other };
+
+// What is at the path itself (a link is not followed).
+Entry EntryAt(const std::string& path) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
+  if (lstat(path.c_str(), &info) != 0) return Entry::Missing;
+  return S_ISREG(info.st_mode) ? Entry::Regular : Entry::Other;
+}
+
+bool EntryExists(const std::string& path) {
+  return EntryAt(path) != Entry::Missing;
 }
 
 // Letters compared without case, as the board's own file system does.
@@ -332,9 +340,11 @@ ResolvedPath Walk(const ParsedPath& parsed) {
   }
   const std::string& name = parsed.Parts.back();
   std::string exact = Join(dir, name);
-  if (CanBeHostName(name) && EntryExists(exact)) {
+  // What the look saw spares the open a look of its own.
+  if (const Entry entry = CanBeHostName(name) ? EntryAt(exact) : Entry::Missing; entry != Entry::Missing) {
     resolved.HostPath = std::move(exact);
     resolved.Exists = true;
+    resolved.Regular = entry == Entry::Regular;
     return resolved;
   }
   std::optional<std::string> found = CanBeHostName(name) ? FindOtherSpelling(dir, name) : std::nullopt;
@@ -451,7 +461,10 @@ bool SelectDrive(char drive) {
 
 ResolvedPath ResolvePath(std::string_view path) {
   for (const KeptPath& kept : Files.KeptPaths) {
-    if (kept.Path == path && EntryExists(kept.HostPath)) return ResolvedPath{0, kept.HostPath, true, DriveOf(path)};
+    if (kept.Path != path) continue;
+    if (const Entry entry = EntryAt(kept.HostPath); entry != Entry::Missing) {
+      return ResolvedPath{0, kept.HostPath, true, DriveOf(path), entry == Entry::Regular};
+    }
   }
   ResolvedPath resolved = Walk(Parse(path));
   if (resolved.IoResult == 0 && resolved.Exists && IsAbsolute(path)) {

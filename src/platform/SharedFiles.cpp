@@ -44,7 +44,7 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
   if (resolved.IoResult != IoOk) return Failure(IoPathNotFound);
   if (!resolved.Exists) return Failure(IoFileNotFound);
   int64_t handle = -1;
-  const SysOutcome opened = Retried([&] { return SysOpen(file.HostPath, access, handle); });
+  const SysOutcome opened = Retried([&] { return SysOpen(file.HostPath, access, resolved.Regular, handle); });
   if (opened.Kind != SysKind::Done) return opened.Status;
   file.Handle = handle;
   return IoSuccess;
