@@ -50,18 +50,27 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
   return IoSuccess;
 }
 
+IoStatus ReadOnceAt(const DosFile& file, int64_t offset, uint8_t* buffer, size_t count, size_t& got) {
+  got = 0;
+  if (!IsOpen(file)) return Failure(IoInvalidHandle);
+  if (offset < 0) return Failure(IoNegativeSeek);
+  const SysOutcome read = Retried([&] { return SysReadAt(file.Handle, buffer, count, offset); });
+  if (read.Kind != SysKind::Done) return read.Status;
+  got = read.Count;
+  return IoSuccess;
+}
+
 IoStatus ReadBytesAt(const DosFile& file, int64_t offset, uint8_t* buffer, size_t count, size_t& got) {
   got = 0;
   if (!IsOpen(file)) return Failure(IoInvalidHandle);
   if (offset < 0) return Failure(IoNegativeSeek);
   while (got < count) {
-    const SysOutcome read = Retried([&] {
-      return SysReadAt(file.Handle, buffer + got, count - got, offset + static_cast<int64_t>(got));
-    });
-    if (read.Kind != SysKind::Done) return read.Status;
+    size_t more = 0;
+    const IoStatus read = ReadOnceAt(file, offset + static_cast<int64_t>(got), buffer + got, count - got, more);
+    if (read.Result != IoOk) return read;
     // The file's end.
-    if (read.Count == 0) break;
-    got += read.Count;
+    if (more == 0) break;
+    got += more;
   }
   return IoSuccess;
 }

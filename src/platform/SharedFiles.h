@@ -123,6 +123,10 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
 // Reads up to `count` bytes from byte `offset`; `got` tells how many came
 // (fewer only at the file's end). Nothing here keeps a file position.
 IoStatus ReadBytesAt(const DosFile& file, int64_t offset, uint8_t* buffer, size_t count, size_t& got);
+// The same in one read, made again only when interrupted: fewer bytes than
+// asked tell that the file ended there when it was read, as a regular file
+// gives fewer only at its end.
+IoStatus ReadOnceAt(const DosFile& file, int64_t offset, uint8_t* buffer, size_t count, size_t& got);
 // Reads up to `count` records from record `first`; `got` tells how many
 // whole records came.
 IoStatus ReadRecordsAt(const DosFile& file, int64_t first, uint8_t* records, size_t count, size_t& got);

@@ -99,9 +99,6 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     if (!walk.ProgressShown) DrawProgressLine();
     walk.ProgressShown = true;
     ConsolePresentSoon(ScreenView());
-    // Not a whole record after all (the file shrank meanwhile): never
-    // offered, never written.
-    if (step.Status.Result == IoShortRead) continue;
     if (step.Status.Result != IoOk) {
       CheckIo(step.Status, walk.Path);
       break;
