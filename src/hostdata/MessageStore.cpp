@@ -23,6 +23,8 @@ constexpr size_t NumRepliesOffset = 258;
 constexpr size_t SubjectOffset = 260;
 constexpr size_t ODateOffset = 301;
 constexpr size_t ShortStringCapacity = 40;  // string[40]
+// The base list read ahead: about 128 KiB, whole records only.
+constexpr size_t BaseListBlockBytes = 128 * 1024;
 
 uint16_t ReadU16(const MessageHeader& header, size_t offset) {
   return static_cast<uint16_t>(header.Bytes[offset] | (header.Bytes[offset + 1] << 8));
@@ -59,6 +61,7 @@ std::string BaseListPath(const HostConfigRecord& config) {
 IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {
   if (IsOpen(list.File)) CloseFile(list.File);
   list.Next = 0;
+  list.BlockCount = 0;
   const IoStatus status = OpenFile(list.File, BaseListPath(config),
                                    static_cast<uint32_t>(BaseRecordSize(config.Generation)), OpenFor::Reading);
   list.Seen = IdentityOf(list.File);
@@ -73,11 +76,22 @@ IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBas
   if (now.Exists && changed) {
     if (IoStatus status = StartBaseList(list, config); status.Result != IoOk) return status;
   }
+  const size_t recordSize = list.File.RecordSize;
   for (;; ++list.Next) {
-    base.Bytes.assign(list.File.RecordSize, 0);
-    size_t got = 0;
-    const IoStatus status = ReadRecordsAt(list.File, list.Next, base.Bytes.data(), 1, got);
-    if (status.Result != IoOk || got == 0) return status;
+    if (list.Next < list.BlockFirst || list.Next >= list.BlockFirst + static_cast<int64_t>(list.BlockCount)) {
+      // A list changed just now could change again within the grain of its
+      // times, unseen: it is read a record at a time, each when it is needed.
+      const bool settled = StoodUnchanged(list.Seen);
+      const size_t records = settled ? std::max<size_t>(1, BaseListBlockBytes / recordSize) : 1;
+      list.Block.resize(records * recordSize);
+      size_t got = 0;
+      const IoStatus status = ReadRecordsAt(list.File, list.Next, list.Block.data(), records, got);
+      list.BlockFirst = list.Next;
+      list.BlockCount = status.Result == IoOk ? got : 0;
+      if (list.BlockCount == 0) return status;
+    }
+    const auto record = list.Block.begin() + (list.Next - list.BlockFirst) * static_cast<int64_t>(recordSize);
+    base.Bytes.assign(record, record + static_cast<int64_t>(recordSize));
     if (list.Taken.insert(StemKey(BaseFile(base))).second) break;
   }
   ++list.Next;

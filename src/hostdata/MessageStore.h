@@ -3,11 +3,11 @@
 // fields are read at their offsets, never past the record. Draws nothing.
 #pragma once
 #include <array>
-#include <set>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "hostdata/HostConfig.h"
@@ -49,11 +49,17 @@ std::string BaseListPath(const HostConfigRecord& config);
 // again from its first record whenever it changed since it was read (its
 // size, its modification time, or another file at its path). So a base the
 // board adds meanwhile is reviewed, one it removes is not, and none twice.
+// A list that had stood unchanged a while is read ahead in large blocks,
+// believed while it looks the same; one changed just now is read a record
+// at a time, each when it is needed.
 struct BaseListWalk {
   DosFile File;
   FileIdentity Seen;  // the list as it stood when it was opened
   int64_t Next;       // the record to look at next
-  std::set<std::string> Taken;
+  std::unordered_set<std::string> Taken;
+  std::vector<uint8_t> Block;  // records read ahead
+  int64_t BlockFirst = 0;
+  size_t BlockCount = 0;
 };
 
 // Opens MBASES.DAT for reading, sharing everything, with the record size of

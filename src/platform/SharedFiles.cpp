@@ -2,6 +2,8 @@
 // policy of retries; every system call is made by the system's half.
 #include "platform/SharedFiles.h"
 
+#include <chrono>
+
 #include "platform/DosPaths.h"
 #include "platform/SharedFilesSystem.h"
 
@@ -139,6 +141,12 @@ FileIdentity IdentityAtPath(const std::string& hostPath) {
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
+}
+
+bool StoodUnchanged(const FileIdentity& seen) {
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return seen.Exists && now - seen.ModifiedNs >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
 }
 
 IoStatus LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length) {
