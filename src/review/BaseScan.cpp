@@ -269,7 +269,7 @@ void ScanBase() {
     const IoStatus opened = OpenFile(walk.HeaderFile, walk.Path, HeaderSize, OpenFor::Reading);
     if (opened.Result != IoFileNotFound) CheckIo(opened, walk.Path);
   }
-  ShowHeaderFrame(Review.UiPalette);
+  PutHeaderFrame(Review.UiPalette, Review.HeaderFrame);
 
   if (!Review.StopFlag) {
     StartHeaderBlocks(Review.ReadAhead, 0);
