@@ -168,10 +168,13 @@ bool CanBeHostName(std::string_view name) {
 // only in case, the exact one having been looked for. The directory is read
 // again only when the kept listing lacks the name and may be out of date:
 // the board may create a file meanwhile.
-std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::string& name) {
+// `seen`: what the kept listing's spelling was found to be, when it was looked at.
+std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::string& name, Entry& seen) {
+  seen = Entry::Missing;
   if (auto kept = Files.Listings.find(dir); kept != Files.Listings.end()) {
     if (std::optional<std::string> found = LookUp(kept->second, name)) {
-      if (EntryExists(Join(dir, *found))) return found;
+      seen = EntryAt(Join(dir, *found));
+      if (seen != Entry::Missing) return found;
     } else if (ListingStillHolds(dir, kept->second)) {
       return std::nullopt;
     }
@@ -189,7 +192,8 @@ std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
   if (!CanBeHostName(name)) return std::nullopt;
   if (EntryExists(Join(dir, name))) return name;
-  return FindOtherSpelling(dir, name);
+  Entry seen = Entry::Missing;
+  return FindOtherSpelling(dir, name, seen);
 }
 
 // A path that means the same whatever the current drive and directories.
@@ -347,7 +351,8 @@ ResolvedPath Walk(const ParsedPath& parsed) {
     resolved.Regular = entry == Entry::Regular;
     return resolved;
   }
-  std::optional<std::string> found = CanBeHostName(name) ? FindOtherSpelling(dir, name) : std::nullopt;
+  Entry seen = Entry::Missing;
+  std::optional<std::string> found = CanBeHostName(name) ? FindOtherSpelling(dir, name, seen) : std::nullopt;
   if (!found && fromKept && !IsDirectory(dir)) {
     // Removed or renamed since: walked again, to say where the path ends.
     Files.KeptDirectories.erase(key);
@@ -355,6 +360,7 @@ ResolvedPath Walk(const ParsedPath& parsed) {
   }
   resolved.HostPath = found ? Join(dir, *found) : std::move(exact);
   resolved.Exists = found.has_value();
+  resolved.Regular = found && seen == Entry::Regular;
   return resolved;
 }
 

@@ -141,13 +141,17 @@ int PlainLock(int fd, int command, struct flock* lock) {
 const FileSystemCalls SpyCalls{SpyOpen, pread, pwrite, fdatasync, close, PlainLock};
 
 // Only a regular file is opened: a named pipe would have the open wait for a
-// partner, a device's open may act on its own; neither is opened at all.
+// partner, a device's open may act on its own; neither is opened at all,
+// whether the name is found in its own case or in another (the directory's
+// listing read, then kept).
 TEST(SharedFilesLinux, OnlyARegularFileIsOpened) {
   TempDir dir;
   const std::string file = dir.Path + "/ONE.HDR";
   ASSERT_TRUE(WriteFileBytes(file, std::string(326, 'h')));
+  ASSERT_TRUE(WriteFileBytes(dir.Path + "/two.hdr", std::string(326, 'h')));
   ASSERT_EQ(symlink(file.c_str(), (dir.Path + "/LINKED.HDR").c_str()), 0);
   ASSERT_EQ(mkfifo((dir.Path + "/PIPE.HDR").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir.Path + "/pipe2.hdr").c_str(), 0644), 0);
   ASSERT_EQ(symlink("/dev/null", (dir.Path + "/DEVICE.HDR").c_str()), 0);
   ASSERT_EQ(mkdir((dir.Path + "/DIR.HDR").c_str(), 0755), 0);
   struct Case {
@@ -155,20 +159,27 @@ TEST(SharedFilesLinux, OnlyARegularFileIsOpened) {
     uint16_t Result;
   };
   const Case cases[] = {
-      {"ONE.HDR", IoOk}, {"LINKED.HDR", IoOk}, {"PIPE.HDR", IoAccessDenied},
-      {"DEVICE.HDR", IoAccessDenied}, {"DIR.HDR", IoAccessDenied},
+      {"ONE.HDR", IoOk},
+      {"TWO.HDR", IoOk},
+      {"LINKED.HDR", IoOk},
+      {"PIPE.HDR", IoAccessDenied},
+      {"PIPE2.HDR", IoAccessDenied},
+      {"DEVICE.HDR", IoAccessDenied},
+      {"DIR.HDR", IoAccessDenied},
   };
   for (OpenFor access : {OpenFor::Reading, OpenFor::Update}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.Name) + (access == OpenFor::Reading ? ", reading" : ", update"));
       ResetFiles();
       Files.Calls = &SpyCalls;
-      Opened.clear();
-      DosFile opened;
-      EXPECT_EQ(OpenFile(opened, dir.Path + "/" + c.Name, 326, access).Result, c.Result);
-      if (IsOpen(opened)) CloseFile(opened);
+      for (const char* look : {"first", "again"}) {
+        SCOPED_TRACE(std::string(c.Name) + (access == OpenFor::Reading ? ", reading, " : ", update, ") + look);
+        Opened.clear();
+        DosFile opened;
+        EXPECT_EQ(OpenFile(opened, dir.Path + "/" + c.Name, 326, access).Result, c.Result);
+        if (IsOpen(opened)) CloseFile(opened);
+        EXPECT_EQ(Opened.size(), c.Result == IoOk ? 1u : 0u);
+      }
       Files.Calls = nullptr;
-      EXPECT_EQ(Opened.size(), c.Result == IoOk ? 1u : 0u);
     }
   }
 }
