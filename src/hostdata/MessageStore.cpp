@@ -4,6 +4,7 @@
 #include "hostdata/MessageStore.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "hostdata/Fields.h"
 
@@ -58,6 +59,32 @@ std::string BaseListPath(const HostConfigRecord& config) {
   return BoardPath(DataDir(config), "MBASES.DAT");
 }
 
+bool TakeStem(StemTable& table, std::string stem) {
+  constexpr uint64_t PlaceBits = 0xFFFFFFFF;
+  // Kept at most half full, so that a look ends soon.
+  if (2 * (table.Stems.size() + 1) > table.Slots.size()) {
+    std::vector<uint64_t> slots(std::max<size_t>(64, 2 * table.Slots.size()), 0);
+    for (const uint64_t slot : table.Slots) {
+      if (slot == 0) continue;
+      size_t i = (slot >> 32) & (slots.size() - 1);
+      while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
+      slots[i] = slot;
+    }
+    table.Slots = std::move(slots);
+  }
+  const uint64_t hash = std::hash<std::string>{}(stem) & PlaceBits;
+  const size_t mask = table.Slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = table.Slots[i];
+    if (slot == 0) {
+      table.Stems.push_back(std::move(stem));
+      table.Slots[i] = hash << 32 | table.Stems.size();
+      return true;
+    }
+    if (slot >> 32 == hash && table.Stems[(slot & PlaceBits) - 1] == stem) return false;
+  }
+}
+
 IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {
   if (IsOpen(list.File)) CloseFile(list.File);
   list.Next = 0;
@@ -92,7 +119,7 @@ IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBas
     }
     const auto record = list.Block.begin() + (list.Next - list.BlockFirst) * static_cast<int64_t>(recordSize);
     base.Bytes.assign(record, record + static_cast<int64_t>(recordSize));
-    if (list.Taken.insert(StemKey(BaseFile(base))).second) break;
+    if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break;
   }
   ++list.Next;
   found = true;

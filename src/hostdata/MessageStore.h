@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "hostdata/HostConfig.h"
@@ -43,6 +42,17 @@ struct MessageHeader {
 size_t BaseRecordSize(BoardGeneration generation);
 // MBASES.DAT in the board's data directory.
 std::string BaseListPath(const HostConfigRecord& config);
+// File stems, each once, in the order taken: an open-addressed table of
+// their places, the stems themselves side by side (a list of many bases
+// looks one up per base).
+struct StemTable {
+  std::vector<std::string> Stems;
+  std::vector<uint64_t> Slots;  // 0: empty; else the stem's hash above its place + 1
+};
+
+// Adds the stem; false when it was there already.
+bool TakeStem(StemTable& table, std::string stem);
+
 // The base list as the scan walks it. Bases are known by their file stem:
 // the next base is the first in list order whose stem (letters without
 // regard to case) has not been taken yet in this run, and MBASES.DAT is read
@@ -56,7 +66,7 @@ struct BaseListWalk {
   DosFile File;
   FileIdentity Seen;  // the list as it stood when it was opened
   int64_t Next;       // the record to look at next
-  std::unordered_set<std::string> Taken;
+  StemTable Taken;
   std::vector<uint8_t> Block;  // records read ahead
   int64_t BlockFirst = 0;
   size_t BlockCount = 0;

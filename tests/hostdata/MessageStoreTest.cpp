@@ -296,6 +296,22 @@ TEST(MessageHeader, FindNearestMessageInAHeaderFile) {
   }
 }
 
+// Every stem is taken once, however many the table has grown to hold; a
+// stem that differs in one byte is another.
+TEST(BaseList, EachStemIsTakenOnce) {
+  StemTable table;
+  int wrong = 0;
+  for (bool again : {false, true}) {
+    for (int i = 0; i < 5000; ++i) {
+      if (TakeStem(table, "STEM" + std::to_string(i)) == again) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(TakeStem(table, "STEM0 "));
+  EXPECT_TRUE(TakeStem(table, ""));
+  EXPECT_FALSE(TakeStem(table, ""));
+}
+
 // The base list as the scan walks it, changed once its first base has been
 // taken: whether the list is read ahead (it had stood unchanged a while) or
 // a record at a time (it changed just now), every change the board makes is
