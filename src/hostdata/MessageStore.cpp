@@ -138,7 +138,11 @@ std::string BaseFilePath(const HostConfigRecord& config, const MessageBaseRecord
                          std::string_view extension) {
   const std::string stem = BaseFile(base);
   if (!IsPlainStem(stem)) return {};
-  return BoardPath(MsgDir(config) + stem, extension);
+  // Built in place: each base's files are named this way.
+  std::string path = MsgDir(config);
+  path.reserve(path.size() + stem.size() + extension.size());
+  path.append(stem).append(extension);
+  return path;
 }
 
 bool HeaderLockable(int64_t index) {

@@ -329,19 +329,21 @@ ResolvedPath Walk(const ParsedPath& parsed) {
   }
   const size_t count = parsed.Parts.size() - 1;
   const std::string key = DirectoryKey(parsed, count);
-  std::string dir;
+  std::string walked;
+  const std::string* hostDir = &walked;
   bool fromKept = false;
   if (auto kept = Files.KeptDirectories.find(key); kept != Files.KeptDirectories.end()) {
     if (KeptDirectoryHolds(kept->second)) {
-      dir = kept->second.HostPath;
+      hostDir = &kept->second.HostPath;
       fromKept = true;
     } else {
       Files.KeptDirectories.erase(kept);
     }
   }
   if (!fromKept) {
-    if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, dir)) return *stopped;
+    if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, walked)) return *stopped;
   }
+  const std::string& dir = *hostDir;
   const std::string& name = parsed.Parts.back();
   std::string exact = Join(dir, name);
   // What the look saw spares the open a look of its own.

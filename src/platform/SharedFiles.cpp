@@ -39,8 +39,8 @@ void ResetFiles() {
 IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, OpenFor access) {
   file = DosFile{};
   file.RecordSize = recordSize == 0 ? 1 : recordSize;
-  const ResolvedPath resolved = ResolvePath(path);
-  file.HostPath = resolved.HostPath;
+  ResolvedPath resolved = ResolvePath(path);
+  file.HostPath = std::move(resolved.HostPath);
   // DOS gives "path not found" for a drive it does not know.
   if (resolved.IoResult == IoInvalidDrive) return {IoPathNotFound, 0, resolved.Drive};
   if (resolved.IoResult != IoOk) return Failure(IoPathNotFound);
