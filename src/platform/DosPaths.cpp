@@ -95,17 +95,6 @@ bool EntryExists(const std::string& path) {
   return EntryAt(path) != Entry::Missing;
 }
 
-// Letters compared without case, as the board's own file system does.
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(Upper(a[i]));
-    const auto y = static_cast<unsigned char>(Upper(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 int64_t Nanoseconds(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -129,17 +118,43 @@ bool ReadListing(const std::string& dir, KeptListing& listing) {
   clock_gettime(CLOCK_REALTIME, &now);
   DIR* entries = opendir(dir.c_str());
   if (entries == nullptr) return false;
-  listing.Names.clear();
+  // Each name beside its letters in capitals, as the board's own file system
+  // compares names: sorted on those, then on the name's bytes, and looked up
+  // by them, at the cost of comparing bytes (a directory may hold many
+  // thousand names).
+  std::vector<std::string> names, keys;
   while (dirent* entry = readdir(entries)) {
     std::string_view found = entry->d_name;
     if (found == "." || found == "..") continue;
-    listing.Names.emplace_back(found);
+    names.emplace_back(found);
+    keys.emplace_back(found);
+    for (char& c : keys.back()) c = Upper(c);
   }
   closedir(entries);
-  std::sort(listing.Names.begin(), listing.Names.end(), [](const std::string& a, const std::string& b) {
-    const int order = CompareNoCase(a, b);
-    return order != 0 ? order < 0 : a < b;
+  // The first eight bytes of a key as one number go first: most keys part there.
+  struct Sorted {
+    uint64_t Lead;
+    size_t Index;
+  };
+  std::vector<Sorted> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    uint64_t lead = 0;
+    for (size_t k = 0; k < 8; ++k) lead = lead << 8 | (k < keys[i].size() ? static_cast<uint8_t>(keys[i][k]) : 0);
+    order[i] = {lead, i};
+  }
+  std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+    if (a.Lead != b.Lead) return a.Lead < b.Lead;
+    const int byKey = keys[a.Index].compare(keys[b.Index]);
+    return byKey != 0 ? byKey < 0 : names[a.Index] < names[b.Index];
   });
+  listing.Names.clear();
+  listing.Keys.clear();
+  listing.Names.reserve(order.size());
+  listing.Keys.reserve(order.size());
+  for (const Sorted& at : order) {
+    listing.Names.push_back(std::move(names[at.Index]));
+    listing.Keys.push_back(std::move(keys[at.Index]));
+  }
   listing.ChangedNs = changed;
   listing.Settled = Nanoseconds(now) - changed >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
   return true;
@@ -147,10 +162,11 @@ bool ReadListing(const std::string& dir, KeptListing& listing) {
 
 // The first spelling in byte order that differs from `name` only in case.
 std::optional<std::string> LookUp(const KeptListing& listing, std::string_view name) {
-  auto at = std::lower_bound(listing.Names.begin(), listing.Names.end(), name,
-                             [](const std::string& entry, std::string_view key) { return CompareNoCase(entry, key) < 0; });
-  if (at == listing.Names.end() || CompareNoCase(*at, name) != 0) return std::nullopt;
-  return *at;
+  std::string key(name);
+  for (char& c : key) c = Upper(c);
+  const auto at = std::lower_bound(listing.Keys.begin(), listing.Keys.end(), key);
+  if (at == listing.Keys.end() || *at != key) return std::nullopt;
+  return listing.Names[static_cast<size_t>(at - listing.Keys.begin())];
 }
 
 // True when the directory cannot have gained an entry since it was read.

@@ -69,6 +69,7 @@ struct FileSystemCalls;
 // kept for the run: a board of many bases is not read once per file.
 struct KeptListing {
   std::vector<std::string> Names;  // letters compared without case, then bytes
+  std::vector<std::string> Keys;   // each name's letters in capitals
   int64_t ChangedNs;  // the directory's last change (mtime or ctime) when read
   bool Settled;       // it had stood unchanged a while when read, so an unchanged
                       // directory still holds exactly these entries
