@@ -106,10 +106,13 @@ IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBas
   const size_t recordSize = list.File.RecordSize;
   for (;; ++list.Next) {
     if (list.Next < list.BlockFirst || list.Next >= list.BlockFirst + static_cast<int64_t>(list.BlockCount)) {
-      // A list changed just now could change again within the grain of its
-      // times, unseen: it is read a record at a time, each when it is needed.
-      const bool settled = StoodUnchanged(list.Seen);
-      const size_t records = settled ? std::max<size_t>(1, BaseListBlockBytes / recordSize) : 1;
+      // A list that had stood unchanged a while is read ahead, no further than
+      // it reached when looked at. One changed just now could change again
+      // within the grain of its times, unseen: it is read a record at a time,
+      // each when it is needed.
+      const int64_t held = list.Seen.Size / static_cast<int64_t>(recordSize) - list.Next;
+      const auto most = static_cast<int64_t>(BaseListBlockBytes / recordSize);
+      const auto records = static_cast<size_t>(StoodUnchanged(list.Seen) ? std::clamp<int64_t>(held, 1, most) : 1);
       list.Block.resize(records * recordSize);
       size_t got = 0;
       const IoStatus status = ReadRecordsAt(list.File, list.Next, list.Block.data(), records, got);
