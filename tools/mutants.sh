@@ -29,7 +29,12 @@ no wait for a header file between the pack's renames @@ src/review/WriteBack.cpp
 no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1); @@   StartHeaderBlocks(Review.ReadAhead, index + 1);
 what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, Review.CurrentHeader)) continue; @@     if (false) continue;
 the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (waitsStill) ++walk.StillWaiting[MessageKey(offered)]; @@   ++walk.StillWaiting[MessageKey(offered)];
-bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (list.Taken.insert(StemKey(BaseFile(base))).second) break; @@     if (true) break;
+bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break; @@     if (true) break;
+the stems taken lost as their table grows @@ src/hostdata/MessageStore.cpp @@       slots[i] = slot; @@       (void)slot;
+a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@       const auto records = static_cast<size_t>(StoodUnchanged(list.Seen) ? std::clamp<int64_t>(held, 1, most) : 1); @@       const auto records = static_cast<size_t>(std::clamp<int64_t>(held, 1, most));
+the end a short read told kept past an offer @@ src/hostdata/HeaderBlocks.cpp @@       blocks.EndSeen = false; @@       blocks.EndSeen = blocks.EndSeen;
+whatever the lookup saw taken for a regular file @@ src/platform/DosPathsLinux.cpp @@     resolved.Regular = entry == EntryItself::Regular; @@     resolved.Regular = true;
+an open that waits for a pipe's partner @@ src/platform/SharedFilesLinux.cpp @@   const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (access == OpenFor::Update ? O_RDWR : O_RDONLY); @@   const int flags = O_CLOEXEC | O_NOCTTY | (access == OpenFor::Update ? O_RDWR : O_RDONLY);
 an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < InterruptedRetries; ++n) outcome = call(); @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < 0; ++n) outcome = call();
 a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;
 an interrupted close taken for a failure @@ src/platform/SharedFilesLinux.cpp @@   if (errno == EINTR) return Done(); @@   if (errno == EINTR) return FromErrno(Step::Transfer);

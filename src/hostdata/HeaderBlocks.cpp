@@ -1,38 +1,45 @@
 // The header file's read-ahead: a block of whole records at a time.
 #include "hostdata/HeaderBlocks.h"
 
-#include <algorithm>
-
 namespace quor {
 
 void StartHeaderBlocks(HeaderBlocks& blocks, int64_t record) {
   blocks.First = record;
   blocks.Count = 0;
   blocks.Next = 0;
+  blocks.EndSeen = false;
 }
 
 HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
   HeaderStep step{};
   if (blocks.Next >= blocks.Count) {
     const int64_t at = blocks.First + static_cast<int64_t>(blocks.Count);
-    const int64_t size = FileSizeRecords(file);
-    if (!IsOpen(file) || size <= at) {
-      StartHeaderBlocks(blocks, at);
+    const bool ended = blocks.EndSeen;
+    StartHeaderBlocks(blocks, at);
+    if (!IsOpen(file) || ended) {
       step.End = true;
       return step;
     }
-    const size_t records = static_cast<size_t>(std::min<int64_t>(size - at, HeaderBlockRecords));
+    // No size is looked at first: the reads bring the file as it stands, a
+    // block that comes short ending where the file ends. Read on until the
+    // block is full or the system says the end: a network file system may
+    // give fewer bytes than asked before the end.
     blocks.Buffer.resize(HeaderBlockRecords * HeaderSize);
     size_t got = 0;
-    const IoStatus status = ReadRecordsAt(file, at, blocks.Buffer.data(), records, got);
-    StartHeaderBlocks(blocks, at);
-    blocks.Count = status.Result == IoOk ? got : 0;
-    if (blocks.Count == 0) {
-      // Not a whole record after all (the file shrank, or the read failed):
-      // the walk goes on after it.
+    const IoStatus status = ReadBytesAt(file, at * static_cast<int64_t>(HeaderSize), blocks.Buffer.data(),
+                                        blocks.Buffer.size(), got);
+    if (status.Result != IoOk) {
+      // The walk goes on after it.
       StartHeaderBlocks(blocks, at + 1);
-      step.Status = status.Result != IoOk ? status : IoStatus{IoShortRead, 0, 0};
+      step.Status = status;
       step.Index = at;
+      return step;
+    }
+    blocks.Count = got / HeaderSize;
+    blocks.EndSeen = got < blocks.Buffer.size();
+    // Trailing bytes that do not fill a record are no record.
+    if (blocks.Count == 0) {
+      step.End = true;
       return step;
     }
   }
@@ -40,6 +47,8 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
   for (size_t i = blocks.Next; offers && i < blocks.Count; ++i, status += HeaderSize) {
     if ((*status & StatusUnv) != 0) {
       blocks.Next = i + 1;
+      // The offer may take a while: whatever is appended meanwhile is read.
+      blocks.EndSeen = false;
       step.Offer = true;
       step.Index = blocks.First + static_cast<int64_t>(i);
       return step;

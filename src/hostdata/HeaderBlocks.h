@@ -19,23 +19,26 @@ struct HeaderBlocks {
   int64_t First;  // record number (from 0) of the block's first record
   size_t Count;   // whole records in the block
   size_t Next;    // the next of them to walk
+  bool EndSeen;   // the block's read came short: the file ended with it then
 };
 
 // One step of the walk: the records from where it stood up to the first that
 // waits for validation, or to the end of the block.
 struct HeaderStep {
-  bool End;           // no whole record left at the file's size as it is now
+  bool End;           // no whole record left in the file as it was last read
   bool Offer;         // Index waits for validation, as the block has it
-  IoStatus Status;    // IoOk, or why the record at Index could not be read: 100
-                      // when the file had become shorter; the walk goes on after it
+  IoStatus Status;    // IoOk, or why the record at Index could not be read;
+                      // the walk goes on after it
   int64_t Index;      // record number (from 0) of the offer or the failed read
 };
 
 // Drops whatever was read ahead: the walk reads from the file at `record`.
 void StartHeaderBlocks(HeaderBlocks& blocks, int64_t record);
-// The next step. The file's size is looked at again whenever the block is
-// used up, so records appended meanwhile are walked in the same pass. With
-// `offers` false no record is offered: the walk goes through whole blocks.
+// The next step. A block that came short ends the walk when it is used up,
+// unless it offered a record meanwhile: the file is then read on from there,
+// so records appended while an offer was made are walked in the same pass.
+// With `offers` false no record is offered: the walk goes through whole
+// blocks.
 HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers);
 // One record read again as it is on disk now, with one read.
 IoStatus ReadHeaderAt(const DosFile& file, int64_t index, MessageHeader& header);

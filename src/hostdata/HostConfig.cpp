@@ -79,13 +79,12 @@ std::string MsgDir(const HostConfigRecord& config) {
   return Anchored(config.Anchor, DirField(config, ClassicMsgDirOffset, ModernMsgDirOffset));
 }
 
-std::string Anchored(std::string_view anchor, std::string_view dir) {
+std::string Anchored(std::string_view anchor, std::string dir) {
   const bool rooted = !dir.empty() && (dir[0] == '\\' || dir[0] == '/');
   const bool onDrive = dir.size() >= 2 && dir[1] == ':';
-  if (rooted || onDrive) return std::string(dir);
-  std::string path(anchor);
-  path.append(dir);
-  return path;
+  if (rooted || onDrive) return dir;
+  dir.insert(0, anchor);
+  return dir;
 }
 
 std::string BoardPath(std::string_view dir, std::string_view name) {

@@ -51,7 +51,7 @@ IoStatus ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme);
 std::string DataDir(const HostConfigRecord& config);
 std::string MsgDir(const HostConfigRecord& config);
 // The stored string placed in the anchor when it names no root or drive.
-std::string Anchored(std::string_view anchor, std::string_view dir);
+std::string Anchored(std::string_view anchor, std::string dir);
 
 // A board file's path as the program builds it: a directory string with the
 // name appended as it stands, kept whole (a cut would name another file).

@@ -4,6 +4,7 @@
 #include "hostdata/MessageStore.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "hostdata/Fields.h"
 
@@ -23,6 +24,8 @@ constexpr size_t NumRepliesOffset = 258;
 constexpr size_t SubjectOffset = 260;
 constexpr size_t ODateOffset = 301;
 constexpr size_t ShortStringCapacity = 40;  // string[40]
+// The base list read ahead: about 128 KiB, whole records only.
+constexpr size_t BaseListBlockBytes = 128 * 1024;
 
 uint16_t ReadU16(const MessageHeader& header, size_t offset) {
   return static_cast<uint16_t>(header.Bytes[offset] | (header.Bytes[offset + 1] << 8));
@@ -56,9 +59,36 @@ std::string BaseListPath(const HostConfigRecord& config) {
   return BoardPath(DataDir(config), "MBASES.DAT");
 }
 
+bool TakeStem(StemTable& table, std::string stem) {
+  constexpr uint64_t PlaceBits = 0xFFFFFFFF;
+  // Kept at most half full, so that a look ends soon.
+  if (2 * (table.Stems.size() + 1) > table.Slots.size()) {
+    std::vector<uint64_t> slots(std::max<size_t>(64, 2 * table.Slots.size()), 0);
+    for (const uint64_t slot : table.Slots) {
+      if (slot == 0) continue;
+      size_t i = (slot >> 32) & (slots.size() - 1);
+      while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
+      slots[i] = slot;
+    }
+    table.Slots = std::move(slots);
+  }
+  const uint64_t hash = std::hash<std::string>{}(stem) & PlaceBits;
+  const size_t mask = table.Slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = table.Slots[i];
+    if (slot == 0) {
+      table.Stems.push_back(std::move(stem));
+      table.Slots[i] = hash << 32 | table.Stems.size();
+      return true;
+    }
+    if (slot >> 32 == hash && table.Stems[(slot & PlaceBits) - 1] == stem) return false;
+  }
+}
+
 IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {
   if (IsOpen(list.File)) CloseFile(list.File);
   list.Next = 0;
+  list.BlockCount = 0;
   const IoStatus status = OpenFile(list.File, BaseListPath(config),
                                    static_cast<uint32_t>(BaseRecordSize(config.Generation)), OpenFor::Reading);
   list.Seen = IdentityOf(list.File);
@@ -73,12 +103,26 @@ IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBas
   if (now.Exists && changed) {
     if (IoStatus status = StartBaseList(list, config); status.Result != IoOk) return status;
   }
+  const size_t recordSize = list.File.RecordSize;
   for (;; ++list.Next) {
-    base.Bytes.assign(list.File.RecordSize, 0);
-    size_t got = 0;
-    const IoStatus status = ReadRecordsAt(list.File, list.Next, base.Bytes.data(), 1, got);
-    if (status.Result != IoOk || got == 0) return status;
-    if (list.Taken.insert(StemKey(BaseFile(base))).second) break;
+    if (list.Next < list.BlockFirst || list.Next >= list.BlockFirst + static_cast<int64_t>(list.BlockCount)) {
+      // A list that had stood unchanged a while is read ahead, no further than
+      // it reached when looked at. One changed just now could change again
+      // within the grain of its times, unseen: it is read a record at a time,
+      // each when it is needed.
+      const int64_t held = list.Seen.Size / static_cast<int64_t>(recordSize) - list.Next;
+      const auto most = static_cast<int64_t>(BaseListBlockBytes / recordSize);
+      const auto records = static_cast<size_t>(StoodUnchanged(list.Seen) ? std::clamp<int64_t>(held, 1, most) : 1);
+      list.Block.resize(records * recordSize);
+      size_t got = 0;
+      const IoStatus status = ReadRecordsAt(list.File, list.Next, list.Block.data(), records, got);
+      list.BlockFirst = list.Next;
+      list.BlockCount = status.Result == IoOk ? got : 0;
+      if (list.BlockCount == 0) return status;
+    }
+    const auto record = list.Block.begin() + (list.Next - list.BlockFirst) * static_cast<int64_t>(recordSize);
+    base.Bytes.assign(record, record + static_cast<int64_t>(recordSize));
+    if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break;
   }
   ++list.Next;
   found = true;
@@ -97,7 +141,11 @@ std::string BaseFilePath(const HostConfigRecord& config, const MessageBaseRecord
                          std::string_view extension) {
   const std::string stem = BaseFile(base);
   if (!IsPlainStem(stem)) return {};
-  return BoardPath(MsgDir(config) + stem, extension);
+  // Built in place: each base's files are named this way.
+  std::string path = MsgDir(config);
+  path.reserve(path.size() + stem.size() + extension.size());
+  path.append(stem).append(extension);
+  return path;
 }
 
 bool HeaderLockable(int64_t index) {

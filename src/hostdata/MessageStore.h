@@ -3,7 +3,6 @@
 // fields are read at their offsets, never past the record. Draws nothing.
 #pragma once
 #include <array>
-#include <set>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,17 +42,34 @@ struct MessageHeader {
 size_t BaseRecordSize(BoardGeneration generation);
 // MBASES.DAT in the board's data directory.
 std::string BaseListPath(const HostConfigRecord& config);
+// File stems, each once, in the order taken: an open-addressed table of
+// their places, the stems themselves side by side (a list of many bases
+// looks one up per base).
+struct StemTable {
+  std::vector<std::string> Stems;
+  std::vector<uint64_t> Slots;  // 0: empty; else the stem's hash above its place + 1
+};
+
+// Adds the stem; false when it was there already.
+bool TakeStem(StemTable& table, std::string stem);
+
 // The base list as the scan walks it. Bases are known by their file stem:
 // the next base is the first in list order whose stem (letters without
 // regard to case) has not been taken yet in this run, and MBASES.DAT is read
 // again from its first record whenever it changed since it was read (its
 // size, its modification time, or another file at its path). So a base the
 // board adds meanwhile is reviewed, one it removes is not, and none twice.
+// A list that had stood unchanged a while is read ahead in large blocks,
+// believed while it looks the same; one changed just now is read a record
+// at a time, each when it is needed.
 struct BaseListWalk {
   DosFile File;
   FileIdentity Seen;  // the list as it stood when it was opened
   int64_t Next;       // the record to look at next
-  std::set<std::string> Taken;
+  StemTable Taken;
+  std::vector<uint8_t> Block;  // records read ahead
+  int64_t BlockFirst = 0;
+  size_t BlockCount = 0;
 };
 
 // Opens MBASES.DAT for reading, sharing everything, with the record size of

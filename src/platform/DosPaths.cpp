@@ -72,7 +72,7 @@ ParsedPath Parse(std::string_view path) {
 }
 
 ResolvedPath Walk(const ParsedPath& parsed) {
-  if (parsed.IoResult != 0) return ResolvedPath{parsed.IoResult, {}, false, parsed.Drive};
+  if (parsed.IoResult != 0) return ResolvedPath{parsed.IoResult, {}, false, parsed.Drive, false};
   return SysWalk(parsed);
 }
 
@@ -198,7 +198,10 @@ bool SelectDrive(char drive) {
 
 ResolvedPath ResolvePath(std::string_view path) {
   for (const KeptPath& kept : Files.KeptPaths) {
-    if (kept.Path == path && SysEntryExists(kept.HostPath)) return ResolvedPath{0, kept.HostPath, true, DriveOf(path)};
+    if (kept.Path != path) continue;
+    if (const EntryItself entry = SysEntryAt(kept.HostPath); entry != EntryItself::Missing) {
+      return ResolvedPath{0, kept.HostPath, true, DriveOf(path), entry == EntryItself::Regular};
+    }
   }
   ResolvedPath resolved = Walk(Parse(path));
   if (resolved.IoResult == 0 && resolved.Exists && IsAbsolute(path)) {

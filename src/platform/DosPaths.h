@@ -19,6 +19,7 @@ struct ResolvedPath {
   std::string HostPath;  // the host path, the missing part spelled as given
   bool Exists;           // the whole path names an existing entry
   char Drive;            // the drive letter the path names, or 0
+  bool Regular;          // the lookup saw a regular file there itself, not a link
 };
 
 // Takes the drive mappings of the environment (QUOR_DRIVE_A .. QUOR_DRIVE_Z)

@@ -34,20 +34,15 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool EntryExists(const std::string& path) {
+// What is at the path itself (a link is not followed).
+EntryItself EntryAt(const std::string& path) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
+  if (lstat(path.c_str(), &info) != 0) return EntryItself::Missing;
+  return S_ISREG(info.st_mode) ? EntryItself::Regular : EntryItself::Other;
 }
 
-// Letters compared without case, as the board's own file system does.
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
-    const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+bool EntryExists(const std::string& path) {
+  return EntryAt(path) != EntryItself::Missing;
 }
 
 int64_t Nanoseconds(const timespec& t) {
@@ -73,17 +68,43 @@ bool ReadListing(const std::string& dir, KeptListing& listing) {
   clock_gettime(CLOCK_REALTIME, &now);
   DIR* entries = opendir(dir.c_str());
   if (entries == nullptr) return false;
-  listing.Names.clear();
+  // Each name beside its letters in capitals, as the board's own file system
+  // compares names: sorted on those, then on the name's bytes, and looked up
+  // by them, at the cost of comparing bytes (a directory may hold many
+  // thousand names).
+  std::vector<std::string> names, keys;
   while (dirent* entry = readdir(entries)) {
     std::string_view found = entry->d_name;
     if (found == "." || found == "..") continue;
-    listing.Names.emplace_back(found);
+    names.emplace_back(found);
+    keys.emplace_back(found);
+    for (char& c : keys.back()) c = UpperAscii(c);
   }
   closedir(entries);
-  std::sort(listing.Names.begin(), listing.Names.end(), [](const std::string& a, const std::string& b) {
-    const int order = CompareNoCase(a, b);
-    return order != 0 ? order < 0 : a < b;
+  // The first eight bytes of a key as one number go first: most keys part there.
+  struct Sorted {
+    uint64_t Lead;
+    size_t Index;
+  };
+  std::vector<Sorted> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    uint64_t lead = 0;
+    for (size_t k = 0; k < 8; ++k) lead = lead << 8 | (k < keys[i].size() ? static_cast<uint8_t>(keys[i][k]) : 0);
+    order[i] = {lead, i};
+  }
+  std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+    if (a.Lead != b.Lead) return a.Lead < b.Lead;
+    const int byKey = keys[a.Index].compare(keys[b.Index]);
+    return byKey != 0 ? byKey < 0 : names[a.Index] < names[b.Index];
   });
+  listing.Names.clear();
+  listing.Keys.clear();
+  listing.Names.reserve(order.size());
+  listing.Keys.reserve(order.size());
+  for (const Sorted& at : order) {
+    listing.Names.push_back(std::move(names[at.Index]));
+    listing.Keys.push_back(std::move(keys[at.Index]));
+  }
   listing.ChangedNs = changed;
   listing.Settled = Nanoseconds(now) - changed >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
   return true;
@@ -91,10 +112,11 @@ bool ReadListing(const std::string& dir, KeptListing& listing) {
 
 // The first spelling in byte order that differs from `name` only in case.
 std::optional<std::string> LookUp(const KeptListing& listing, std::string_view name) {
-  auto at = std::lower_bound(listing.Names.begin(), listing.Names.end(), name,
-                             [](const std::string& entry, std::string_view key) { return CompareNoCase(entry, key) < 0; });
-  if (at == listing.Names.end() || CompareNoCase(*at, name) != 0) return std::nullopt;
-  return *at;
+  std::string key(name);
+  for (char& c : key) c = UpperAscii(c);
+  const auto at = std::lower_bound(listing.Keys.begin(), listing.Keys.end(), key);
+  if (at == listing.Keys.end() || *at != key) return std::nullopt;
+  return listing.Names[static_cast<size_t>(at - listing.Keys.begin())];
 }
 
 // True when the directory cannot have gained an entry since it was read.
@@ -112,10 +134,13 @@ bool CanBeHostName(std::string_view name) {
 // only in case, the exact one having been looked for. The directory is read
 // again only when the kept listing lacks the name and may be out of date:
 // the board may create a file meanwhile.
-std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::string& name) {
+// `seen`: what the kept listing's spelling was found to be, when it was looked at.
+std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::string& name, EntryItself& seen) {
+  seen = EntryItself::Missing;
   if (auto kept = Files.Listings.find(dir); kept != Files.Listings.end()) {
     if (std::optional<std::string> found = LookUp(kept->second, name)) {
-      if (EntryExists(SysJoin(dir, *found))) return found;
+      seen = EntryAt(SysJoin(dir, *found));
+      if (seen != EntryItself::Missing) return found;
     } else if (ListingStillHolds(dir, kept->second)) {
       return std::nullopt;
     }
@@ -133,7 +158,8 @@ std::optional<std::string> FindOtherSpelling(const std::string& dir, const std::
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
   if (!CanBeHostName(name)) return std::nullopt;
   if (EntryExists(SysJoin(dir, name))) return name;
-  return FindOtherSpelling(dir, name);
+  EntryItself seen = EntryItself::Missing;
+  return FindOtherSpelling(dir, name, seen);
 }
 
 std::string HostCurrentDirectory() {
@@ -219,27 +245,33 @@ ResolvedPath SysWalk(const ParsedPath& parsed) {
   }
   const size_t count = parsed.Parts.size() - 1;
   const std::string key = DirectoryKey(parsed, count);
-  std::string dir;
+  std::string walked;
+  const std::string* hostDir = &walked;
   bool fromKept = false;
   if (auto kept = Files.KeptDirectories.find(key); kept != Files.KeptDirectories.end()) {
     if (KeptDirectoryHolds(kept->second)) {
-      dir = kept->second.HostPath;
+      hostDir = &kept->second.HostPath;
       fromKept = true;
     } else {
       Files.KeptDirectories.erase(kept);
     }
   }
   if (!fromKept) {
-    if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, dir)) return *stopped;
+    if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, walked)) return *stopped;
   }
+  const std::string& dir = *hostDir;
   const std::string& name = parsed.Parts.back();
   std::string exact = SysJoin(dir, name);
-  if (CanBeHostName(name) && EntryExists(exact)) {
+  // What the look saw spares the open a look of its own.
+  if (const EntryItself entry = CanBeHostName(name) ? EntryAt(exact) : EntryItself::Missing;
+      entry != EntryItself::Missing) {
     resolved.HostPath = std::move(exact);
     resolved.Exists = true;
+    resolved.Regular = entry == EntryItself::Regular;
     return resolved;
   }
-  std::optional<std::string> found = CanBeHostName(name) ? FindOtherSpelling(dir, name) : std::nullopt;
+  EntryItself seen = EntryItself::Missing;
+  std::optional<std::string> found = CanBeHostName(name) ? FindOtherSpelling(dir, name, seen) : std::nullopt;
   if (!found && fromKept && !IsDirectory(dir)) {
     // Removed or renamed since: walked again, to say where the path ends.
     Files.KeptDirectories.erase(key);
@@ -247,6 +279,7 @@ ResolvedPath SysWalk(const ParsedPath& parsed) {
   }
   resolved.HostPath = found ? SysJoin(dir, *found) : std::move(exact);
   resolved.Exists = found.has_value();
+  resolved.Regular = found && seen == EntryItself::Regular;
   return resolved;
 }
 
@@ -273,8 +306,8 @@ HostEntry SysLook(const std::string& hostPath) {
   return S_ISDIR(info.st_mode) ? HostEntry::Directory : HostEntry::File;
 }
 
-bool SysEntryExists(const std::string& hostPath) {
-  return EntryExists(hostPath);
+EntryItself SysEntryAt(const std::string& hostPath) {
+  return EntryAt(hostPath);
 }
 
 bool SysCanEnter(const std::string& hostPath) {

@@ -48,8 +48,11 @@ ResolvedPath SysWalk(const ParsedPath& parsed);
 enum class HostEntry : uint8_t { Missing, File, Directory };
 // What a host path names, links followed.
 HostEntry SysLook(const std::string& hostPath);
-// True when the entry itself is there, even a link that leads nowhere.
-bool SysEntryExists(const std::string& hostPath);
+// What the entry itself is (a link not followed): missing, a regular file,
+// or anything else, even a link that leads nowhere. Regular only where the
+// system tells it as cheaply as that the entry is there.
+enum class EntryItself : uint8_t { Missing, Regular, Other };
+EntryItself SysEntryAt(const std::string& hostPath);
 // True for a directory this process may make its current one.
 bool SysCanEnter(const std::string& hostPath);
 // The host path with every link resolved; empty when it cannot be had.

@@ -162,8 +162,11 @@ HostEntry SysLook(const std::string& hostPath) {
   }
 }
 
-bool SysEntryExists(const std::string& hostPath) {
-  return GetFileAttributesW(WideHostPath(hostPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+// The attributes don't tell a disk file from a pipe or a device: the open
+// looks at what it opened.
+EntryItself SysEntryAt(const std::string& hostPath) {
+  const bool there = GetFileAttributesW(WideHostPath(hostPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return there ? EntryItself::Other : EntryItself::Missing;
 }
 
 bool SysCanEnter(const std::string& hostPath) {

@@ -2,6 +2,8 @@
 // policy of retries; every system call is made by the system's half.
 #include "platform/SharedFiles.h"
 
+#include <chrono>
+
 #include "platform/DosPaths.h"
 #include "platform/SharedFilesSystem.h"
 
@@ -37,14 +39,14 @@ void ResetFiles() {
 IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, OpenFor access) {
   file = DosFile{};
   file.RecordSize = recordSize == 0 ? 1 : recordSize;
-  const ResolvedPath resolved = ResolvePath(path);
-  file.HostPath = resolved.HostPath;
+  ResolvedPath resolved = ResolvePath(path);
+  file.HostPath = std::move(resolved.HostPath);
   // DOS gives "path not found" for a drive it does not know.
   if (resolved.IoResult == IoInvalidDrive) return {IoPathNotFound, 0, resolved.Drive};
   if (resolved.IoResult != IoOk) return Failure(IoPathNotFound);
   if (!resolved.Exists) return Failure(IoFileNotFound);
   int64_t handle = -1;
-  const SysOutcome opened = Retried([&] { return SysOpen(file.HostPath, access, handle); });
+  const SysOutcome opened = Retried([&] { return SysOpen(file.HostPath, access, resolved.Regular, handle); });
   if (opened.Kind != SysKind::Done) return opened.Status;
   file.Handle = handle;
   return IoSuccess;
@@ -130,6 +132,12 @@ FileIdentity IdentityAtPath(const std::string& hostPath) {
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
+}
+
+bool StoodUnchanged(const FileIdentity& seen) {
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return seen.Exists && now - seen.ModifiedNs >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
 }
 
 IoStatus LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length) {

@@ -58,7 +58,7 @@ struct FileIdentity {
   uint64_t Device;
   uint64_t Inode;
   int64_t Size;
-  int64_t ModifiedNs;
+  int64_t ModifiedNs;  // since 1970, as the system clock counts
 };
 
 // The system calls the shared-file layer makes, as a table that a test
@@ -69,6 +69,7 @@ struct FileSystemCalls;
 // kept for the run: a board of many bases is not read once per file.
 struct KeptListing {
   std::vector<std::string> Names;  // letters compared without case, then bytes
+  std::vector<std::string> Keys;   // each name's letters in capitals
   int64_t ChangedNs;  // the directory's last change (mtime or ctime) when read
   bool Settled;       // it had stood unchanged a while when read, so an unchanged
                       // directory still holds exactly these entries
@@ -92,7 +93,8 @@ struct KeptPath {
 };
 
 // How long a directory must have stood unchanged before its kept listing is
-// believed when a name is not in it: longer than any file system's grain.
+// believed when a name is not in it, and a file before what was read of it
+// is believed while it looks the same: longer than any file system's grain.
 constexpr uint32_t DefaultListingSettleMs = 3000;
 
 struct FilesState {
@@ -140,6 +142,10 @@ int64_t FileSizeRecords(const DosFile& file);
 FileIdentity IdentityOf(const DosFile& file);
 FileIdentity IdentityAtPath(const std::string& hostPath);
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
+// The file as `seen` had stood unchanged for the settling time by now: a
+// change made after this moment shows as another modification time, even
+// where the file system keeps times coarsely.
+bool StoodUnchanged(const FileIdentity& seen);
 
 // Locks or unlocks [offset, offset + length) of an open file, without
 // waiting. 0, or 33 when another process holds a conflicting lock; a length

@@ -91,15 +91,17 @@ const FileSystemCalls& LinuxFileCalls() {
   return RealCalls;
 }
 
-SysOutcome SysOpen(const std::string& hostPath, OpenFor access, int64_t& handle) {
+SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular, int64_t& handle) {
   // Only a regular file is a board file: a named pipe or a device would have
-  // the open wait for a partner, or do something of its own.
+  // the open wait for a partner, or do something of its own. Looked at
+  // first unless the lookup has just seen a regular file there.
   struct stat info {};
-  if (stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (!seenRegular && stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     return {SysKind::Failed, 0, {IoAccessDenied, S_ISDIR(info.st_mode) ? EISDIR : 0, 0}};
   }
   // Deny none is a plain open: nothing created, truncated or appended. Not
-  // blocking, should the entry have been replaced since the test.
+  // blocking, should the entry have been replaced since the look; on a
+  // regular file the flag changes nothing, so it stays.
   const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (access == OpenFor::Update ? O_RDWR : O_RDONLY);
   const int fd = Calls().Open(hostPath.c_str(), flags);
   if (fd < 0) return FromErrno(Step::Open);
@@ -107,7 +109,6 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, int64_t& handle)
     close(fd);
     return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = fd;
   return Done();
 }

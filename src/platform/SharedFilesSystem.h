@@ -23,8 +23,10 @@ struct SysOutcome {
 };
 
 // An existing regular file, opened without waiting for anyone and without
-// creating anything; the handle is set only when Done.
-SysOutcome SysOpen(const std::string& hostPath, OpenFor access, int64_t& handle);
+// creating anything; the handle is set only when Done. `seenRegular`: the
+// lookup of the path has just seen a regular file there, so that nothing
+// need be looked at before the open.
+SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular, int64_t& handle);
 SysOutcome SysReadAt(int64_t handle, uint8_t* buffer, size_t count, int64_t offset);
 SysOutcome SysWriteAt(int64_t handle, const uint8_t* data, size_t count, int64_t offset);
 SysOutcome SysSync(int64_t handle);

@@ -103,7 +103,7 @@ const FileSystemCalls& WindowsFileCalls() {
   return RealCalls;
 }
 
-SysOutcome SysOpen(const std::string& hostPath, OpenFor access, int64_t& handle) {
+SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool /*seenRegular*/, int64_t& handle) {
   const std::wstring wide = WideHostPath(hostPath);
   // A directory is no board file; Windows would only say "access denied".
   const DWORD attributes = GetFileAttributesW(wide.c_str());

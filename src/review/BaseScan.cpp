@@ -113,9 +113,6 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     if (!walk.ProgressShown) DrawProgressLine();
     walk.ProgressShown = true;
     ConsolePresentSoon(ScreenView());
-    // Not a whole record after all (the file shrank meanwhile): never
-    // offered, never written.
-    if (step.Status.Result == IoShortRead) continue;
     if (step.Status.Result != IoOk) {
       CheckIo(step.Status, walk.Path);
       break;
@@ -292,7 +289,7 @@ void ScanBase() {
     const IoStatus opened = OpenFile(walk.HeaderFile, walk.Path, HeaderSize, OpenFor::Reading);
     if (opened.Result != IoFileNotFound) CheckIo(opened, walk.Path);
   }
-  ShowHeaderFrame(Review.UiPalette);
+  PutHeaderFrame(Review.UiPalette, Review.HeaderFrame);
 
   if (!Review.StopFlag) {
     StartHeaderBlocks(Review.ReadAhead, 0);

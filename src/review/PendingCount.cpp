@@ -59,8 +59,6 @@ CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting, std::st
   for (;;) {
     const HeaderStep step = NextHeaders(blocks, file, true);
     if (step.End) break;
-    // A record that the file no longer holds whole is no header.
-    if (step.Status.Result == IoShortRead) continue;
     if (step.Status.Result != IoOk) {
       CloseFile(file);
       return {step.Status, path};

@@ -10,6 +10,7 @@
 #include "hostdata/HeaderBlocks.h"
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
+#include "view/HeaderPanel.h"
 #include "view/UiPalette.h"
 
 namespace quor {
@@ -77,6 +78,8 @@ struct ReviewState {
   MessageBaseRecord CurrentBase;
   MessageHeader CurrentHeader;
   HeaderBlocks ReadAhead;
+  // The header panel's frame, drawn once and put back at each base.
+  KeptHeaderFrame HeaderFrame;
   uint32_t LockWaitMs = DefaultLockWaitMs;
   uint32_t LockRetryMs = DefaultLockRetryMs;
 };

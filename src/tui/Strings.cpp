@@ -18,7 +18,8 @@ std::string RepeatToWidth(std::string_view s, uint8_t width) {
   std::string result;
   if (width == 0 || s.empty()) return result;
   result.reserve(width);
-  for (size_t k = 0; k < width; ++k) result.push_back(s[k % s.size()]);
+  while (result.size() + s.size() <= width) result.append(s);
+  result.append(s.substr(0, width - result.size()));
   return result;
 }
 

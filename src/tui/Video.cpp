@@ -13,6 +13,16 @@ void PutCells(uint8_t row, uint8_t col, uint8_t attr, std::string_view text) {
   // The offset is a 16-bit value computed from the 8-bit column and row alone.
   uint16_t offset = static_cast<uint16_t>(((row - 1) * ScreenColumns + (col - 1)) * 2);
   auto& memory = Toolkit.VideoMemory;
+  const size_t end = static_cast<size_t>(offset) + 2 * text.size();
+  if (end <= memory.size() && end <= 0x10000) {
+    // Neither past the array nor round the offset's 16 bits: no cell to test.
+    uint8_t* cell = memory.data() + offset;
+    for (char c : text) {
+      *cell++ = static_cast<uint8_t>(c);
+      *cell++ = attr;
+    }
+    return;
+  }
   for (char c : text) {
     if (static_cast<size_t>(offset) + 1 < memory.size()) {
       memory[offset] = static_cast<uint8_t>(c);

@@ -36,11 +36,18 @@ void WriteColoured(uint8_t col, uint8_t row, uint8_t colour, std::string_view te
     if (const size_t code = ColourCodeLength(text, i); code != 0) {
       ApplyCode(text.substr(i, code));
       i += code;
-    } else {
-      WriteAt(static_cast<uint8_t>(col + k - 1), row, Toolkit.CurrentAttr, text.substr(i, 1));
-      ++i;
-      ++k;
+      continue;
     }
+    // The characters up to the next code in one write, as long as their
+    // 8-bit column runs on: each lands where it would written alone.
+    const auto first = static_cast<uint8_t>(col + k - 1);
+    size_t n = 1;
+    while (i + n < text.size() && n < ScreenColumns && first + n <= UINT8_MAX && ColourCodeLength(text, i + n) == 0) {
+      ++n;
+    }
+    WriteAt(first, row, Toolkit.CurrentAttr, text.substr(i, n));
+    i += n;
+    k += static_cast<int>(n);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "tui/Boxes.h"
 #include "tui/Strings.h"
+#include "tui/Toolkit.h"
 #include "tui/Video.h"
 #include "view/ColourWriter.h"
 
@@ -128,6 +129,26 @@ void ShowHeaderFrame(const UiPaletteRecord& ui) {
   for (const Label& label : Labels) WriteAt(label.Col, label.Row, ui.LabelColour, label.Text);
   DrawFlagTemplate(ui);
   DrawFieldSlots(ui, 0, 0);
+}
+
+void PutHeaderFrame(const UiPaletteRecord& ui, KeptHeaderFrame& kept) {
+  constexpr size_t FrameBytes = 6 * ScreenColumns * 2;
+  auto& memory = Toolkit.VideoMemory;
+  const bool same = !kept.Cells.empty() && kept.Palette == ui && kept.FillColour == Toolkit.FieldFillColour;
+  if (same && memory.size() >= FrameBytes) {
+    std::copy(kept.Cells.begin(), kept.Cells.end(), memory.begin());
+    Toolkit.CurrentAttr = kept.Attr;
+    SetCursorPos(kept.CursorCol, kept.CursorRow);
+    return;
+  }
+  ShowHeaderFrame(ui);
+  if (memory.size() < FrameBytes) return;
+  kept.Cells.assign(memory.begin(), memory.begin() + FrameBytes);
+  kept.Palette = ui;
+  kept.FillColour = Toolkit.FieldFillColour;
+  kept.Attr = Toolkit.CurrentAttr;
+  kept.CursorCol = Toolkit.CursorCol;
+  kept.CursorRow = Toolkit.CursorRow;
 }
 
 void DrawFieldSlots(const UiPaletteRecord& ui, int32_t n, int32_t m) {

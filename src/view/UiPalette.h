@@ -17,6 +17,7 @@ struct UiPaletteRecord {
   uint8_t TitleColour;
   uint8_t FlagLabelColour;
   uint8_t FieldFillChar;
+  bool operator==(const UiPaletteRecord&) const = default;
 };
 
 }  // namespace quor

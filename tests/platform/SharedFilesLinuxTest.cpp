@@ -5,6 +5,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -120,6 +124,98 @@ TEST(SharedFilesLinux, InterruptedEmptyAndFailingCalls) {
     EXPECT_EQ(status.SysError, c.SysError);
     EXPECT_EQ(ReadFileBytes(path).at(326), c.Written ? 'W' : 'h');
   }
+}
+
+// The paths the open was asked for, and what a test has happen just before.
+std::vector<std::string> Opened;
+void (*BeforeOpen)(const char* path) = nullptr;
+
+int SpyOpen(const char* path, int flags) {
+  Opened.emplace_back(path);
+  if (BeforeOpen != nullptr) BeforeOpen(path);
+  return open(path, flags);
+}
+int PlainLock(int fd, int command, struct flock* lock) {
+  return fcntl(fd, command, lock);
+}
+const FileSystemCalls SpyCalls{SpyOpen, pread, pwrite, fdatasync, close, PlainLock};
+
+// Only a regular file is opened: a named pipe would have the open wait for a
+// partner, a device's open may act on its own; neither is opened at all,
+// whether the name is found in its own case or in another (the directory's
+// listing read, then kept).
+TEST(SharedFilesLinux, OnlyARegularFileIsOpened) {
+  TempDir dir;
+  const std::string file = dir.Path + "/ONE.HDR";
+  ASSERT_TRUE(WriteFileBytes(file, std::string(326, 'h')));
+  ASSERT_TRUE(WriteFileBytes(dir.Path + "/two.hdr", std::string(326, 'h')));
+  ASSERT_EQ(symlink(file.c_str(), (dir.Path + "/LINKED.HDR").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir.Path + "/PIPE.HDR").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir.Path + "/pipe2.hdr").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir.Path + "/DEVICE.HDR").c_str()), 0);
+  ASSERT_EQ(mkdir((dir.Path + "/DIR.HDR").c_str(), 0755), 0);
+  struct Case {
+    const char* Name;
+    uint16_t Result;
+  };
+  const Case cases[] = {
+      {"ONE.HDR", IoOk},
+      {"TWO.HDR", IoOk},
+      {"LINKED.HDR", IoOk},
+      {"PIPE.HDR", IoAccessDenied},
+      {"PIPE2.HDR", IoAccessDenied},
+      {"DEVICE.HDR", IoAccessDenied},
+      {"DIR.HDR", IoAccessDenied},
+  };
+  for (OpenFor access : {OpenFor::Reading, OpenFor::Update}) {
+    for (const Case& c : cases) {
+      ResetFiles();
+      Files.Calls = &SpyCalls;
+      for (const char* look : {"first", "again"}) {
+        SCOPED_TRACE(std::string(c.Name) + (access == OpenFor::Reading ? ", reading, " : ", update, ") + look);
+        Opened.clear();
+        DosFile opened;
+        EXPECT_EQ(OpenFile(opened, dir.Path + "/" + c.Name, 326, access).Result, c.Result);
+        if (IsOpen(opened)) CloseFile(opened);
+        EXPECT_EQ(Opened.size(), c.Result == IoOk ? 1u : 0u);
+      }
+      Files.Calls = nullptr;
+    }
+  }
+}
+
+void PipeRenamedOver(const char* path) {
+  const std::string pipe = std::string(path) + ".PIPE";
+  if (mkfifo(pipe.c_str(), 0644) == 0) rename(pipe.c_str(), path);
+}
+
+// The lookup saw a regular file, and a named pipe took its place before the
+// open: the open still returns at once, and the pipe is no board file. In a
+// child process, so that an open that waits fails the test instead of
+// hanging it.
+TEST(SharedFilesLinux, APipeRenamedOverTheFileAfterTheLookIsRefusedAtOnce) {
+  TempDir dir;
+  const std::string file = dir.Path + "/ONE.HDR";
+  ASSERT_TRUE(WriteFileBytes(file, std::string(326, 'h')));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ResetFiles();
+    Files.Calls = &SpyCalls;
+    BeforeOpen = PipeRenamedOver;
+    DosFile opened;
+    _exit(OpenFile(opened, file, 326, OpenFor::Reading).Result);
+  }
+  int status = -1;
+  for (int waited = 0; waited < 5000 && waitpid(child, &status, WNOHANG) != child; waited += 10) {
+    poll(nullptr, 0, 10);
+  }
+  if (!WIFEXITED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the open waited";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), IoAccessDenied);
 }
 
 }  // namespace

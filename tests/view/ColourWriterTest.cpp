@@ -73,6 +73,17 @@ TEST(WriteColoured, DrawsOnlyOnItsRowsAndNothingBefore) {
   EXPECT_EQ(Cells(17, 7, 80 * 19 - 16), "{112:" + Times(".", 80 * 19 - 16) + "}");
 }
 
+// The column is 8 bits, as the board's own writer has it: past column 255 a
+// text goes on from column 0, the last cell of the row above.
+TEST(WriteColoured, ColumnsPast255GoOnFromColumn0) {
+  ResetToolkit(25);
+  FillCells('.', 112);
+  WriteColoured(200, 4, 7, Times("w", 30) + "|04" + Times("w", 70));
+  const auto dots = [](int n) { return "{112:" + Times(".", n) + "}"; };
+  EXPECT_EQ(Cells(1, 1, 2000), dots(239) + "{4:" + Times("w", 44) + "}" + dots(156) + "{7:" + Times("w", 30) + "}{4:" +
+                                   Times("w", 26) + "}" + dots(2000 - 495));
+}
+
 TEST(WriteColoured, LooksAtNothingPastTheEndOfItsText) {
   // Each text is the start of a longer buffer whose next byte would
   // complete a code.

@@ -10,6 +10,7 @@
 #include "support/BoardWriter.h"
 #include "support/ScreenText.h"
 #include "tui/Toolkit.h"
+#include "tui/Video.h"
 #include "view/HeaderPanel.h"
 
 namespace quor {
@@ -194,6 +195,56 @@ TEST(HeaderPanel, ColourCodesShowInSubjectButTakeEffectInBaseName) {
   ShowHeaderFields(Review.UiPalette, Header(fields), Base("A|04Red^3Cy"), 1, 1);
   EXPECT_EQ(Runs(3, 6, 47), "{9:[}{11:A|04Red^3Cy}{7:" + Times(Dot, 29) + "}{9:]}");
   EXPECT_EQ(Runs(4, 11, 52), "{9:[}{15:A}{4:Red}{30:Cy}{7:" + Times(Dot, 34) + "}{9:]}");
+}
+
+// The screen ShowHeaderFrame leaves: the frame's rows, the attribute and
+// the cursor.
+struct FrameScreen {
+  std::vector<uint8_t> Rows;
+  uint8_t Attr, CursorCol, CursorRow;
+  bool operator==(const FrameScreen&) const = default;
+};
+
+FrameScreen TakeFrameScreen() {
+  const auto& memory = Toolkit.VideoMemory;
+  return {{memory.begin(), memory.begin() + 6 * 160}, Toolkit.CurrentAttr, Toolkit.CursorCol, Toolkit.CursorRow};
+}
+
+FrameScreen DrawnFrame(const UiPaletteRecord& ui) {
+  SetUpPanel();
+  test::FillCells('#', 0x4E);
+  ShowHeaderFrame(ui);
+  return TakeFrameScreen();
+}
+
+// The frame put back at each base is the frame drawn, over whatever an
+// offer and the progress line left, and for the colours asked: a frame kept
+// for other colours is drawn anew.
+TEST(HeaderPanel, FramePutBackIsTheFrameDrawn) {
+  const UiPaletteRecord ui = {9, 0, 16, 11, 15, 1, 15, 7, 11, 7, 249};
+  UiPaletteRecord other = ui;
+  other.FrameLightColour = 12;
+  other.FieldFillChar = '.';
+  const FrameScreen drawn = DrawnFrame(ui), drawnOther = DrawnFrame(other);
+  ASSERT_NE(drawn, drawnOther);
+
+  SetUpPanel();
+  test::FillCells('#', 0x4E);
+  KeptHeaderFrame kept;
+  PutHeaderFrame(ui, kept);
+  EXPECT_EQ(TakeFrameScreen(), drawn);
+  test::HeaderSpec fields;
+  fields.Subject = "Drawn over";
+  fields.StatusFlags = 0xFF;
+  ShowHeaderFields(ui, Header(fields), Base("A long base name of forty characters...."), 123456, 654321);
+  WriteAt(2, 6, 9, "[SEARCHING]");
+  Toolkit.CurrentAttr = 0x1F;
+  SetCursorPos(40, 20);
+  PutHeaderFrame(ui, kept);
+  EXPECT_EQ(TakeFrameScreen(), drawn);
+  EXPECT_EQ(test::Runs(7), "{78:" + Times("#", 80) + "}");
+  PutHeaderFrame(other, kept);
+  EXPECT_EQ(TakeFrameScreen(), drawnOther);
 }
 
 }  // namespace
