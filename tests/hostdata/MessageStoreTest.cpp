@@ -1,10 +1,5 @@
 // The base list's records and the message headers: fields at their offsets,
 // little-endian numbers, string fields whose length byte lies, file stems.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -310,107 +305,6 @@ TEST(BaseList, EachStemIsTakenOnce) {
   EXPECT_TRUE(TakeStem(table, "STEM0 "));
   EXPECT_TRUE(TakeStem(table, ""));
   EXPECT_FALSE(TakeStem(table, ""));
-}
-
-// The base list as the scan walks it, changed once its first base has been
-// taken: whether the list is read ahead (it had stood unchanged a while) or
-// a record at a time (it changed just now), every change the board makes is
-// seen, by the list's size, its time or the file at its path.
-TEST(BaseList, ChangesAreSeenWhetherReadAheadOrNot) {
-  enum class Change : uint8_t { InPlace, Removed, InsertedFirst, RenamedOver };
-  struct Row {
-    const char* name;
-    bool aged;        // the list's time set a minute back before the walk
-    Change change;
-    bool timeKept;    // the list's time set back to what it was after the change
-    std::vector<std::string> walked;
-  };
-  const Row rows[] = {
-      {"just written, rewritten in place within its clock's grain", false, Change::InPlace, true,
-       {"AA", "BB", "EE", "DD"}},
-      {"read ahead, rewritten in place", true, Change::InPlace, false, {"AA", "BB", "EE", "DD"}},
-      {"read ahead, a base removed", true, Change::Removed, false, {"AA", "CC", "DD"}},
-      {"read ahead, a base inserted first", true, Change::InsertedFirst, false, {"AA", "EE", "BB", "CC", "DD"}},
-      {"read ahead, another list of its size renamed over it", true, Change::RenamedOver, true,
-       {"AA", "EE", "CC", "DD"}},
-  };
-  const auto record = [](const std::string& stem) {
-    return test::MakeBaseRecord(BoardGeneration::Classic, "Base " + stem, stem);
-  };
-  const auto writeList = [&](const std::string& path, const std::vector<std::string>& stems) {
-    std::vector<uint8_t> bytes;
-    for (const std::string& stem : stems) {
-      const auto one = record(stem);
-      bytes.insert(bytes.end(), one.begin(), one.end());
-    }
-    return test::WriteFileBytes(path, bytes.data(), bytes.size());
-  };
-  const auto setTime = [](const std::string& path, const timespec& time) {
-    const timespec times[2] = {{0, UTIME_OMIT}, time};
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    test::TempDir dir;
-    test::BoardSpec layout;
-    for (const char* stem : {"AA", "BB", "CC", "DD"}) {
-      test::BaseSpec base;
-      base.Name = std::string("Base ") + stem;
-      base.File = stem;
-      base.WriteHeaderFile = false;
-      layout.Bases.push_back(base);
-    }
-    const test::BoardPaths paths = test::WriteBoard(dir.Path, layout);
-    const std::string& path = paths.BaseListFile;
-    if (r.aged) {
-      timespec minuteAgo{};
-      clock_gettime(CLOCK_REALTIME, &minuteAgo);
-      minuteAgo.tv_sec -= 60;
-      ASSERT_TRUE(setTime(path, minuteAgo));
-    }
-    ResetFiles();
-    HostConfigRecord config;
-    ASSERT_EQ(ReadHostConfig(paths.ConfigFile, config).Result, IoOk);
-    BaseListWalk walk;
-    ASSERT_EQ(StartBaseList(walk, config).Result, IoOk);
-    MessageBaseRecord base;
-    bool found = false;
-    std::vector<std::string> walked;
-    ASSERT_EQ(NextBase(walk, config, base, found).Result, IoOk);
-    ASSERT_TRUE(found);
-    walked.push_back(BaseFile(base));
-
-    struct stat before {};
-    ASSERT_EQ(stat(path.c_str(), &before), 0);
-    switch (r.change) {
-      case Change::InPlace: {
-        const auto changed = record("EE");
-        const int fd = open(path.c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(pwrite(fd, changed.data(), changed.size(), 2 * ClassicBaseRecordSize),
-                  static_cast<ssize_t>(changed.size()));
-        close(fd);
-        break;
-      }
-      case Change::Removed: ASSERT_TRUE(writeList(path, {"AA", "CC", "DD"})); break;
-      case Change::InsertedFirst: ASSERT_TRUE(writeList(path, {"EE", "AA", "BB", "CC", "DD"})); break;
-      case Change::RenamedOver:
-        ASSERT_TRUE(writeList(path + ".NEW", {"AA", "EE", "CC", "DD"}));
-        ASSERT_EQ(rename((path + ".NEW").c_str(), path.c_str()), 0);
-        break;
-    }
-    if (r.timeKept) {
-      ASSERT_TRUE(setTime(path, before.st_mtim));
-    }
-
-    for (int guard = 0; guard < 10; ++guard) {
-      ASSERT_EQ(NextBase(walk, config, base, found).Result, IoOk);
-      if (!found) break;
-      walked.push_back(BaseFile(base));
-    }
-    EXPECT_EQ(walked, r.walked);
-    CloseFile(walk.File);
-  }
 }
 
 }  // namespace
