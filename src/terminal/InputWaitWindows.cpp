@@ -47,7 +47,12 @@ BOOL WINAPI OnControl(DWORD type) {
 // Everything the console holds now, without waiting. True when the window
 // changed size.
 bool TakeInput() {
-  bool resized = false;
+  // The size is looked at before the keys are read, not after: a key is
+  // judged by the window it was typed in, even when the window is made
+  // large again the moment after the read (a key typed while it was too
+  // small is dropped).
+  bool resized = FollowWindowSize();
+  bool sizeEvent = false;
   for (;;) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(WinConsole.In, &waiting)) {
@@ -64,7 +69,7 @@ bool TakeInput() {
     }
     std::vector<uint8_t> bytes;
     for (DWORD i = 0; i < got; ++i) {
-      if (events[i].EventType == WINDOW_BUFFER_SIZE_EVENT) resized = true;
+      if (events[i].EventType == WINDOW_BUFFER_SIZE_EVENT) sizeEvent = true;
       if (events[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = events[i].Event.KeyEvent;
       DecodeKeyEvent({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode, key.wVirtualScanCode,
@@ -74,7 +79,8 @@ bool TakeInput() {
     Console.Pending.insert(Console.Pending.end(), bytes.begin(), bytes.end());
   }
   // The event tells only that something changed; the window says what.
-  return FollowWindowSize() || resized;
+  if (sizeEvent && FollowWindowSize()) resized = true;
+  return resized;
 }
 
 }  // namespace
