@@ -30,7 +30,6 @@ no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeade
 what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, Review.CurrentHeader)) continue; @@     if (false) continue;
 the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (waitsStill) ++walk.StillWaiting[MessageKey(offered)]; @@   ++walk.StillWaiting[MessageKey(offered)];
 bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break; @@     if (true) break;
-the stems taken lost as their table grows @@ src/hostdata/MessageStore.cpp @@       slots[i] = slot; @@       (void)slot;
 a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@       const auto records = static_cast<size_t>(StoodUnchanged(list.Seen) ? std::clamp<int64_t>(held, 1, most) : 1); @@       const auto records = static_cast<size_t>(std::clamp<int64_t>(held, 1, most));
 the end a short read told kept past an offer @@ src/hostdata/HeaderBlocks.cpp @@       blocks.EndSeen = false; @@       blocks.EndSeen = blocks.EndSeen;
 whatever the lookup saw taken for a regular file @@ src/platform/DosPathsLinux.cpp @@     resolved.Regular = entry == EntryItself::Regular; @@     resolved.Regular = true;

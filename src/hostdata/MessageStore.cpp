@@ -4,7 +4,6 @@
 #include "hostdata/MessageStore.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "hostdata/Fields.h"
 
@@ -60,29 +59,7 @@ std::string BaseListPath(const HostConfigRecord& config) {
 }
 
 bool TakeStem(StemTable& table, std::string stem) {
-  constexpr uint64_t PlaceBits = 0xFFFFFFFF;
-  // Kept at most half full, so that a look ends soon.
-  if (2 * (table.Stems.size() + 1) > table.Slots.size()) {
-    std::vector<uint64_t> slots(std::max<size_t>(64, 2 * table.Slots.size()), 0);
-    for (const uint64_t slot : table.Slots) {
-      if (slot == 0) continue;
-      size_t i = (slot >> 32) & (slots.size() - 1);
-      while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
-      slots[i] = slot;
-    }
-    table.Slots = std::move(slots);
-  }
-  const uint64_t hash = std::hash<std::string>{}(stem) & PlaceBits;
-  const size_t mask = table.Slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const uint64_t slot = table.Slots[i];
-    if (slot == 0) {
-      table.Stems.push_back(std::move(stem));
-      table.Slots[i] = hash << 32 | table.Stems.size();
-      return true;
-    }
-    if (slot >> 32 == hash && table.Stems[(slot & PlaceBits) - 1] == stem) return false;
-  }
+  return table.insert(std::move(stem)).second;
 }
 
 IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {

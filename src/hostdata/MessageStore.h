@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -42,13 +43,9 @@ struct MessageHeader {
 size_t BaseRecordSize(BoardGeneration generation);
 // MBASES.DAT in the board's data directory.
 std::string BaseListPath(const HostConfigRecord& config);
-// File stems, each once, in the order taken: an open-addressed table of
-// their places, the stems themselves side by side (a list of many bases
-// looks one up per base).
-struct StemTable {
-  std::vector<std::string> Stems;
-  std::vector<uint64_t> Slots;  // 0: empty; else the stem's hash above its place + 1
-};
+// The file stems taken so far, each once (a list of many bases looks one
+// up per base).
+using StemTable = std::unordered_set<std::string>;
 
 // Adds the stem; false when it was there already.
 bool TakeStem(StemTable& table, std::string stem);
