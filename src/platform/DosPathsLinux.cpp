@@ -81,29 +81,19 @@ bool ReadListing(const std::string& dir, KeptListing& listing) {
     for (char& c : keys.back()) c = UpperAscii(c);
   }
   closedir(entries);
-  // The first eight bytes of a key as one number go first: most keys part there.
-  struct Sorted {
-    uint64_t Lead;
-    size_t Index;
-  };
-  std::vector<Sorted> order(names.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    uint64_t lead = 0;
-    for (size_t k = 0; k < 8; ++k) lead = lead << 8 | (k < keys[i].size() ? static_cast<uint8_t>(keys[i][k]) : 0);
-    order[i] = {lead, i};
-  }
-  std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
-    if (a.Lead != b.Lead) return a.Lead < b.Lead;
-    const int byKey = keys[a.Index].compare(keys[b.Index]);
-    return byKey != 0 ? byKey < 0 : names[a.Index] < names[b.Index];
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int byKey = keys[a].compare(keys[b]);
+    return byKey != 0 ? byKey < 0 : names[a] < names[b];
   });
   listing.Names.clear();
   listing.Keys.clear();
   listing.Names.reserve(order.size());
   listing.Keys.reserve(order.size());
-  for (const Sorted& at : order) {
-    listing.Names.push_back(std::move(names[at.Index]));
-    listing.Keys.push_back(std::move(keys[at.Index]));
+  for (const size_t at : order) {
+    listing.Names.push_back(std::move(names[at]));
+    listing.Keys.push_back(std::move(keys[at]));
   }
   listing.ChangedNs = changed;
   listing.Settled = Nanoseconds(now) - changed >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
