@@ -34,6 +34,7 @@ a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@     
 the end a short read told kept past an offer @@ src/hostdata/HeaderBlocks.cpp @@       blocks.EndSeen = false; @@       blocks.EndSeen = blocks.EndSeen;
 whatever the lookup saw taken for a regular file @@ src/platform/DosPathsLinux.cpp @@     resolved.Regular = entry == EntryItself::Regular; @@     resolved.Regular = true;
 an open that waits for a pipe's partner @@ src/platform/SharedFilesLinux.cpp @@   const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (access == OpenFor::Update ? O_RDWR : O_RDONLY); @@   const int flags = O_CLOEXEC | O_NOCTTY | (access == OpenFor::Update ? O_RDWR : O_RDONLY);
+a read that brings fewer bytes than asked taken for the file's end @@ src/platform/SharedFiles.cpp @@     if (read.Count == 0) break; @@     if (read.Count < count - got) { got += read.Count; break; }
 an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < InterruptedRetries; ++n) outcome = call(); @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < 0; ++n) outcome = call();
 a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;
 an interrupted close taken for a failure @@ src/platform/SharedFilesLinux.cpp @@   if (errno == EINTR) return Done(); @@   if (errno == EINTR) return FromErrno(Step::Transfer);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/SharedFilesLinux.h"
 #include "support/BoardWriter.h"
 #include "support/ReviewFixturesLinux.h"
 
@@ -86,6 +89,28 @@ TEST(HeaderBlocks, OffersEveryWaitingRecordOnceAcrossBlockEdges) {
     EXPECT_TRUE(NextHeaders(blocks, file, true).End);
     CloseFile(file);
   }
+}
+
+// A network file system may bring fewer bytes than asked before the file
+// ends: the block is read on until the system says the end, so no record
+// after a short read is passed by.
+ssize_t PreadAFewBytes(int fd, void* buffer, size_t count, off_t offset) {
+  return pread(fd, buffer, std::min<size_t>(count, 3 * HeaderSize + 7), offset);
+}
+
+TEST(HeaderBlocks, ReadsThatBringFewerBytesThanAskedStillWalkTheWholeFile) {
+  const long Block = static_cast<long>(HeaderBlockRecords);
+  TempDir dir;
+  const std::string path = WriteHeaderFile(dir, Block + 20, {2, 5, Block - 1, Block + 19});
+  DosFile file = OpenHeaders(path);
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Pread = PreadAFewBytes;
+  Files.Calls = &calls;
+  HeaderBlocks blocks{};
+  StartHeaderBlocks(blocks, 0);
+  EXPECT_EQ(Offers(blocks, file, true), (std::vector<int64_t>{2, 5, Block - 1, Block + 19}));
+  Files.Calls = nullptr;
+  CloseFile(file);
 }
 
 // What another node appends once the block is used up is walked in the same
