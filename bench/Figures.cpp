@@ -26,7 +26,7 @@ extern char** environ;
 namespace quor::test {
 namespace {
 
-constexpr int Rounds = 5;
+constexpr int Rounds = 9;
 constexpr int OfferRounds = 3;
 constexpr long ScanHeaders = 1000000;
 constexpr long OfferEvery = 1000;
