@@ -30,9 +30,11 @@ StreamWrite WriteStandardStream(StandardStream stream, std::string_view text) {
   while (!text.empty()) {
     DWORD done = 0;
     if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &done, nullptr)) {
-      // A pipe whose reader went away: no signal on Windows, only the error.
+      // A pipe whose reader went away: no signal on Windows, only the error
+      // (wine gives "not connected" where Windows says "being closed").
       const DWORD error = GetLastError();
-      return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ? StreamWrite::ReaderGone : StreamWrite::Failed;
+      const bool gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+      return gone ? StreamWrite::ReaderGone : StreamWrite::Failed;
     }
     if (done == 0) return StreamWrite::Failed;
     text.remove_prefix(done);

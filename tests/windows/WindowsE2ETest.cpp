@@ -268,7 +268,10 @@ struct OutputCase {
   int exitCode;
 };
 
-std::string RunWine(const std::vector<std::string>& args, const std::string& outFile, int& exitCode) {
+// `outFile` empty: standard output is a pipe, read to its end, or closed
+// at once when `closedPipe`; else that file.
+std::string RunWine(const std::vector<std::string>& args, const std::string& outFile, int& exitCode,
+                    bool closedPipe = false, std::string* errors = nullptr) {
   std::vector<std::string> all = {"wine", WindowsBuildDir() + "/quor.exe"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -278,10 +281,17 @@ std::string RunWine(const std::vector<std::string>& args, const std::string& out
   if (outFile.empty() && pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  int err[2] = {-1, -1};
+  if (errors != nullptr && pipe(err) != 0) return {};
+  if (closedPipe) close(out[0]);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (errors != nullptr) {
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+  }
   if (outFile.empty()) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (!closedPipe) posix_spawn_file_actions_addclose(&actions, out[0]);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
@@ -289,12 +299,19 @@ std::string RunWine(const std::vector<std::string>& args, const std::string& out
   const int spawned = posix_spawnp(&pid, "wine", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   std::string text;
+  char buffer[4096];
+  ssize_t n;
   if (outFile.empty()) {
     close(out[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
+    if (!closedPipe) {
+      while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+      close(out[0]);
+    }
+  }
+  if (errors != nullptr) {
+    close(err[1]);
+    while ((n = read(err[0], buffer, sizeof buffer)) > 0) errors->append(buffer, static_cast<size_t>(n));
+    close(err[0]);
   }
   int status = 0;
   exitCode = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -328,6 +345,19 @@ TEST_F(WindowsE2E, OptionsWriteToAPipeAndAFile) {
         EXPECT_EQ(out, c.starts);
       }
     }
+    // Its reader gone, as in `| head -1`: a quiet end with the shell's code
+    // for a closed pipe, as on Linux.
+    SCOPED_TRACE(std::string(c.name) + " to a closed pipe");
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+      if (a == "BOARD") a = WinePath(run.Paths.BoardDir);
+    }
+    int code = -1;
+    std::string errors;
+    RunWine(args, "", code, true, &errors);
+    EXPECT_EQ(code, 141);
+    // The wine launcher may say things of its own; Quor says nothing.
+    EXPECT_EQ(errors.find("quor:"), std::string::npos) << errors;
   }
 }
 
