@@ -257,7 +257,9 @@ TEST_F(WindowsFixture, FailingCallsAreToldAsTheirResultsWithTheirCause) {
         case Step::Lock: status = LockRegion(file, LockOp, 0, 326); break;
         case Step::Open: break;
       }
-      if (r.step == Step::Read) EXPECT_EQ(got, r.got);
+      if (r.step == Step::Read) {
+        EXPECT_EQ(got, r.got);
+      }
       CloseFile(file);
     }
     EXPECT_EQ(status.Result, r.result);
