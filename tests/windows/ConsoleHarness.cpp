@@ -22,7 +22,7 @@
 //   touch FILE          create FILE
 //   wait-file FILE      until FILE exists
 //   exit CODE           until the program ends, with that exit code
-// Every wait gives up after 20 s. RESULT gets "ok", or the failed step and
+// Every wait gives up after 60 s. RESULT gets "ok", or the failed step and
 // the screen; the exit code is 0 or 1.
 #include <windows.h>
 
@@ -37,7 +37,9 @@
 
 namespace {
 
-constexpr DWORD WaitLimitMs = 20000;
+// Long: a loaded machine may be slow to start a program under wine; a wait
+// that succeeds costs no more for it.
+constexpr DWORD WaitLimitMs = 60000;
 constexpr DWORD PollMs = 10;
 
 std::wstring Wide(const std::string& utf8) {

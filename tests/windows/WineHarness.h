@@ -31,7 +31,7 @@ struct HarnessRun {
 testing::AssertionResult StartHarness(HarnessRun& run, const std::vector<std::string>& script, int rows = 25,
                                       int cols = 80);
 // Until the harness ends: success, or what failed and the screen it saw.
-testing::AssertionResult HarnessOk(HarnessRun& run, int timeoutMs = 60000);
+testing::AssertionResult HarnessOk(HarnessRun& run, int timeoutMs = 150000);
 // Keeps the console's output read (wine waits on a full pseudo-terminal)
 // until the condition holds or the time is up.
 bool WaitDraining(HarnessRun& run, const std::function<bool()>& condition, int timeoutMs = 20000);

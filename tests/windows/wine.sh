@@ -17,6 +17,9 @@ case "$1" in
     else
       wineboot -i </dev/null >/dev/null 2>&1
     fi
+    # One program run to its end here, so that whatever a new prefix still
+    # does at the first start is done before the first test's clock runs.
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
     ;;
   stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
