@@ -225,17 +225,6 @@ TEST(BaseScanLinuxTest, NothingToggledTakesNoLockAndWritesNothing) {
   }
 }
 
-// The open for update refused as another user's files or a read-only mount
-// refuse it (root is refused nothing, so the refusal is injected).
-int RefusedUpdate = 0;
-int OpenRefusingUpdate(const char* path, int flags) {
-  if ((flags & O_ACCMODE) == O_RDWR) {
-    errno = RefusedUpdate;
-    return -1;
-  }
-  return open(path, flags);
-}
-
 // A base whose decisions can't be saved is told at its first offer, before
 // any key; the message is still shown, and a decision then stops the review.
 TEST(BaseScanLinuxTest, UnwritableBaseIsToldAtTheFirstOffer) {
@@ -259,7 +248,7 @@ TEST(BaseScanLinuxTest, UnwritableBaseIsToldAtTheFirstOffer) {
     const OneBaseBoard board({Header("first", 4), Header("second", 4)});
     const BoardPaths& paths = board.Paths;
     const Snapshot& before = board.Before;
-    RefusedUpdate = c.Errno;
+    RefusedUpdateErrno = c.Errno;
     RunOptions options = HeadlessRun(c.Keys);
     options.Calls = &calls;
 

@@ -1,7 +1,6 @@
 // quor --pending with Linux's file calls replaced: a failing disk under one
 // base's header file.
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "review/PendingCount.h"
 #include "support/BoardWriter.h"
 #include "support/ReviewFixtures.h"
+#include "support/ReviewFixturesLinux.h"
 
 namespace quor::test {
 namespace {
@@ -51,18 +51,11 @@ TEST(PendingCountLinuxTest, AHeaderFileWhoseReadFailsIsNamedWithTheSystemsWords)
   ExpectFiles(before);
 }
 
-int OpenRefusingUpdate(const char* path, int flags) {
-  if ((flags & O_ACCMODE) == O_RDWR) {
-    errno = EROFS;
-    return -1;
-  }
-  return open(path, flags);
-}
-
 // A base whose decisions can't be saved gets the review's line on standard
 // error, for each base with a message waiting; the counts stay as they are.
 TEST(PendingCountLinuxTest, UnwritableBasesAreNamedBesideTheCounts) {
   FileSystemCalls calls = LinuxFileCalls();
+  RefusedUpdateErrno = EROFS;
   calls.Open = OpenRefusingUpdate;
   TempDir dir;
   BoardSpec layout;

@@ -2,6 +2,7 @@
 // a pseudo-terminal.
 #include "support/ReviewFixturesLinux.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,6 +28,16 @@ int ExitCodeOf(pid_t pid) {
 }
 
 }  // namespace
+
+int RefusedUpdateErrno = EACCES;
+
+int OpenRefusingUpdate(const char* path, int flags) {
+  if ((flags & O_ACCMODE) == O_RDWR) {
+    errno = RefusedUpdateErrno;
+    return -1;
+  }
+  return open(path, flags);
+}
 
 int RunTool(const std::string& name, const std::vector<std::string>& args) {
   const std::string tool = ToolPath(name);

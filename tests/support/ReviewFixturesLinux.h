@@ -29,6 +29,12 @@ struct Peer {
 // until it says it holds it.
 testing::AssertionResult HoldLock(Peer& peer, const std::vector<std::string>& args);
 
+// For FileSystemCalls.Open: an open for update refused with
+// RefusedUpdateErrno, as another user's files or a read-only mount refuse
+// it (root is refused nothing, so the refusal is injected); reads open.
+extern int RefusedUpdateErrno;
+int OpenRefusingUpdate(const char* path, int flags);
+
 // quor on the board, in a pseudo-terminal.
 PtyHandle StartQuor(const BoardPaths& paths, const PtyOptions& options = {});
 // The menu is up for the header with this subject, and the program waits
