@@ -24,6 +24,7 @@ constexpr uint16_t IoPathNotFound = 3;
 constexpr uint16_t IoTooManyOpenFiles = 4;
 constexpr uint16_t IoAccessDenied = 5;
 constexpr uint16_t IoInvalidHandle = 6;
+constexpr uint16_t IoSharingViolation = 32;  // another program's open denies what was asked
 constexpr uint16_t IoLockViolation = 33;
 constexpr uint16_t IoShortRead = 100;
 constexpr uint16_t IoWriteFailed = 101;  // the system took none of the bytes

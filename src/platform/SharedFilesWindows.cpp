@@ -13,7 +13,6 @@ namespace quor {
 
 namespace {
 
-constexpr uint16_t IoSharingViolation = 32;
 // Newer SDKs name it; the system's words for it are "not supported on a directory".
 constexpr DWORD ErrorIsDirectory = 336;
 // One call moves at most this much: a DWORD count, and no huge transfer.

@@ -98,6 +98,7 @@ std::string FailureReason(uint16_t ioResult, int sysError) {
     case IoPathNotFound:
     case IoInvalidDrive: return "directory not found";
     case IoLockViolation: return "locked by another program";
+    case IoSharingViolation: return "in use by another program";
     case IoShortRead: return "record too short";
     case IoWriteFailed: return "nothing could be written";
     default: break;
