@@ -14,6 +14,7 @@
 #include "platform/FileChecks.h"
 #include "platform/SharedFiles.h"
 #include "platform/SystemWords.h"
+#include "review/NoteRow.h"
 #include "review/ReviewState.h"
 #include "tui/Strings.h"
 #include "tui/Toolkit.h"
@@ -131,8 +132,7 @@ void ShowReason(uint16_t ioResult, int sysError, const std::string& path, const 
     where = root;
   }
   if (where.empty()) where = path;
-  if (prefix.size() + 4 > ScreenWidth) prefix.resize(ScreenWidth - 4);
-  WriteAt(MessageCol, ReasonRow, ReasonColour, prefix + KeepEnd(where, ScreenWidth - prefix.size()));
+  WriteAt(MessageCol, ReasonRow, ReasonColour, PathNote(prefix, where));
 }
 
 void ShowTally() {
@@ -311,7 +311,7 @@ int Finish() {
   if (Review.Failure.IoResult != 0) {
     const char* what = Review.Failure.Update ? "Review stopped: unable to update "
                                              : "Review stopped: unable to read ";
-    WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
+    WriteAt(MessageCol, 5, ErrorColour, PathNote(what, Review.Failure.Path));
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
     // The byte is on every node's screen already; only the disk has not said so.
     ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path,
