@@ -37,12 +37,16 @@ windows:
 	$(CONFIGURE_WINDOWS) -DBUILD_TESTING=ON
 	cmake --build build-win -j $(JOBS)
 
+# After each ctest, the tests that skipped, each with its reason.
 test: build windows
 	cd build && ctest --output-on-failure -j $(JOBS)
+	@bash tools/skips.sh build
 	cd build-win && ctest --output-on-failure -j $(JOBS)
+	@bash tools/skips.sh build-win
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DBUILD_TESTING=ON -DQUOR_WINDOWS_TESTS=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@bash tools/skips.sh build-asan
 	JOBS=$(JOBS) bash tools/fuzz.sh check
 	JOBS=$(JOBS) bash tools/package-check.sh
 
