@@ -3,7 +3,8 @@
 # then each fuzz target for a few seconds, then checks what `make install`
 # and `make deb` give. `make fuzz` runs the fuzz targets for FUZZ_SECONDS
 # each (default 60). `make install` installs under PREFIX (default
-# /usr/local), below DESTDIR when set; `make deb` builds the Debian package
+# /usr/local), below DESTDIR when set, and `make uninstall` removes it
+# again; `make deb` builds the Debian package
 # in build-deb. `make windows` cross-builds build-win/quor.exe; `make test`
 # builds it too and runs its tests under wine.
 JOBS ?= $(shell nproc)
@@ -11,7 +12,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 export LANG := C.UTF-8
 
-.PHONY: all build test fuzz demo bench mutants deps install deb clean windows
+.PHONY: all build test fuzz demo bench mutants deps install uninstall deb clean windows
 
 CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CONFIGURE_WINDOWS := cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -36,12 +37,16 @@ windows:
 	$(CONFIGURE_WINDOWS) -DBUILD_TESTING=ON
 	cmake --build build-win -j $(JOBS)
 
+# After each ctest, the tests that skipped, each with its reason.
 test: build windows
 	cd build && ctest --output-on-failure -j $(JOBS)
+	@bash tools/skips.sh build
 	cd build-win && ctest --output-on-failure -j $(JOBS)
+	@bash tools/skips.sh build-win
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DBUILD_TESTING=ON -DQUOR_WINDOWS_TESTS=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@bash tools/skips.sh build-asan
 	JOBS=$(JOBS) bash tools/fuzz.sh check
 	JOBS=$(JOBS) bash tools/package-check.sh
 
@@ -67,6 +72,14 @@ install:
 	cmake --build build -j $(JOBS) --target quor
 	DESTDIR="$(DESTDIR)" cmake --install build
 
+# Exactly what `make install` with the same PREFIX and DESTDIR put there
+# (tools/uninstall.sh); the list needs the program built, as the install does.
+uninstall:
+	@bash tools/deps.sh build
+	@if [ ! -f build/CMakeCache.txt ]; then $(CONFIGURE) -DBUILD_TESTING=OFF; fi
+	cmake --build build -j $(JOBS) --target quor
+	bash tools/uninstall.sh "$(PREFIX)" "$(DESTDIR)"
+
 # Built from a copy of the tree in build-deb, where the package lands, so
 # that neither the tree nor its parent directory gains the build's files.
 # The tests are not run again: `make test` runs them.
@@ -77,7 +90,7 @@ deb:
 	mkdir -p build-deb/quor
 	tar --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -C build-deb/quor -xf -
 	cd build-deb/quor && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
-	lintian --fail-on error build-deb/quor_*.changes
+	lintian --display-info --fail-on error build-deb/quor_*.changes
 
 bench:
 	@bash tools/deps.sh bench

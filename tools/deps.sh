@@ -6,16 +6,17 @@
 #          GoogleTest's source for it, and wine to run what it builds (make windows)
 #   test   deb, windows, the test libraries, clang with libFuzzer
 #          (libclang-rt-dev carries it) for the fuzz targets, groff for the
-#          manual page's check (make test, make fuzz)
-#   bench  test, the benchmark library and strace (make bench)
+#          manual page's check, strace for the example service's (make
+#          test, make fuzz)
+#   bench  test and the benchmark library (make bench)
 # No set named: all of them. As root it installs what is missing, otherwise
 # it prints the apt-get line and fails.
 set -eu
 build=(cmake ninja-build g++ make pkg-config libncurses-dev)
 deb=(debhelper dpkg-dev lintian)
 windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest wine)
-test=(libgtest-dev libvterm-dev clang libclang-rt-dev groff-base)
-bench=(libbenchmark-dev strace)
+test=(libgtest-dev libvterm-dev clang libclang-rt-dev groff-base strace)
+bench=(libbenchmark-dev)
 
 packages=()
 [ $# -eq 0 ] && set -- bench

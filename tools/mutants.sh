@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `make mutants`: one-line changes to the write-back, the scan and the file
-# layer, each a fault the tests must catch. Every mutant is built in a copy
+# `make mutants`: one-line changes to the write-back, the scan, the file
+# layer and what start-up and row 8 show, each a fault the tests must catch. Every mutant is built in a copy
 # of the sources (build-mutants/tree) and run against the whole suite; the
 # table says which tests failed for each. Exit 1 when a mutant passes every
 # test, or when its line is no longer found as written here.
@@ -39,6 +39,8 @@ an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int
 a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;
 an interrupted close taken for a failure @@ src/platform/SharedFilesLinux.cpp @@   if (errno == EINTR) return Done(); @@   if (errno == EINTR) return FromErrno(Step::Transfer);
 S showing the text where the header said it was @@ src/review/ReviewMenu.cpp @@     case Landed::Moved: ShowMessage(located.Header, base); return; @@     case Landed::Moved: ShowMessage(header, base); return;
+a host path put into the cells as its UTF-8 bytes @@ src/review/NoteRow.cpp @@   return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size()); @@   return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
+the unmapped drive's hint left off the usage line @@ src/review/Startup.cpp @@   if (const char drive = UnmappedGivenDrive(cause); drive != 0) line += "; " + UnmappedDriveText(drive); @@   if (const char drive = UnmappedGivenDrive(cause); false) line += "; " + UnmappedDriveText(drive);
 EOF
 )
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Cp437Text.h"
 #include "review/ReviewState.h"
 #include "terminal/Console.h"
 #include "tui/Keyboard.h"
@@ -39,8 +40,10 @@ void ShowNote(uint8_t attr, const std::string& text) {
 }
 
 std::string PathNote(const std::string& lead, const std::string& hostPath) {
-  const std::string prefix = lead.substr(0, ScreenColumns - 4);
-  return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
+  // The host's names and the system's words come in UTF-8: each character
+  // is made one cell before anything is cut, so no cut falls inside one.
+  const std::string prefix = Cp437FromUtf8(lead).substr(0, ScreenColumns - 4);
+  return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size());
 }
 
 void ShowStandingNote() {

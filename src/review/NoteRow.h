@@ -16,7 +16,8 @@ constexpr uint8_t ChangedAttr = 12;
 // The row shows `text` in `attr` at once (a wait may last seconds); an empty
 // text blanks it.
 void ShowNote(uint8_t attr, const std::string& text);
-// A note that ends in a Linux path, the path cut from the left to fit.
+// A row's text (in cells) that ends in a host path: the path cut from the
+// left to fit, so that the file's name stays.
 std::string PathNote(const std::string& lead, const std::string& hostPath);
 // The row as it stands between waits: the note on the base's decisions,
 // else the one on the last decision, else blank.

@@ -14,6 +14,7 @@
 #include "platform/FileChecks.h"
 #include "platform/SharedFiles.h"
 #include "platform/SystemWords.h"
+#include "review/NoteRow.h"
 #include "review/ReviewState.h"
 #include "tui/Strings.h"
 #include "tui/Toolkit.h"
@@ -58,6 +59,12 @@ std::string GivenPath() {
   return Review.Args[0].empty() ? "\"\"" : Review.Args[0];
 }
 
+// A DOS path given on a drive with no directory here: only a setting helps.
+char UnmappedGivenDrive(UsageCause cause) {
+  const char drive = DriveOf(GivenPath());
+  return cause == UsageCause::NoDirectory && drive != 0 && !DriveMapped(drive) ? drive : 0;
+}
+
 // The path as the user gave it, in cells, fitted to the row.
 std::string FitPathToRow(UsageCause cause, const std::string& given) {
   return KeepEnd(Cp437FromUtf8(given), static_cast<size_t>(ScreenColumns) - UsageCauseText(cause, "").size());
@@ -69,14 +76,11 @@ int UsageExit(UsageCause cause) {
   WriteAt(MessageCol, 6, UsageColour, "  Renegade directory (e.g. " + example + ").  For example");
   WriteAt(MessageCol, 8, ExampleColour, "quor " + example);
   WriteAt(MessageCol, 10, CauseColour, UsageCauseText(cause, FitPathToRow(cause, GivenPath())));
+  if (const char drive = UnmappedGivenDrive(cause); drive != 0) {
+    WriteAt(MessageCol, 11, HintColour, UnmappedDriveText(drive));
+  }
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
-  // A DOS path given on a drive with no directory here: only a setting helps.
-  const char drive = DriveOf(GivenPath());
-  if (cause == UsageCause::NoDirectory && drive != 0 && !DriveMapped(drive)) {
-    WriteAt(MessageCol, 11, HintColour, UnmappedDriveText(drive));
-    Review.ErrorLine += "; " + UnmappedDriveText(drive);
-  }
   return EndWith(AbortExitCode);
 }
 
@@ -131,8 +135,7 @@ void ShowReason(uint16_t ioResult, int sysError, const std::string& path, const 
     where = root;
   }
   if (where.empty()) where = path;
-  if (prefix.size() + 4 > ScreenWidth) prefix.resize(ScreenWidth - 4);
-  WriteAt(MessageCol, ReasonRow, ReasonColour, prefix + KeepEnd(where, ScreenWidth - prefix.size()));
+  WriteAt(MessageCol, ReasonRow, ReasonColour, PathNote(prefix, where));
 }
 
 void ShowTally() {
@@ -279,7 +282,9 @@ std::string UsageCauseText(UsageCause cause, std::string_view shownPath) {
 }
 
 std::string UsageCauseLine(UsageCause cause) {
-  return UsageCauseText(cause, PrintableUtf8(GivenPath()));
+  std::string line = UsageCauseText(cause, PrintableUtf8(GivenPath()));
+  if (const char drive = UnmappedGivenDrive(cause); drive != 0) line += "; " + UnmappedDriveText(drive);
+  return line;
 }
 
 void InferDrives() {
@@ -311,7 +316,7 @@ int Finish() {
   if (Review.Failure.IoResult != 0) {
     const char* what = Review.Failure.Update ? "Review stopped: unable to update "
                                              : "Review stopped: unable to read ";
-    WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
+    WriteAt(MessageCol, 5, ErrorColour, PathNote(what, Review.Failure.Path));
     WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
     // The byte is on every node's screen already; only the disk has not said so.
     ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path,

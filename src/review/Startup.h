@@ -41,7 +41,9 @@ BoardConfigRead ReadBoardConfig();
 UsageCause CheckBoardArgument();
 // The cause in words, with the path as it is to be shown.
 std::string UsageCauseText(UsageCause cause, std::string_view shownPath);
-// The cause for standard error: the argument whole, made safe for a terminal.
+// The cause for standard error (the review's, --pending's): the argument
+// whole, made safe for a terminal, and the setting to make where it names a
+// drive that has no directory here.
 std::string UsageCauseLine(UsageCause cause);
 // A failed file step's cause in words, as far as its I/O result and the
 // system's error tell it.

@@ -27,23 +27,26 @@ constexpr ConsoleText PromptLines[] = {
 
 constexpr uint8_t FailureRow = 7, FailureColour = 12;
 constexpr uint8_t ProgramRow = 8, ProgramColour = 7;
-// In place of the prompt's second line, which asks for exit.
+// Instead of the prompt's line that asks for exit.
+constexpr uint8_t KeyHintRow = 10, KeyHintColour = 11;
 constexpr std::string_view KeyHint = "Press a key to return to the program.  ";
 
-// No interpreter could be started: the screen says why and stays until a
-// key is pressed, or the failure would flash by unread. That key is the
+// No interpreter could be started: the prompt, which says that one runs,
+// gives way to the failure alone, and the screen stays until a key is
+// pressed, or the failure would flash by unread. That key is the
 // failure's: the caller's wait still returns the hot key.
 void TellNoInterpreter(const InterpreterRun& run) {
-  std::string line = "Unable to run the command interpreter: " + SystemErrorWords(run.SysError);
+  ClearScreen();
+  // The system's words may be the locale's UTF-8.
+  std::string line = Cp437FromUtf8("Unable to run the command interpreter: " + SystemErrorWords(run.SysError));
   if (line.size() > static_cast<size_t>(ScreenColumns)) line.resize(ScreenColumns);
   WriteAt(1, FailureRow, FailureColour, line);
   // The last one tried, its end kept: the file's name tells it apart.
   std::string program = Cp437FromUtf8(run.Program);
   if (program.size() > static_cast<size_t>(ScreenColumns)) program = "..." + program.substr(program.size() - (ScreenColumns - 3));
   WriteAt(1, ProgramRow, ProgramColour, program);
-  const ConsoleText& exitLine = PromptLines[1];
-  WriteAt(exitLine.Col, exitLine.Row, exitLine.Attr, KeyHint);
-  SetCursorPos(static_cast<uint8_t>(exitLine.Col + KeyHint.size() - 1), exitLine.Row);
+  WriteAt(1, KeyHintRow, KeyHintColour, KeyHint);
+  SetCursorPos(static_cast<uint8_t>(KeyHint.size()), KeyHintRow);
   const uint16_t hotKey = Toolkit.LastKey;
   const bool hotKeyEnabled = Toolkit.ShellHotKeyEnabled;
   Toolkit.ShellHotKeyEnabled = false;

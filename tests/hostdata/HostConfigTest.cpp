@@ -3,8 +3,11 @@
 // a 1.20 board.
 #include "hostdata/HostConfig.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -135,6 +138,53 @@ TEST(ReadColourScheme, TakesWhatThereIsOfTheFirstRecord) {
   }
   ColourSchemeRecord scheme;
   EXPECT_EQ(ReadColourScheme("/nonexistent-quor-dir/SCHEME.DAT", scheme).Result, IoPathNotFound);
+}
+
+// A sample missing makes a skip that says why on one line (the line the
+// run's summary shows), and a failure as well where CI is set, so that a
+// run that must read the real files cannot pass without them.
+TEST(HostConfigSamples, AMissingSampleSaysWhyOnOneLine) {
+  TempDir dir;
+  ASSERT_TRUE(test::WriteFileBytes(dir.Path + "/THERE.DAT", "x"));
+  const std::string samples = test::SamplesDir();
+  const char* ci = std::getenv("CI");
+  const std::string ciWas = ci != nullptr ? ci : "";
+  struct Row {
+    const char* name;
+    std::string setting;  // QUOR_SAMPLES
+    const char* second;   // asked for after THERE.DAT
+    bool ci;
+    std::string reason;
+  };
+  const std::string why = " (set QUOR_SAMPLES to their directory): ";
+  const Row rows[] = {
+      {"all there", dir.Path, "THERE.DAT", false, ""},
+      {"one missing", dir.Path, "RG/GONE.DAT", false,
+       "sample board files missing from " + dir.Path + why + "RG/GONE.DAT"},
+      {"the setting empty", "", "RG/GONE.DAT", false,
+       "sample board files missing from \"\"" + why + "THERE.DAT, RG/GONE.DAT"},
+      {"one missing under CI", dir.Path, "RG/GONE.DAT", true,
+       "sample board files missing from " + dir.Path + why + "RG/GONE.DAT"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    setenv("QUOR_SAMPLES", r.setting.c_str(), 1);
+    setenv("CI", r.ci ? "true" : "", 1);
+    std::string reason;
+    if (r.ci) {
+      EXPECT_NONFATAL_FAILURE(reason = test::MissingSamples({"THERE.DAT", r.second}), "CI is set");
+    } else {
+      reason = test::MissingSamples({"THERE.DAT", r.second});
+    }
+    EXPECT_EQ(reason, r.reason);
+    EXPECT_EQ(reason.find('\n'), std::string::npos);
+  }
+  setenv("QUOR_SAMPLES", samples.c_str(), 1);
+  if (ci != nullptr) {
+    setenv("CI", ciWas.c_str(), 1);
+  } else {
+    unsetenv("CI");
+  }
 }
 
 // The real files of 1.20 boards, copied out of the read-only samples.

@@ -232,6 +232,10 @@ TEST_F(PendingFixture, UsageFailuresSayWhy) {
       {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere"},
       {"a file", {board.ConfigFile}, "Not a directory: " + board.ConfigFile},
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path},
+      // As the review's usage screen tells it: only a setting helps.
+      {"a DOS path on a drive not mapped", {"Q:\\RG\\"},
+       "No such directory: Q:\\RG\\; Drive Q: is not mapped: set QUOR_DRIVE_Q to its " +
+           std::string(HostWords().HostDirectory)},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -1,16 +1,19 @@
-// Start-up on Linux: a board directory reached through a symbolic link.
+// Start-up and closing on Linux: a board directory reached through a
+// symbolic link, and one whose path is not ASCII.
 #include "review/Startup.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/SystemWords.h"
 #include "review/StartupFixture.h"
 #include "support/ReviewFixtures.h"
+#include "support/ScreenText.h"
 
 namespace quor::test {
 namespace {
@@ -38,6 +41,84 @@ TEST_F(StartupFixture, WithoutTheVariableOnlyTheBoardsPathTellsTheDrive) {
                 {7, "directory not found: " + other.DosBoardDir + "DATA\\SCHEME.DAT", 7},
                 {8, "Drive C: is not mapped: set QUOR_DRIVE_C to its " + std::string(HostWords().HostDirectory), 7}});
     ExpectCursorAtEnd(true);
+  }
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A board below a directory whose name is not ASCII: every path on the
+// screen is in the cells' code page (o with diaeresis is 0x94; the euro
+// sign, which it lacks, '?'), and a path too long for its row keeps its
+// end, cut between characters, never inside one.
+TEST_F(StartupFixture, HostPathsAreShownInTheCellsCodePage) {
+  const std::string o = "\xC3\xB6";
+  const std::string euro = "\xE2\x82\xAC";
+  struct Row {
+    const char* name;
+    std::string below;  // the board's directory below the temporary one, in UTF-8
+    std::string cells;  // the same as the cells show it
+    std::function<void(BoardSpec&)> shape;
+    const char* keys;
+    int exitCode;
+    // The rows that tell it, given the board directory in cells.
+    std::function<std::vector<ScreenRow>(const std::string&)> rows;
+  };
+  const std::string shortBelow = "/B" + o + "rse/RG";
+  const std::string shortCells = "/B\x94rse/RG";
+  const std::string longBelow = "/" + Repeated(o, 40) + euro + "/B" + o + "rse/RG";
+  const std::string longCells = "/" + std::string(40, '\x94') + "?/B\x94rse/RG";
+  auto noScheme = [](BoardSpec& s) { s.WriteScheme = false; };
+  auto noBaseList = [](BoardSpec& s) { s.WriteBaseList = false; };
+  auto noText = [](BoardSpec& s) {
+    s.Bases = {Base("One", "ONE", {Header("a", 4)})};
+    s.Bases[0].WriteTextFile = false;
+  };
+  auto stopped = [](const std::string& path) {
+    return std::vector<ScreenRow>{{5, RowWithPath("Review stopped: unable to read ", path), 12},
+                                  {6, "Error number: 2", 11},
+                                  {7, RowWithPath("not found: ", path), 7},
+                                  {10, "Offered 0, validated 0, deleted 0.", 11}};
+  };
+  const Row rows[] = {
+      {"start-up: row 7", shortBelow, shortCells, noScheme, "", 2,
+       [](const std::string& board) {
+         return std::vector<ScreenRow>{{6, "Unable to read SCHEME.DAT", 12},
+                                       {7, "not found: " + board + "/DATA/SCHEME.DAT", 7}};
+       }},
+      {"start-up: row 7, cut", longBelow, longCells, noScheme, "", 2,
+       [](const std::string& board) {
+         return std::vector<ScreenRow>{{6, "Unable to read SCHEME.DAT", 12},
+                                       {7, RowWithPath("not found: ", board + "/DATA/SCHEME.DAT"), 7}};
+       }},
+      {"closing: rows 5 and 7", shortBelow, shortCells, noBaseList, "", 2,
+       [&](const std::string& board) { return stopped(board + "/DATA/MBASES.DAT"); }},
+      {"closing: rows 5 and 7, cut", longBelow, longCells, noBaseList, "", 2,
+       [&](const std::string& board) { return stopped(board + "/DATA/MBASES.DAT"); }},
+      {"row 8 at S, cut", longBelow, longCells, noText, "S", 255,
+       [](const std::string& board) {
+         return std::vector<ScreenRow>{
+             {8, RowWithPath("Text can't be read: not found: ", board + "/MSGS/ONE.dat"), 12}};
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    BoardSpec layout;
+    r.shape(layout);
+    const BoardPaths board = WriteBoard(dir.Path + r.below, layout);
+    ASSERT_TRUE(std::filesystem::is_directory(dir.Path + r.below));
+
+    EXPECT_EQ(RunQuor({board.BoardDir}, HeadlessRun(r.keys)), r.exitCode);
+    for (const ScreenRow& row : r.rows(dir.Path + r.cells)) {
+      SCOPED_TRACE("row " + std::to_string(row.Row));
+      ASSERT_LE(row.Text.size(), 80u);
+      EXPECT_EQ(RowText(row.Row), row.Text + std::string(80 - row.Text.size(), ' '));
+      EXPECT_TRUE(RowAttrIs(row.Row, 1, static_cast<int>(row.Text.size()), row.Attr));
+    }
   }
 }
 

@@ -19,11 +19,14 @@ std::string MissingSamples(std::initializer_list<const char*> relative) {
   std::string missing;
   for (const char* path : relative) {
     std::error_code error;
-    if (std::filesystem::exists(dir + "/" + path, error)) continue;
+    // An empty setting names no directory, not the root.
+    if (!dir.empty() && std::filesystem::exists(dir + "/" + path, error)) continue;
     missing += (missing.empty() ? "" : ", ") + std::string(path);
   }
   if (missing.empty()) return missing;
-  missing = "no sample board files at " + dir + ": " + missing;
+  // One line: it is the skip's reason in the summary of the run.
+  missing = "sample board files missing from " + (dir.empty() ? std::string("\"\"") : dir) +
+            " (set QUOR_SAMPLES to their directory): " + missing;
   const char* ci = std::getenv("CI");
   if (ci != nullptr && *ci != '\0') ADD_FAILURE() << missing << " (CI is set: the samples must be there)";
   return missing;

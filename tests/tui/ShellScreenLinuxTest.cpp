@@ -301,11 +301,20 @@ TEST_F(ShellOutTest, NoInterpreterAtAllIsToldUntilAKey) {
       EXPECT_EQ(Toolkit.VideoMemory, before);
       continue;
     }
-    EXPECT_EQ(RowText(3).substr(0, 33), "Shelled to the operating system. ");
-    EXPECT_EQ(RowText(4).substr(0, 37), "Press a key to return to the program.");
-    EXPECT_EQ(RowText(7).substr(0, reason.size()), reason);
+    // The failure alone: nothing says that a shell runs.
+    for (int row = 1; row <= 25; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      std::string expected = row == 7    ? reason
+                             : row == 8  ? missing  // the last one tried
+                             : row == 10 ? "Press a key to return to the program." + std::string(c.keys.empty() ? " ^C" : "")
+                                         : "";
+      EXPECT_EQ(RowText(row), expected + std::string(80 - expected.size(), ' '));
+    }
     EXPECT_TRUE(RowAttrIs(7, 1, static_cast<int>(reason.size()), 12));
-    EXPECT_EQ(RowText(8).substr(0, missing.size() + 1), missing + " ");  // the last one tried
+    EXPECT_TRUE(RowAttrIs(10, 1, 37, 11));
+    if (c.keys.empty()) continue;  // the break's mark went where the key was waited for
+    EXPECT_EQ(Toolkit.CursorCol, 39);
+    EXPECT_EQ(Toolkit.CursorRow, 10);
   }
 }
 
