@@ -4,8 +4,9 @@
 # and `make deb` give. `make fuzz` runs the fuzz targets for FUZZ_SECONDS
 # each (default 60). `make install` installs under PREFIX (default
 # /usr/local), below DESTDIR when set; `make deb` builds the Debian package
-# in build-deb. `make windows` cross-builds build-win/quor.exe; `make test`
-# builds it too and runs its tests under wine.
+# in build-deb. `make windows` cross-builds build-win/quor.exe (x86-64) and
+# build-win32/quor.exe (i686); `make test` builds them too and runs their
+# tests under wine.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -16,6 +17,8 @@ export LANG := C.UTF-8
 CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CONFIGURE_WINDOWS := cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+CONFIGURE_WINDOWS32 := cmake -S . -B build-win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 
 all: build
 
@@ -28,17 +31,20 @@ build:
 	$(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
 
-# The Windows program and the console harness, cross-built; its tests run
-# under wine, both its own unit tests and, from the Linux build, the
-# end-to-end ones.
+# The Windows programs and the console harness, cross-built for x86-64 and
+# for i686 (the 32-bit hosts, where NTVDM runs); their tests run under wine,
+# both their own unit tests and, from the Linux build, the end-to-end ones.
 windows:
 	@bash tools/deps.sh windows
 	$(CONFIGURE_WINDOWS) -DBUILD_TESTING=ON
 	cmake --build build-win -j $(JOBS)
+	$(CONFIGURE_WINDOWS32) -DBUILD_TESTING=ON
+	cmake --build build-win32 -j $(JOBS)
 
 test: build windows
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-win && ctest --output-on-failure -j $(JOBS)
+	cd build-win32 && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DBUILD_TESTING=ON -DQUOR_WINDOWS_TESTS=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -93,4 +99,4 @@ mutants:
 	JOBS=$(JOBS) bash tools/mutants.sh
 
 clean:
-	rm -rf build build-asan build-fuzz build-deb build-mutants build-win
+	rm -rf build build-asan build-fuzz build-deb build-mutants build-win build-win32

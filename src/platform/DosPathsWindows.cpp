@@ -175,14 +175,21 @@ bool SysCanEnter(const std::string& hostPath) {
 }
 
 std::string SysRealPath(const std::string& hostPath) {
+  // Windows XP has no call that tells a handle's final path: there the path
+  // as typed is all there is.
+  using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+  constexpr DWORD NameNormalized = 0;
+  const auto finalPath = reinterpret_cast<FinalPathCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  if (finalPath == nullptr) return {};
   HANDLE dir = CreateFileW(WideHostPath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (dir == INVALID_HANDLE_VALUE) return {};
   std::wstring real(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(dir, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED);
+  DWORD n = finalPath(dir, real.data(), static_cast<DWORD>(real.size()), NameNormalized);
   if (n >= real.size()) {
     real.assign(n + 1, L'\0');
-    n = GetFinalPathNameByHandleW(dir, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED);
+    n = finalPath(dir, real.data(), static_cast<DWORD>(real.size()), NameNormalized);
   }
   CloseHandle(dir);
   if (n == 0 || n >= real.size()) return {};
