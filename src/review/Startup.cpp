@@ -72,8 +72,9 @@ int UsageExit(UsageCause cause) {
   // Kept for standard error, where it stays in the scrollback.
   Review.ErrorLine = UsageCauseLine(cause);
   // A DOS path given on a drive with no directory here: only a setting helps.
+  // (On Windows the path typed means what it says: no setting applies.)
   const char drive = DriveOf(GivenPath());
-  if (cause == UsageCause::NoDirectory && drive != 0 && !DriveMapped(drive)) {
+  if (cause == UsageCause::NoDirectory && drive != 0 && !DriveMapped(drive) && !HostsOwnPath(Review.BbsDir)) {
     WriteAt(MessageCol, 11, HintColour, UnmappedDriveText(drive));
     Review.ErrorLine += "; " + UnmappedDriveText(drive);
   }
@@ -112,7 +113,7 @@ namespace {
 
 // A drive whose setting names no directory is the cause, not the file.
 std::string MissingDriveRoot(const std::string& path) {
-  const char drive = DriveOf(path);
+  const char drive = HostsOwnPath(path) ? 0 : DriveOf(path);
   if (drive == 0 || !DriveMapped(drive)) return {};
   // A drive that is the system's own (on Windows) has no setting to blame.
   const std::string& root = Files.DriveRoots[drive - 'A'];
@@ -258,7 +259,7 @@ BoardConfigRead ReadBoardConfig() {
 
 UsageCause CheckBoardArgument() {
   if (Review.Args.size() != 1) return UsageCause::ArgumentCount;
-  Review.BbsDir = Review.Args[0];
+  Review.BbsDir = TakeBoardDirectory(Review.Args[0]);
   if (!CheckDirectory(Review.BbsDir)) {
     return NamesNonDirectory(Review.Args[0]) ? UsageCause::NotADirectory : UsageCause::NoDirectory;
   }

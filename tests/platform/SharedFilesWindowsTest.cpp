@@ -87,7 +87,8 @@ TEST_F(WindowsFixture, PathsLeadWhereWindowsTakesThem) {
   EXPECT_EQ(ResolvePath("Q:\\RG\\DATA\\SCHEME.DAT").HostPath, Scheme);
 }
 
-// A drive's root is inferred from a board named by its drive or its share.
+// A drive's root is inferred from a board named by its drive or its share,
+// even at the root of either.
 TEST(WindowsPaths, TheDriveIsInferredFromWhereTheBoardLies) {
   struct Row {
     const char* name;
@@ -99,6 +100,8 @@ TEST(WindowsPaths, TheDriveIsInferredFromWhereTheBoardLies) {
       {"the drive itself", "C:\\RG", "C:\\"},
       {"a share", "\\\\server\\boards\\BBS\\RG", "\\\\server\\boards\\BBS"},
       {"a share's own root", "\\\\server\\RG\\RG", "\\\\server\\RG"},
+      {"a board at the root of a drive", "R:\\", "R:\\"},
+      {"a board at the root of a share", "\\\\server\\board", "\\\\server\\board"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
