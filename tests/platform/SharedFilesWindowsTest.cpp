@@ -224,7 +224,16 @@ TEST_F(WindowsFixture, FailingCallsAreToldAsTheirResultsWithTheirCause) {
     size_t got;  // bytes a read says it brought
   };
   const Row rows[] = {
-      {"another program's open in the way", Step::Open, ERROR_SHARING_VIOLATION, 32, 0},
+      // Another program's share mode or lock, at each step: 32 or 33, for
+      // the scan and the write-back to wait for.
+      {"another program's open in the way", Step::Open, ERROR_SHARING_VIOLATION, IoSharingViolation, 0},
+      {"a lock in the way of an open (a network share)", Step::Open, ERROR_LOCK_VIOLATION, IoLockViolation, 0},
+      {"another program's open in the way of a read", Step::Read, ERROR_SHARING_VIOLATION, IoSharingViolation, 0},
+      {"a lock the share could not take for a read", Step::Read, ERROR_LOCK_FAILED, IoLockViolation, 0},
+      {"a node's lock in the way of a write", Step::Write, ERROR_LOCK_VIOLATION, IoLockViolation, 0},
+      {"another program's open in the way of a write", Step::Write, ERROR_SHARING_VIOLATION, IoSharingViolation, 0},
+      {"a volume another program has locked", Step::Write, ERROR_DRIVE_LOCKED, IoSharingViolation, 0},
+      {"another program's open in the way of a lock", Step::Lock, ERROR_SHARING_VIOLATION, IoSharingViolation, 0},
       {"a share gone", Step::Open, ERROR_BAD_NETPATH, IoPathNotFound, 0},
       {"a read at the end", Step::Read, ERROR_HANDLE_EOF, IoOk, 0},
       {"a node's lock in the way of a read", Step::Read, ERROR_LOCK_VIOLATION, IoLockViolation, 0},
