@@ -85,12 +85,13 @@ deb:
 	cd build-deb/quor && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
 	lintian --fail-on error build-deb/quor_*.changes
 
-bench:
+bench: windows
 	@bash tools/deps.sh bench
 	$(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
 	build/quor-microbench
 	build/quor-bench
+	build/quor-windows-bench build-win
 
 # One-line faults put into the write-back, the scan and the file layer, each
 # built and run against the tests, each to be caught; not part of `make test`.
