@@ -5,8 +5,9 @@
 # each (default 60). `make install` installs under PREFIX (default
 # /usr/local), below DESTDIR when set, and `make uninstall` removes it
 # again; `make deb` builds the Debian package
-# in build-deb. `make windows` cross-builds build-win/quor.exe; `make test`
-# builds it too and runs its tests under wine.
+# in build-deb. `make windows` cross-builds build-win/quor.exe (x86-64) and
+# build-win32/quor.exe (i686); `make test` builds them too and runs their
+# tests under wine.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -17,6 +18,8 @@ export LANG := C.UTF-8
 CONFIGURE := cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CONFIGURE_WINDOWS := cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+CONFIGURE_WINDOWS32 := cmake -S . -B build-win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 
 all: build
 
@@ -29,13 +32,15 @@ build:
 	$(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
 
-# The Windows program and the console harness, cross-built; its tests run
-# under wine, both its own unit tests and, from the Linux build, the
-# end-to-end ones.
+# The Windows programs and the console harness, cross-built for x86-64 and
+# for i686 (the 32-bit hosts, where NTVDM runs); their tests run under wine,
+# both their own unit tests and, from the Linux build, the end-to-end ones.
 windows:
 	@bash tools/deps.sh windows
 	$(CONFIGURE_WINDOWS) -DBUILD_TESTING=ON
 	cmake --build build-win -j $(JOBS)
+	$(CONFIGURE_WINDOWS32) -DBUILD_TESTING=ON
+	cmake --build build-win32 -j $(JOBS)
 
 # After each ctest, the tests that skipped, each with its reason.
 test: build windows
@@ -43,6 +48,8 @@ test: build windows
 	@bash tools/skips.sh build
 	cd build-win && ctest --output-on-failure -j $(JOBS)
 	@bash tools/skips.sh build-win
+	cd build-win32 && ctest --output-on-failure -j $(JOBS)
+	@bash tools/skips.sh build-win32
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DBUILD_TESTING=ON -DQUOR_WINDOWS_TESTS=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -92,12 +99,13 @@ deb:
 	cd build-deb/quor && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
 	lintian --display-info --fail-on error build-deb/quor_*.changes
 
-bench:
+bench: windows
 	@bash tools/deps.sh bench
 	$(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
 	build/quor-microbench
 	build/quor-bench
+	build/quor-windows-bench build-win
 
 # One-line faults put into the write-back, the scan and the file layer, each
 # built and run against the tests, each to be caught; not part of `make test`.
@@ -106,4 +114,4 @@ mutants:
 	JOBS=$(JOBS) bash tools/mutants.sh
 
 clean:
-	rm -rf build build-asan build-fuzz build-deb build-mutants build-win
+	rm -rf build build-asan build-fuzz build-deb build-mutants build-win build-win32

@@ -56,17 +56,8 @@ std::string HelpText() {
          "\n"
          "Keys: V validate, D delete, S text, C continue, Q quit, Esc stop, Alt-J shell\n"
          "\n"
-         "Exit codes:\n"
-         "  0    the review ended; --pending: at least one message waits\n"
-         "  1    --pending: no message waits; the review: the system offers no file\n"
-         "       locks, so nothing was written\n"
-         "  255  usage, an option not understood, no terminal or one too small, Ctrl-C,\n"
-         "       standard output that cannot be written\n"
-         "  2, 3, 5, 33, 100, ...  a board file could not be read or updated: 2 not\n"
-         "       found, 3 directory not found, 5 access denied, 33 locked by another\n"
-         "       program, 100 a record too short\n"
-         "\n"
-         "The manual page, quor(1), tells more.\n";
+         "Exit codes:\n" +
+         std::string(HostWords().HelpExitCodes) + "\n" + std::string(HostWords().HelpMore);
 }
 
 std::string BadOptionText(const std::string& option) {

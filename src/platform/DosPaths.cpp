@@ -47,6 +47,7 @@ bool IsAbsolute(std::string_view path) {
 }
 
 ParsedPath Parse(std::string_view path) {
+  if (HostsOwnPath(path)) return SysParseHostPath(path);
   char drive = DriveOf(path);
   std::string_view rest = path;
   if (drive != 0) {
@@ -127,11 +128,8 @@ void AppendComponents(PathComponents& into, std::string_view path) {
 }
 
 void MapDrivesFromEnvironment() {
-  std::string name = "QUOR_DRIVE_A";
   for (int i = 0; i < 26; ++i) {
-    name.back() = static_cast<char>('A' + i);
-    const char* value = std::getenv(name.c_str());
-    Files.DriveRoots[i] = value != nullptr ? value : "";
+    Files.DriveRoots[i] = SysDriveSetting(static_cast<char>('A' + i));
     Files.DriveDirs[i].clear();
   }
   Files.CurrentDrive = 0;
@@ -164,7 +162,9 @@ std::string InferredDriveRoot(std::string_view boardHostDir, std::string_view st
     for (size_t i = 0; i < from; ++i) root = SysJoin(root, board.Parts[i]);
     return root;
   }
-  return {};
+  // A board at the root of its drive (or share) stood at the root of the
+  // stored one.
+  return board.Parts.empty() ? board.Base : std::string();
 }
 
 std::vector<std::string> BoardHostDirs(std::string_view boardDir) {
@@ -179,6 +179,27 @@ std::vector<std::string> BoardHostDirs(std::string_view boardDir) {
     if (typed != resolved) dirs.push_back(real);
   }
   return dirs;
+}
+
+std::string TakeBoardDirectory(std::string_view typed) {
+  std::string whole = SysHostsOwnBoardDir(typed);
+  if (whole.empty()) return std::string(typed);
+  Files.HostBoardDir = whole;
+  while (Files.HostBoardDir.size() > 1 && IsPathSeparator(Files.HostBoardDir.back()) &&
+         Files.HostBoardDir[Files.HostBoardDir.size() - 2] != ':') {
+    Files.HostBoardDir.pop_back();
+  }
+  return whole;
+}
+
+bool HostsOwnPath(std::string_view path) {
+  const std::string& dir = Files.HostBoardDir;
+  if (dir.empty() || path.size() < dir.size()) return false;
+  for (size_t i = 0; i < dir.size(); ++i) {
+    const bool separators = IsPathSeparator(dir[i]) && IsPathSeparator(path[i]);
+    if (!separators && UpperAscii(dir[i]) != UpperAscii(path[i])) return false;
+  }
+  return path.size() == dir.size() || IsPathSeparator(path[dir.size()]) || IsPathSeparator(dir.back());
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {
@@ -219,7 +240,8 @@ void ForgetKeptPaths() {
 
 uint16_t ChangeDirectory(std::string_view path) {
   if (path.empty()) return 0;
-  if (char drive = DriveOf(path); drive != 0) {
+  // The host's own path selects no drive of the board's.
+  if (char drive = HostsOwnPath(path) ? 0 : DriveOf(path); drive != 0) {
     if (!SelectDrive(drive)) return IoInvalidDrive;
     if (path.size() == 2) return 0;
   }

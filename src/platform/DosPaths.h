@@ -32,12 +32,23 @@ bool DriveMapped(char drive);
 // where that path says: the longest run of the board directory's last
 // components that equals (letters compared without case) the first
 // components of the stored path's directory is cut off, and what remains is
-// the drive's root. Empty when the path names no drive, is relative to its
-// drive, or has no part in common with the board directory.
+// the drive's root; a board at the root of its drive gives that root. Empty
+// when the path names no drive, is relative to its drive, or has no part in
+// common with a board directory below a root.
 std::string InferredDriveRoot(std::string_view boardHostDir, std::string_view storedPath);
 // Where the board directory lies on this machine: its host path as given,
 // then, where it differs, the same with symbolic links resolved.
 std::vector<std::string> BoardHostDirs(std::string_view boardDir);
+// The board directory as typed. Where the system's drive letters are its
+// own (Windows) it is made whole (a drive-relative "C:RG" against that
+// drive's current directory), and it and every path below it are the
+// host's as they stand; from then on a drive letter of any other path is
+// the board's, as DOS knew it: mapped from where the board lies or by
+// QUOR_DRIVE_x, or not at all. Elsewhere (Linux) the path as typed.
+std::string TakeBoardDirectory(std::string_view typed);
+// True for a path below the board directory that TakeBoardDirectory made
+// the host's own.
+bool HostsOwnPath(std::string_view path);
 // Whether two host paths lead to the same directory.
 bool SameDirectory(const std::string& a, const std::string& b);
 void MapDrive(char drive, std::string_view hostRoot);

@@ -277,6 +277,16 @@ std::string SysDriveRoot(char drive) {
   return drive >= 'A' && drive <= 'Z' ? Files.DriveRoots[drive - 'A'] : std::string();
 }
 
+std::string SysDriveSetting(char drive) {
+  const std::string name = std::string("QUOR_DRIVE_") + drive;
+  const char* value = getenv(name.c_str());
+  return value != nullptr ? value : "";
+}
+
+std::string SysHostsOwnBoardDir(std::string_view /*typed*/) {
+  return {};
+}
+
 bool SysHostRooted(std::string_view path) {
   return !path.empty() && path[0] == '/';
 }

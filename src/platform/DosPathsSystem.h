@@ -35,6 +35,12 @@ void AppendComponents(PathComponents& into, std::string_view path);
 // The host directory a drive's paths start from; empty when the drive is
 // not there.
 std::string SysDriveRoot(char drive);
+// QUOR_DRIVE_x as the environment holds it, in UTF-8; empty when unset.
+std::string SysDriveSetting(char drive);
+// A board directory as typed, made whole where typed paths are the host's
+// own whatever their form (Windows); empty where a path typed in DOS form
+// is a DOS path, drives mapped, as the board's own are (Linux).
+std::string SysHostsOwnBoardDir(std::string_view typed);
 // True for a path that is the host's own whichever drive is current.
 bool SysHostRooted(std::string_view path);
 // A host path: absolute, or relative to the process's current directory.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,38 @@ ResolvedPath SysWalk(const ParsedPath& parsed) {
   return resolved;
 }
 
+// A drive letter means that drive until a board is named; from then on,
+// below the board directory, the host's paths say it themselves.
 std::string SysDriveRoot(char drive) {
   if (drive < 'A' || drive > 'Z') return {};
   const std::string& mapped = Files.DriveRoots[drive - 'A'];
   if (!mapped.empty()) return mapped;
+  if (!Files.HostBoardDir.empty()) return {};
   if ((GetLogicalDrives() & (1u << (drive - 'A'))) == 0) return {};
   return std::string(1, drive) + ":\\";
+}
+
+// Read wide: a directory's name may hold any letter.
+std::string SysDriveSetting(char drive) {
+  const std::wstring name = std::wstring(L"QUOR_DRIVE_") + static_cast<wchar_t>(drive);
+  const wchar_t* value = _wgetenv(name.c_str());
+  return value != nullptr ? Utf8FromWide(value) : std::string();
+}
+
+// Kept as typed where it names its place whatever the current directories;
+// else made whole as Windows takes it ("C:RG" against drive C's current one).
+std::string SysHostsOwnBoardDir(std::string_view typed) {
+  if (typed.empty()) return {};
+  const bool onItsDrive = DriveOf(typed) != 0 && typed.size() > 2 && IsPathSeparator(typed[2]);
+  if (onItsDrive || IsPathSeparator(typed[0])) return std::string(typed);
+  const std::wstring wide = WideFromBytes(typed);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return {};
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return {};
+  full.resize(got);
+  return Utf8FromWide(full);
 }
 
 // A UNC path, or one rooted with '/': the board's own paths are rooted with
@@ -175,14 +202,21 @@ bool SysCanEnter(const std::string& hostPath) {
 }
 
 std::string SysRealPath(const std::string& hostPath) {
+  // Windows XP has no call that tells a handle's final path: there the path
+  // as typed is all there is.
+  using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+  constexpr DWORD NameNormalized = 0;
+  const auto finalPath = reinterpret_cast<FinalPathCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  if (finalPath == nullptr) return {};
   HANDLE dir = CreateFileW(WideHostPath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (dir == INVALID_HANDLE_VALUE) return {};
   std::wstring real(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(dir, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED);
+  DWORD n = finalPath(dir, real.data(), static_cast<DWORD>(real.size()), NameNormalized);
   if (n >= real.size()) {
     real.assign(n + 1, L'\0');
-    n = GetFinalPathNameByHandleW(dir, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED);
+    n = finalPath(dir, real.data(), static_cast<DWORD>(real.size()), NameNormalized);
   }
   CloseHandle(dir);
   if (n == 0 || n >= real.size()) return {};

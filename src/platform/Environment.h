@@ -19,6 +19,9 @@ struct PlatformState {
   // The shell the shell-out runs when neither COMSPEC nor SHELL can be run;
   // empty: the system's own. Lets a test have no shell at all.
   std::string LastResortShell;
+  // Standard output and error (by StandardStream) have had their UTF-8
+  // byte-order mark, where one is asked for.
+  bool MarkWritten[2];
 };
 
 extern PlatformState Platform;

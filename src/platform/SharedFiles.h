@@ -111,6 +111,9 @@ struct FilesState {
   std::map<std::string, KeptListing> Listings;  // by host directory
   std::map<std::string, KeptDirectory> KeptDirectories;  // by the directory as asked, below its host root
   std::vector<KeptPath> KeptPaths;
+  // The board directory as typed, made whole, where the system's drive
+  // letters are its own (Windows); empty elsewhere and before it is taken.
+  std::string HostBoardDir;
   uint32_t ListingSettleMs = DefaultListingSettleMs;
 };
 

@@ -18,7 +18,8 @@ constexpr DWORD ErrorIsDirectory = 336;
 // One call moves at most this much: a DWORD count, and no huge transfer.
 constexpr size_t MostPerCall = size_t{1} << 30;
 
-const FileSystemCalls RealCalls{CreateFileW, ReadFile, WriteFile, FlushFileBuffers, CloseHandle, LockFileEx, UnlockFileEx};
+const FileSystemCalls RealCalls{CreateFileW,      SetFilePointerEx, ReadFile,  WriteFile,
+                                FlushFileBuffers, CloseHandle,      LockFileEx, UnlockFileEx};
 
 const FileSystemCalls& Calls() {
   return Files.Calls != nullptr ? *Files.Calls : RealCalls;
@@ -29,10 +30,17 @@ enum class Step : uint8_t { Open, Transfer, Lock };
 // DOS's own error numbers are Windows' first ones; the rest come to the
 // nearest the closing screen knows.
 uint16_t IoFromError(DWORD error, Step step) {
+  // Another program's lock or share mode in the way, whatever the step:
+  // waited for, never a reason to stop.
+  switch (error) {
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_LOCK_FAILED: return IoLockViolation;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_DRIVE_LOCKED: return IoSharingViolation;
+    default: break;
+  }
   if (step == Step::Lock) {
     switch (error) {
-      case ERROR_LOCK_VIOLATION:
-      case ERROR_LOCK_FAILED:
       case ERROR_IO_PENDING: return IoLockViolation;
       case ERROR_INVALID_HANDLE: return IoInvalidHandle;
       default: return IoInvalidFunction;  // no locks to be had, or one not held
@@ -49,8 +57,6 @@ uint16_t IoFromError(DWORD error, Step step) {
     case ERROR_DIRECTORY: return IoPathNotFound;
     case ERROR_TOO_MANY_OPEN_FILES: return IoTooManyOpenFiles;
     case ERROR_INVALID_HANDLE: return IoInvalidHandle;
-    case ERROR_SHARING_VIOLATION: return IoSharingViolation;
-    case ERROR_LOCK_VIOLATION: return IoLockViolation;  // a lock in the way of a read or write
     case ERROR_NEGATIVE_SEEK: return IoNegativeSeek;
     default: return IoAccessDenied;  // denied, write-protected, a device or network fault, a full disk
   }
@@ -90,10 +96,42 @@ FileIdentity FromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
           Nanoseconds(info.ftLastWriteTime)};
 }
 
+// The file's number on its volume, as the system's own layer tells it. Kept
+// apart from the volume's serial number, which GetFileInformationByHandle
+// also asks for and which costs a round trip of its own (half a millisecond
+// under wine, once per base).
+using QueryFileCall = LONG(WINAPI*)(HANDLE, void* ioStatus, void* info, ULONG length, int infoClass);
+constexpr int FileInternalInformation = 6;
+
+QueryFileCall QueryFile() {
+  return reinterpret_cast<QueryFileCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+}
+
+// Which file the handle holds, on the volume its path names: the identities
+// compared during a review are of one path over time and of a handle opened
+// on it, never of two volumes. Device stays 0.
 FileIdentity IdentityOfHandle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info)) return FileIdentity{};
-  return FromInformation(info);
+  const QueryFileCall query = QueryFile();
+  uint64_t index = 0;
+  uintptr_t ioStatus[2] = {};
+  LARGE_INTEGER size{};
+  FILETIME written{};
+  if (query == nullptr || query(handle, ioStatus, &index, sizeof index, FileInternalInformation) < 0) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) return FileIdentity{};
+    FileIdentity identity = FromInformation(info);
+    identity.Device = 0;
+    return identity;
+  }
+  if (!GetFileSizeEx(handle, &size) || !GetFileTime(handle, nullptr, nullptr, &written)) return FileIdentity{};
+  return {true, 0, index, size.QuadPart, Nanoseconds(written)};
+}
+
+HANDLE OpenForLooks(const std::string& hostPath) {
+  // No access asked, only the file's information; a directory too.
+  return CreateFileW(WideHostPath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -104,22 +142,24 @@ const FileSystemCalls& WindowsFileCalls() {
 
 SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool /*seenRegular*/, int64_t& handle) {
   const std::wstring wide = WideHostPath(hostPath);
-  // A directory is no board file; Windows would only say "access denied".
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Failed(ErrorIsDirectory, Step::Open);
-  }
   // Deny none: the board's nodes read and write it meanwhile, and its pack
-  // renames a new file over it. Nothing is created or truncated.
+  // renames a new file over it. Nothing is created or truncated. Without
+  // backup semantics no directory opens.
   const DWORD rights = access == OpenFor::Update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   HANDLE opened = Calls().Open(wide.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return FromLastError(Step::Open);
+  if (opened == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A directory is no board file; Windows would only say "access denied".
+    const DWORD attributes = error == ERROR_ACCESS_DENIED ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Failed(ErrorIsDirectory, Step::Open);
+    }
+    return Failed(error, Step::Open);
+  }
   // Only a file on a disk is a board file: a pipe or a device would have a
   // read wait for a partner, or do something of its own.
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileInformationByHandle(opened, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (GetFileType(opened) != FILE_TYPE_DISK) {
     Calls().Close(opened);
     return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
   }
@@ -127,10 +167,15 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool /*seenRegul
   return Done();
 }
 
+// Through the handle's own position, set first: nothing else moves it, and
+// a read at an offset given with it costs a round trip of its own under
+// wine (50 us against 1 us).
 SysOutcome SysReadAt(int64_t handle, uint8_t* buffer, size_t count, int64_t offset) {
   DWORD n = 0;
-  OVERLAPPED at = At(static_cast<uint64_t>(offset));
-  if (!Calls().Read(HandleOf(handle), buffer, static_cast<DWORD>(std::min(count, MostPerCall)), &n, &at)) {
+  LARGE_INTEGER at{};
+  at.QuadPart = offset;
+  if (!Calls().Seek(HandleOf(handle), at, nullptr, FILE_BEGIN)) return FromLastError(Step::Transfer);
+  if (!Calls().Read(HandleOf(handle), buffer, static_cast<DWORD>(std::min(count, MostPerCall)), &n, nullptr)) {
     const DWORD error = GetLastError();
     // A read that starts at or past the end.
     if (error == ERROR_HANDLE_EOF) return Done(0);
@@ -184,11 +229,16 @@ FileIdentity SysIdentity(int64_t handle) {
 }
 
 FileIdentity SysPathIdentity(const std::string& hostPath) {
-  // No access asked, only the file's information; a directory too.
-  HANDLE opened = CreateFileW(WideHostPath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE opened = OpenForLooks(hostPath);
   if (opened == INVALID_HANDLE_VALUE) return FileIdentity{};
-  const FileIdentity identity = IdentityOfHandle(opened);
+  // Directories are compared across volumes (where the board lies against a
+  // setting): theirs with the volume's serial number.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const DWORD attributes = GetFileAttributesW(WideHostPath(hostPath).c_str());
+  const bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const FileIdentity identity = !directory                                   ? IdentityOfHandle(opened)
+                                : GetFileInformationByHandle(opened, &info) ? FromInformation(info)
+                                                                            : FileIdentity{};
   CloseHandle(opened);
   return identity;
 }

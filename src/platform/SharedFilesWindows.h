@@ -10,6 +10,7 @@ namespace quor {
 
 struct FileSystemCalls {
   decltype(&::CreateFileW) Open;
+  decltype(&::SetFilePointerEx) Seek;
   decltype(&::ReadFile) Read;
   decltype(&::WriteFile) Write;
   decltype(&::FlushFileBuffers) Flush;

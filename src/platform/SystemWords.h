@@ -11,6 +11,8 @@ struct SystemWords {
   std::string_view HostDirectory;    // what a drive is mapped to: "Linux directory"
   std::string_view HelpBoardDir;     // --help's lines on BOARDDIR, after its name
   std::string_view HelpEnvironment;  // --help's lines on the variables, but NO_COLOR
+  std::string_view HelpExitCodes;    // --help's lines on the exit codes, after their heading
+  std::string_view HelpMore;         // --help's last line: where more is told
 };
 
 const SystemWords& HostWords();

@@ -13,7 +13,22 @@ const SystemWords& HostWords() {
       "                 A..Z), e.g. QUOR_DRIVE_C=D:\\dosbox, where an emulator keeps\n"
       "                 the board in a folder; only for a drive that BOARDDIR's path\n"
       "                 doesn't tell\n"
-      "  COMSPEC        the shell Alt-J runs; else cmd.exe\n",
+      "  COMSPEC        the shell Alt-J runs; else cmd.exe\n"
+      "  QUOR_UTF8      set and not empty: --pending and --help write UTF-8, after a\n"
+      "                 byte-order mark, to a file or pipe; else the console's code\n"
+      "                 page (the OEM code page with no console)\n",
+      "  0    the review ended; --pending: at least one message waits\n"
+      "  1    --pending: no message waits; the review: the system offers no file\n"
+      "       locks, so nothing was written\n"
+      "  255  usage, an option not understood, no console or one too small, Ctrl-C\n"
+      "       or Ctrl-Break, the console closed, standard output that cannot be\n"
+      "       written\n"
+      "  141  standard output a pipe whose reader went away\n"
+      "  2, 3, 5, 32, 33, 100, 101  a board file could not be read or updated: 2 not\n"
+      "       found, 3 directory not found, 5 access denied, 32 in use by another\n"
+      "       program, 33 locked by another program, 100 a record too short, 101\n"
+      "       nothing could be written\n",
+      "README.md, beside quor.exe, tells more.\n",
   };
   return words;
 }

@@ -60,9 +60,12 @@ std::string GivenPath() {
 }
 
 // A DOS path given on a drive with no directory here: only a setting helps.
+// (On Windows the path typed means what it says: no setting applies.)
 char UnmappedGivenDrive(UsageCause cause) {
   const char drive = DriveOf(GivenPath());
-  return cause == UsageCause::NoDirectory && drive != 0 && !DriveMapped(drive) ? drive : 0;
+  return cause == UsageCause::NoDirectory && drive != 0 && !DriveMapped(drive) && !HostsOwnPath(Review.BbsDir)
+             ? drive
+             : 0;
 }
 
 // The path as the user gave it, in cells, fitted to the row.
@@ -116,7 +119,7 @@ namespace {
 
 // A drive whose setting names no directory is the cause, not the file.
 std::string MissingDriveRoot(const std::string& path) {
-  const char drive = DriveOf(path);
+  const char drive = HostsOwnPath(path) ? 0 : DriveOf(path);
   if (drive == 0 || !DriveMapped(drive)) return {};
   // A drive that is the system's own (on Windows) has no setting to blame.
   const std::string& root = Files.DriveRoots[drive - 'A'];
@@ -261,7 +264,7 @@ BoardConfigRead ReadBoardConfig() {
 
 UsageCause CheckBoardArgument() {
   if (Review.Args.size() != 1) return UsageCause::ArgumentCount;
-  Review.BbsDir = Review.Args[0];
+  Review.BbsDir = TakeBoardDirectory(Review.Args[0]);
   if (!CheckDirectory(Review.BbsDir)) {
     return NamesNonDirectory(Review.Args[0]) ? UsageCause::NotADirectory : UsageCause::NoDirectory;
   }

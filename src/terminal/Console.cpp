@@ -1,7 +1,7 @@
 // The console layer: dispatches to the headless or the terminal front end.
 #include "terminal/Console.h"
 
-#include <time.h>
+#include <chrono>
 
 #include "terminal/InputWait.h"
 #include "terminal/ShellHandOver.h"
@@ -152,9 +152,8 @@ void ConsoleClose(const ScreenCells& screen) {
 }
 
 uint64_t ConsoleClockMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 }  // namespace quor

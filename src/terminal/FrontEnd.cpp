@@ -9,11 +9,6 @@
 
 namespace quor {
 
-namespace {
-
-constexpr uint64_t KeyCheckIntervalMs = 2;
-
-}  // namespace
 
 bool RefuseConsole(std::string_view reason) {
   std::string line = "quor: ";
@@ -41,9 +36,9 @@ bool KeyOrBreak(bool signalled) {
   return Console.BreakPending || !Console.Pending.empty();
 }
 
-bool KeyCheckDue() {
+bool KeyCheckDue(uint64_t intervalMs) {
   const uint64_t now = ConsoleClockMs();
-  if (now - Console.LastKeyCheckMs < KeyCheckIntervalMs) return false;
+  if (now - Console.LastKeyCheckMs < intervalMs) return false;
   Console.LastKeyCheckMs = now;
   return true;
 }

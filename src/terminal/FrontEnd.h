@@ -19,9 +19,10 @@ bool TakeBreak(bool signalled);
 // True when a key or a break is pending.
 bool KeyOrBreak(bool signalled);
 // The scan's key test runs once per step of its walk over the headers and
-// often in waits: the terminal is looked at at most every 2 ms. True when it
-// is time to look (and the time is noted).
-bool KeyCheckDue();
+// often in waits: the terminal is looked at at most every `intervalMs`
+// (each front end's own). True when it is time to look (and the time is
+// noted).
+bool KeyCheckDue(uint64_t intervalMs);
 
 // NO_COLOR set and not empty: the screen is shown without colours.
 bool NoColourAsked();

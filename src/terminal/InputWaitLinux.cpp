@@ -22,6 +22,9 @@ namespace {
 // Set by the break signals' handler; the only state outside the aggregates.
 volatile sig_atomic_t BreakSignal = 0;
 
+// A look at the terminal costs about a microsecond.
+constexpr uint64_t ScanKeyCheckMs = 2;
+
 void OnBreakSignal(int) {
   BreakSignal = 1;
 }
@@ -133,7 +136,7 @@ bool TerminalPoll(int timeoutMs) {
   if (timeoutMs == 0) {
     // The scan's test runs once per step of its walk over the headers and
     // often in waits: look at the terminal at most every 2 ms. A break signal is still seen at once (KeyOrBreak).
-    if (!KeyCheckDue()) return false;
+    if (!KeyCheckDue(ScanKeyCheckMs)) return false;
     const Wait w = WaitForInput(0, nullptr);
     if (w == Wait::Gone) Console.BreakPending = true;
     // Without input ncurses may still hold a resize it noticed meanwhile

@@ -19,6 +19,8 @@ namespace {
 // Set by the control handler (its own thread); the only state outside the aggregates.
 volatile LONG BreakSignal = 0;
 
+// The frame interval.
+constexpr uint64_t ScanKeyCheckMs = 50;
 // How long the program lets the run end by itself once the console closes.
 constexpr DWORD CloseGraceMs = 3000;
 // A window made smaller reports no event on every console: it is looked at
@@ -99,8 +101,9 @@ bool TerminalPoll(int timeoutMs) {
   }
   if (timeoutMs == 0) {
     // The scan's test runs once per step of its walk: look at the console
-    // at most every 2 ms. A break is still seen at once (KeyOrBreak).
-    if (!KeyCheckDue()) return false;
+    // no more often than a frame is shown (a look costs about a millisecond
+    // under wine). A break is still seen at once (KeyOrBreak).
+    if (!KeyCheckDue(ScanKeyCheckMs)) return false;
     TakeInput();
     return KeyOrBreak(BreakSignal != 0);
   }

@@ -87,7 +87,8 @@ TEST_F(WindowsFixture, PathsLeadWhereWindowsTakesThem) {
   EXPECT_EQ(ResolvePath("Q:\\RG\\DATA\\SCHEME.DAT").HostPath, Scheme);
 }
 
-// A drive's root is inferred from a board named by its drive or its share.
+// A drive's root is inferred from a board named by its drive or its share,
+// even at the root of either.
 TEST(WindowsPaths, TheDriveIsInferredFromWhereTheBoardLies) {
   struct Row {
     const char* name;
@@ -99,6 +100,8 @@ TEST(WindowsPaths, TheDriveIsInferredFromWhereTheBoardLies) {
       {"the drive itself", "C:\\RG", "C:\\"},
       {"a share", "\\\\server\\boards\\BBS\\RG", "\\\\server\\boards\\BBS"},
       {"a share's own root", "\\\\server\\RG\\RG", "\\\\server\\RG"},
+      {"a board at the root of a drive", "R:\\", "R:\\"},
+      {"a board at the root of a share", "\\\\server\\board", "\\\\server\\board"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -221,7 +224,16 @@ TEST_F(WindowsFixture, FailingCallsAreToldAsTheirResultsWithTheirCause) {
     size_t got;  // bytes a read says it brought
   };
   const Row rows[] = {
-      {"another program's open in the way", Step::Open, ERROR_SHARING_VIOLATION, 32, 0},
+      // Another program's share mode or lock, at each step: 32 or 33, for
+      // the scan and the write-back to wait for.
+      {"another program's open in the way", Step::Open, ERROR_SHARING_VIOLATION, IoSharingViolation, 0},
+      {"a lock in the way of an open (a network share)", Step::Open, ERROR_LOCK_VIOLATION, IoLockViolation, 0},
+      {"another program's open in the way of a read", Step::Read, ERROR_SHARING_VIOLATION, IoSharingViolation, 0},
+      {"a lock the share could not take for a read", Step::Read, ERROR_LOCK_FAILED, IoLockViolation, 0},
+      {"a node's lock in the way of a write", Step::Write, ERROR_LOCK_VIOLATION, IoLockViolation, 0},
+      {"another program's open in the way of a write", Step::Write, ERROR_SHARING_VIOLATION, IoSharingViolation, 0},
+      {"a volume another program has locked", Step::Write, ERROR_DRIVE_LOCKED, IoSharingViolation, 0},
+      {"another program's open in the way of a lock", Step::Lock, ERROR_SHARING_VIOLATION, IoSharingViolation, 0},
       {"a share gone", Step::Open, ERROR_BAD_NETPATH, IoPathNotFound, 0},
       {"a read at the end", Step::Read, ERROR_HANDLE_EOF, IoOk, 0},
       {"a node's lock in the way of a read", Step::Read, ERROR_LOCK_VIOLATION, IoLockViolation, 0},

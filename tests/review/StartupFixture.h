@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Quor.h"
+#include "platform/DosPaths.h"
+#include "platform/SharedFiles.h"
 #include "support/BoardWriter.h"
 #include "support/ScreenText.h"
 #include "tui/Toolkit.h"
@@ -58,6 +60,17 @@ inline int RunHeadless(const std::vector<std::string>& args, std::string* err = 
   options.Err = err != nullptr ? err : &ignored;
   options.Out = out != nullptr ? out : &ignored;
   return RunQuor(args, options);
+}
+
+// Whether a DOS path typed as the board directory is the board's, its drive
+// mapped as its stored paths' are (Linux), rather than the host's own
+// (Windows, where its drive letters are).
+inline bool TypedDosPathsAreMapped() {
+  ResetFiles();
+  TakeBoardDirectory("C:\\RG");
+  const bool mapped = !HostsOwnPath("C:\\RG");
+  ResetFiles();
+  return mapped;
 }
 
 struct StartupFixture : ::testing::Test {

@@ -67,8 +67,11 @@ TEST_F(StartupFixture, UsageExitsNameTheirCause) {
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path, "No RENEGADE.DAT in " + empty.Path},
       {"the data directory by mistake", {board.DataDir}, "No RENEGADE.DAT in " + board.DataDir,
        "No RENEGADE.DAT in " + board.DataDir},
-      {"a drive not mapped", {"Q:\\RG\\"}, "No such directory: Q:\\RG\\",
-       "No such directory: Q:\\RG\\; " + UnmappedDrive, UnmappedDrive},
+      // Only where such a path is the board's does a setting help.
+      TypedDosPathsAreMapped()
+          ? Row{"a drive not mapped", {"Q:\\RG\\"}, "No such directory: Q:\\RG\\",
+                "No such directory: Q:\\RG\\; " + UnmappedDrive, UnmappedDrive}
+          : Row{"a drive not there", {"Q:\\RG\\"}, "No such directory: Q:\\RG\\", "No such directory: Q:\\RG\\"},
       {"an empty argument", {""}, "No RENEGADE.DAT in \"\"", "No RENEGADE.DAT in \"\""},
       {"a long path", {longPath}, "No such directory: ..." + longPath.substr(longPath.size() - 58),
        "No such directory: " + longPath},
@@ -200,6 +203,8 @@ TEST_F(StartupFixture, BoardsThatStart) {
        [](BoardSpec& s) { s.PathForm = StoredPathForm::Dos; }, "C:\\RG", true},
   };
   for (const Row& r : rows) {
+    // A DOS path typed is the host's own where drive letters are (Windows).
+    if (!r.argument.empty() && !TypedDosPathsAreMapped()) continue;
     TempDir dir;
     BoardSpec layout;
     layout.Colours = {0x1F, 2, 3, 4, 5, 6, 7, 8, 9, 0x8E};
@@ -249,6 +254,7 @@ TEST_F(StartupFixture, TheBoardDirectoryArgument) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.argument);
+    if (DriveOf(r.argument) != 0 && !TypedDosPathsAreMapped()) continue;
     EXPECT_EQ(RunHeadless({r.argument}), r.exitCode);
     EXPECT_EQ(Review.BbsDir, r.bbsDir);
   }

@@ -149,7 +149,12 @@ void HoldAtFlush(const DEBUG_EVENT& event) {
   SIZE_T done = 0;
   WriteProcessMemory(Program.Info.hProcess, Program.FlushAt, &Program.FlushByte, 1, &done);
   FlushInstructionCache(Program.Info.hProcess, Program.FlushAt, 1);
+  // Back onto the instruction the breakpoint stood for.
+#if defined(__x86_64__)
   context.Rip -= 1;
+#else
+  context.Eip -= 1;
+#endif
   SetThreadContext(thread, &context);
   CloseHandle(thread);
 }

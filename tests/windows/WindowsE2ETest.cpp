@@ -326,9 +326,10 @@ TEST_F(WindowsE2E, OptionsWriteToAPipeAndAFile) {
   ReviewRun run;
   WriteReviewBoard(run, OneWaiting());
   const std::vector<OutputCase> cases = {
-      {"--version", {"--version"}, "Quor 1.01\n", 0},
-      {"--help", {"--help"}, "Usage: quor", 0},
-      {"--pending", {"--pending", "BOARD"}, "1\tGeneral\ntotal 1\n", 0},
+      // Lines end as Windows tools end them.
+      {"--version", {"--version"}, "Quor 1.01\r\n", 0},
+      {"--help", {"--help"}, "Usage: quor [--pending] BOARDDIR\r\n", 0},
+      {"--pending", {"--pending", "BOARD"}, "1\tGeneral\r\ntotal 1\r\n", 0},
   };
   for (const OutputCase& c : cases) {
     for (const bool toFile : {false, true}) {
@@ -358,6 +359,37 @@ TEST_F(WindowsE2E, OptionsWriteToAPipeAndAFile) {
     EXPECT_EQ(code, 141);
     // The wine launcher may say things of its own; Quor says nothing.
     EXPECT_EQ(errors.find("quor:"), std::string::npos) << errors;
+  }
+}
+
+// A base's name outside ASCII in what `type` shows: with no console, the
+// OEM code page (437 under wine, as on a US or Western Windows); UTF-8
+// after a byte-order mark where QUOR_UTF8 asks, to a pipe or a file.
+TEST_F(WindowsE2E, PendingWritesTheCodePageOrUtf8Asked) {
+  ReviewRun run;
+  BoardSpec layout = OneWaiting();
+  layout.Bases[0].Name = "Caf\x82 \xDB";
+  WriteReviewBoard(run, layout);
+  struct Case {
+    const char* name;
+    const char* utf8;  // QUOR_UTF8, or null
+    std::string out;
+  };
+  const Case cases[] = {
+      {"the OEM code page", nullptr, "1\tCaf\x82 \xDB\r\ntotal 1\r\n"},
+      {"UTF-8 asked", "1", "\xEF\xBB\xBF" "1\tCaf\xC3\xA9 \xE2\x96\x88\r\ntotal 1\r\n"},
+      {"QUOR_UTF8 empty", "", "1\tCaf\x82 \xDB\r\ntotal 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool toFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (toFile ? ", to a file" : ", to a pipe"));
+      if (c.utf8 != nullptr) setenv("QUOR_UTF8", c.utf8, 1);
+      int code = -1;
+      const std::string out = RunWine({"--pending", WinePath(run.Paths.BoardDir)}, toFile ? run.Dir.Path + "/out.txt" : "", code);
+      unsetenv("QUOR_UTF8");
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(out, c.out);
+    }
   }
 }
 
