@@ -17,6 +17,7 @@
 #include "platform/SystemWords.h"
 #include "Quor.h"
 #include "support/BoardWriter.h"
+#include "review/StartupFixture.h"
 #include "support/ReviewFixtures.h"
 
 namespace quor::test {
@@ -232,10 +233,12 @@ TEST_F(PendingFixture, UsageFailuresSayWhy) {
       {"a missing directory", {dir.Path + "/nowhere"}, "No such directory: " + dir.Path + "/nowhere"},
       {"a file", {board.ConfigFile}, "Not a directory: " + board.ConfigFile},
       {"no RENEGADE.DAT", {empty.Path}, "No RENEGADE.DAT in " + empty.Path},
-      // As the review's usage screen tells it: only a setting helps.
+      // As the review's usage screen tells it: only a setting helps. On
+      // Windows the drive typed is the machine's own: no setting applies.
       {"a DOS path on a drive not mapped", {"Q:\\RG\\"},
-       "No such directory: Q:\\RG\\; Drive Q: is not mapped: set QUOR_DRIVE_Q to its " +
-           std::string(HostWords().HostDirectory)},
+       TypedDosPathsAreMapped() ? "No such directory: Q:\\RG\\; Drive Q: is not mapped: set QUOR_DRIVE_Q to its " +
+                                      std::string(HostWords().HostDirectory)
+                                : std::string("No such directory: Q:\\RG\\")},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
