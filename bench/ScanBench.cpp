@@ -53,7 +53,8 @@ void BM_SameMessage(benchmark::State& state) {
   MessageHeader offered{MakeHeader(fields)};
   if (state.range(0) == 0) fields.TextSize = 4;
   MessageHeader candidate{MakeHeader(fields)};
-  for (auto _ : state) benchmark::DoNotOptimize(SameMessage(candidate, offered));
+  const MessageIdentity identity = IdentityFields(offered);
+  for (auto _ : state) benchmark::DoNotOptimize(SameFields(candidate, identity));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SameMessage)->Arg(0)->Arg(1);
@@ -94,7 +95,9 @@ void BM_FindMessageInAMillionHeaders(benchmark::State& state) {
     DosFile file;
     OpenFile(file, path, 1, OpenFor::Reading);
     IoStatus status = IoSuccess;
-    if (FindNearestMessage(file, wanted, 0, status) != SearchHeaders - 1) state.SkipWithError("not found");
+    const MessageIdentity identity = IdentityFields(wanted);
+    const auto same = [&](int64_t, const MessageHeader& record) { return SameFields(record, identity); };
+    if (FindNearestRecord(file, 0, same, status) != SearchHeaders - 1) state.SkipWithError("not found");
     CloseFile(file);
   }
   state.SetItemsProcessed(state.iterations() * SearchHeaders);

@@ -35,7 +35,7 @@ constexpr Choice Choices[] = {
 
 void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
   ShowHeaderFields(Review.UiPalette, header, base, static_cast<int32_t>(place.Index + 1),
-                   static_cast<int32_t>(FileSizeRecords(*place.HeaderFile)));
+                   static_cast<int32_t>(place.HeaderCount));
 }
 
 void ToggleFlag(MessageHeader& header, uint8_t bit) {
@@ -44,19 +44,32 @@ void ToggleFlag(MessageHeader& header, uint8_t bit) {
 
 // S: the message found again on disk as the write-back finds it, so that
 // the text shown is the one it has now, wherever the board's pack put it.
-void ShowOffered(const MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
+// A text file missing or shorter than the run for a moment is looked at
+// again before anything is told; a pack begun meanwhile is waited out.
+void ShowOffered(const MessageBaseRecord& base, const OfferPlace& place) {
   if (Review.TextBuffer == nullptr || Review.StopFlag) return;
-  const LocatedMessage located = LocateMessage(place.Path, place.Index, header, place.Wait);
-  ShowStandingNote();
-  switch (located.Outcome) {
-    case Landed::Broken: return;
-    case Landed::Failed: CheckIo(located.Io, place.Path); return;
-    case Landed::Gone:
-      ShowNote(ChangedAttr,
-               "Message " + std::to_string(place.Index + 1) + " changed on the board meanwhile: its text is gone");
-      return;
-    case Landed::Here:
-    case Landed::Moved: ShowMessage(located.Header, base); return;
+  for (int look = 0;; ++look) {
+    const LocatedMessage located =
+        LocateMessage(place.Files, place.Index, place.Identity, place.OfferedFlags, place.Wait);
+    ShowStandingNote();
+    switch (located.Outcome) {
+      case Landed::Broken:
+      case Landed::Stopped: return;
+      case Landed::Failed: CheckIo(located.Io, place.Files.Header); return;
+      case Landed::Gone:
+        // A text file missing for a moment makes no message gone.
+        if (look == 0) {
+          if (place.Wait(WaitCause::Settle, place.Index, true) == WaitTurn::Broken) return;
+          continue;
+        }
+        ShowNote(ChangedAttr,
+                 "Message " + std::to_string(place.Index + 1) + " changed on the board meanwhile: its text is gone");
+        return;
+      case Landed::Here:
+      case Landed::Moved: break;
+    }
+    ShowMessage(located.Header, base);
+    return;
   }
 }
 
@@ -83,7 +96,7 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const Offe
         break;
       case 'S':
       case 's':
-        ShowOffered(header, base, place);
+        ShowOffered(base, place);
         if (BreakTaken()) return;
         break;
       case 'C':

@@ -8,14 +8,16 @@
 
 namespace quor {
 
-// Where the offered message stands: its record (from 0) in the header file
-// the scan holds open, whose count of headers the panel shows, the path
-// that file was opened by, and the wait to use while the message is looked
-// for on disk again.
+// Where the offered message stands: its record (from 0), the count of
+// headers the panel shows (as the look at the offer found it), the base's
+// files, the message's identity and status as offered, and the wait to use
+// while it is looked for on disk again.
 struct OfferPlace {
   int64_t Index;
-  const DosFile* HeaderFile;
-  std::string Path;
+  int64_t HeaderCount;
+  BaseFiles Files;
+  MessageIdentity Identity;
+  uint8_t OfferedFlags;
   WaitFn Wait;
 };
 

@@ -39,6 +39,7 @@ constexpr uint8_t SkippedRow = 11;
 constexpr uint8_t SkippedColour = 12;
 constexpr uint8_t DriveNoteRow = 12;
 constexpr uint8_t DriveNoteColour = 7;
+constexpr uint8_t DecisionNoteColour = 12;
 constexpr size_t ScreenWidth = 80;
 
 void ShowNotice() {
@@ -151,21 +152,52 @@ void ShowTally() {
   }
 }
 
-// From row 12, each on as many rows as it needs: both of its paths matter.
-// A row ends after a word where one ends within it, so that no word is cut
-// in two. Row 20 stays free for the cursor.
-void ShowDriveNotes() {
-  uint8_t row = DriveNoteRow;
-  for (const std::string& note : Review.DriveNotes) {
-    const std::string shown = Cp437FromUtf8(note);
-    for (size_t at = 0; at < shown.size() && row < CursorRowAtEnd;) {
-      size_t end = std::min(shown.size(), at + ScreenWidth);
-      if (const size_t space = shown.rfind(' ', end); end < shown.size() && space != std::string::npos && space > at) {
-        end = space;
-      }
-      WriteAt(MessageCol, row++, DriveNoteColour, shown.substr(at, end - at));
-      at = end < shown.size() && shown[end] == ' ' ? end + 1 : end;
+// A note cut into rows of the screen: a row ends after a word where one
+// ends within it, so that no word is cut in two.
+std::vector<std::string> NoteRows(const std::string& note) {
+  std::vector<std::string> rows;
+  const std::string shown = Cp437FromUtf8(note);
+  for (size_t at = 0; at < shown.size();) {
+    size_t end = std::min(shown.size(), at + ScreenWidth);
+    if (const size_t space = shown.rfind(' ', end); end < shown.size() && space != std::string::npos && space > at) {
+      end = space;
     }
+    rows.push_back(shown.substr(at, end - at));
+    at = end < shown.size() && shown[end] == ' ' ? end + 1 : end;
+  }
+  return rows;
+}
+
+// From row 12 to row 19 (row 20 stays free for the cursor): what became of
+// the decisions that did not simply land, a row each, then the drive
+// settings passed over, each on as many rows as it needs (both of its paths
+// matter). Decisions that don't fit are counted on the last of their rows
+// and all of them go to standard error.
+void ShowClosingNotes() {
+  std::vector<std::string> driveRows;
+  for (const std::string& note : Review.DriveNotes) {
+    for (std::string& row : NoteRows(note)) driveRows.push_back(std::move(row));
+  }
+  const int rows = CursorRowAtEnd - DriveNoteRow;
+  const int driveRoom = std::min<int>(static_cast<int>(driveRows.size()), rows);
+  const std::vector<std::string>& lines = Review.DecisionLines;
+  const int room = rows - driveRoom;
+  const bool fits = static_cast<int>(lines.size()) <= room;
+  const int shown = fits ? static_cast<int>(lines.size()) : std::max(room - 1, 0);
+  uint8_t row = DriveNoteRow;
+  for (int i = 0; i < shown; ++i) {
+    WriteAt(MessageCol, row++, DecisionNoteColour, Cp437FromUtf8(lines[static_cast<size_t>(i)]).substr(0, ScreenWidth));
+  }
+  if (!fits && room > 0) {
+    WriteAt(MessageCol, row++, DecisionNoteColour,
+            "... and " + std::to_string(lines.size() - static_cast<size_t>(shown)) +
+                " more like these (all of them on standard error)");
+  }
+  if (!fits) {
+    for (const std::string& line : lines) Review.ErrorLine += (Review.ErrorLine.empty() ? "" : "\nquor: ") + line;
+  }
+  for (int i = 0; i < driveRoom && row < CursorRowAtEnd; ++i) {
+    WriteAt(MessageCol, row++, DriveNoteColour, driveRows[static_cast<size_t>(i)]);
   }
 }
 
@@ -231,7 +263,7 @@ int Startup() {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
     ShowReason(result, read.Status.SysError, read.Path);
     if (read.Status.Drive != 0) ShowUnmappedDrive(read.Status.Drive);
-    ShowDriveNotes();
+    ShowClosingNotes();
     return EndWith(result);
   }
 
@@ -321,7 +353,7 @@ int Finish() {
     exitCode = Review.Failure.IoResult;
   }
   ShowTally();
-  ShowDriveNotes();
+  ShowClosingNotes();
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   SetCursorPos(MessageCol, CursorRowAtEnd);

@@ -272,7 +272,9 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
   const Case cases[] = {
       {"a reply counted", {"replies", "0", "7"}, "VC", 0, "Offered 1, validated 1, deleted 0."},
       {"another bit set", {"flags", "0", "6"}, "VC", 2, "Offered 1, validated 1, deleted 0."},
-      {"validated elsewhere, deleted here", {"flags", "0", "0"}, "DC", 1, "Offered 1, validated 0, deleted 1."},
+      // No longer waiting as it did when offered: another decision than the
+      // one the operator made stands, and nothing is written over it.
+      {"validated elsewhere, deleted here", {"flags", "0", "0"}, "DC", 0, "Offered 1, validated 0, deleted 0."},
       {"validated elsewhere, left here", {"flags", "0", "0"}, "C", 0, "Offered 1, validated 0, deleted 0."},
       {"validated elsewhere, toggled twice here", {"flags", "0", "0"}, "VVC", 0,
        "Offered 1, validated 0, deleted 0."},

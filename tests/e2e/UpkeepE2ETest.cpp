@@ -73,9 +73,10 @@ TEST(UpkeepE2ETest, DecisionFollowsTheMessageThroughTheBoardsUpkeep) {
        "Message 1 changed on the board meanwhile: nothing written", -1, 0, "Offered 2, validated 0, deleted 0."},
       {"a copy renamed over it is the same message", {Message("Mine", Unv)}, {}, "Mine", {{"copy", "HDR"}}, "VC", {},
        "", 0, 0, "Offered 1, validated 1, deleted 0."},
-      // The board's bit is kept; the operator's lands beside it.
-      {"trimmed to the base's maximum", {Message("Mine", Unv)}, {}, "Mine", {{"trim", "HDR", "0"}}, "DC", {}, "", 0,
-       Del, "Offered 1, validated 0, deleted 1."},
+      // The board deleted it (and took its mark of waiting away): the
+      // operator's decision is not written over that, nor counted.
+      {"trimmed to the base's maximum", {Message("Mine", Unv)}, {}, "Mine", {{"trim", "HDR", "0"}}, "DC", {}, "", -1,
+       0, "Offered 1, validated 0, deleted 0."},
       // A new text: another message as far as a decision goes, offered anew.
       {"an edit makes it another message", {Message("Mine", Unv)}, {}, "Mine",
        {{"edit", "HDR", "DAT", "0", "A longer text than the one before"}}, "VC", {"Mine"},

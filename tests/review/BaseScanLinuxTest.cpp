@@ -38,20 +38,16 @@ struct Injection {
   bool NoOfdLocks = false;  // the kernel knows no open-file-description locks
   bool NoLocks = false;     // the system offers no locks at all
   int Reads = 0;
+  bool UnderLock = false;  // between the write-back's lock and its unlock
+  bool Locked = false;     // the write-back has taken its lock once
   bool Wrote = false;
   int ClassicLocks = 0;
   int Writes = 0;
 };
 Injection Inject;
 
-// The scan reads through a handle opened for reading, the write-back
-// through one opened for update.
-bool ForUpdate(int fd) {
-  return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
-}
-
 ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
-  if (ForUpdate(fd) && Inject.SearchFails) {
+  if (Inject.Locked && Inject.SearchFails) {
     if (count != HeaderBytes) {
       errno = EIO;
       return -1;
@@ -61,7 +57,7 @@ ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
     if (got == static_cast<ssize_t>(count)) static_cast<uint8_t*>(buffer)[261] ^= 0x5A;
     return got;
   }
-  if (ForUpdate(fd) ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
+  if (Inject.UnderLock ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
     errno = EIO;
     return -1;
   }
@@ -107,7 +103,10 @@ int InjectedLock(int fd, int command, struct flock* lock) {
     return -1;
   }
   if (command == F_SETLK) ++Inject.ClassicLocks;
-  return fcntl(fd, command, lock);
+  const int result = fcntl(fd, command, lock);
+  if (setting && result == 0) Inject.UnderLock = lock->l_type == F_WRLCK;
+  Inject.Locked = Inject.Locked || Inject.UnderLock;
+  return result;
 }
 
 const FileSystemCalls InjectedCalls{LinuxFileCalls().Open, InjectedPread, InjectedPwrite,
