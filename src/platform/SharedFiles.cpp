@@ -44,8 +44,17 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
   // DOS gives "path not found" for a drive it does not know.
   if (resolved.IoResult == IoInvalidDrive) return {IoPathNotFound, 0, resolved.Drive};
   if (resolved.IoResult != IoOk) return Failure(IoPathNotFound);
-  if (!resolved.Exists) return Failure(IoFileNotFound);
   int64_t handle = -1;
+  if (!resolved.Exists) {
+    // The lookup can't tell a file that isn't there from one in a directory
+    // this user may not enter: the system's open tells which.
+    const SysOutcome tried = SysOpen(file.HostPath, access, false, handle);
+    if (tried.Kind == SysKind::Done) {
+      SysClose(handle);
+      return Failure(IoFileNotFound);
+    }
+    return tried.Status.Result == IoAccessDenied ? tried.Status : Failure(IoFileNotFound);
+  }
   const SysOutcome opened = Retried([&] { return SysOpen(file.HostPath, access, resolved.Regular, handle); });
   if (opened.Kind != SysKind::Done) return opened.Status;
   file.Handle = handle;

@@ -104,6 +104,7 @@ std::string FailureReason(uint16_t ioResult, int sysError) {
     case IoWriteFailed: return "nothing could be written";
     default: break;
   }
+  if (sysError == NotRegularFileError) return "not a regular file";
   if (sysError != 0) return SystemErrorWords(sysError);
   if (ioResult == IoAccessDenied) return "access denied";
   return "error " + IntToStr(ioResult);
