@@ -388,7 +388,13 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
   // The text as the sysop may see it: its digest, taken from the text file
   // as it stands now, names the message from here on.
-  const MessageIdentity identity = IdentityOf(Review.CurrentHeader, walk.Files.Text);
+  MessageIdentity identity = IdentityFields(Review.CurrentHeader);
+  TextDigest text = ReadTextDigest(walk.Files.Text, Review.CurrentHeader);
+  // Missing or shorter for a moment (a copy being renamed in): looked at again.
+  if (!text.Whole && WaitForOtherProgram(WaitCause::Settle, index, true) == WaitTurn::Again) {
+    text = ReadTextDigest(walk.Files.Text, Review.CurrentHeader);
+  }
+  identity.TextDigest = text.Digest;
   ++Review.Tally.Offered;
   walk.WalksAgain = 0;
   Review.PanelOnDisk = Review.CurrentHeader;
@@ -417,7 +423,6 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
                           .FlagsLeft = flagsLeft};
 
   bool relaid = false;
-  bool waitsStill = true;
   // Nothing toggled, nothing to write: no open, no lock.
   if (decision.Toggled != 0) {
     const WriteBackResult outcome = WriteBack(walk.Files, index, decision, WaitForOtherProgram);
@@ -425,7 +430,6 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
     TakeOutcome(outcome, decision, walk, index);
     if (outcome.Written) SetStatusFlags(Review.PanelOnDisk, outcome.Status);
     relaid = outcome.Relaid;
-    waitsStill = outcome.Outcome != Landed::Gone && !(outcome.Written && (outcome.Status & StatusUnv) == 0);
     // What Quor itself changed is no change of the board's: the look
     // before its write must be the one the scan took.
     if (outcome.Written && outcome.LookBefore.Exists && outcome.LookAfter.Exists) {
@@ -433,7 +437,9 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
       walk.Seen = outcome.LookAfter;
     }
   }
-  if (waitsStill) RememberHandled(walk, identity);
+  // Handled, whatever became of the decision: one the board undoes is
+  // applied again at the run's end, not asked for twice.
+  RememberHandled(walk, identity);
   walk.ProgressShown = false;
   // After a stop the rest is read only to its end: nothing more is offered.
   if (Review.StopFlag) {
