@@ -180,10 +180,14 @@ TEST(BaseScanLinuxTest, LockedRecordIsReadAgainOnceReleased) {
     Injection Fault;
     const char* Keys;
     int Exit;
+    uint32_t WaitMs = DefaultLockWaitMs;
   };
   const Case cases[] = {
       {"offered once released", {}, "VCC", 0},
       {"the read after the wait fails", {.ReadFailsAt = 2}, "", 5},
+      // The wait lasts its whole time: a lock let go near its end still
+      // has the message offered.
+      {"released late in the wait", {}, "VCC", 0, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -192,9 +196,9 @@ TEST(BaseScanLinuxTest, LockedRecordIsReadAgainOnceReleased) {
     const Snapshot& before = board.Before;
 
     Peer peer;
-    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
+    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", c.WaitMs == DefaultLockWaitMs ? "300" : "700"}));
     Inject = c.Fault;
-    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys, c.WaitMs)), c.Exit);
     Inject = {};
     EXPECT_EQ(peer.Line(), "held 4");
     EXPECT_EQ(peer.Wait(), 0);
@@ -604,6 +608,7 @@ struct Moment {
   int OpensFirst = 0;     // opens let through before the failing ones
   int ReadsShort = 0;     // its next reads bring nothing, as a file cut short for a moment
   long LockedRecord = -1; // reads of this record (of a header file) fail as a mandatory lock does
+  bool UndoFirstWrite = false;  // a node's whole-record write puts the old byte back just after Quor's
   int Opens = 0;          // opens of the file seen
 };
 Moment Now;
@@ -640,7 +645,18 @@ ssize_t MomentPread(int fd, void* buffer, size_t count, off_t offset) {
   return pread(fd, buffer, count, offset);
 }
 
-const FileSystemCalls MomentCalls{MomentOpen, MomentPread, LinuxFileCalls().Pwrite,
+ssize_t MomentPwrite(int fd, const void* data, size_t count, off_t offset) {
+  uint8_t old = 0;
+  const bool undo = Now.UndoFirstWrite && count == 1 && pread(fd, &old, 1, offset) == 1;
+  const ssize_t wrote = pwrite(fd, data, count, offset);
+  if (undo) {
+    Now.UndoFirstWrite = false;
+    if (pwrite(fd, &old, 1, offset) != 1) return -1;
+  }
+  return wrote;
+}
+
+const FileSystemCalls MomentCalls{MomentOpen, MomentPread, MomentPwrite,
                                   LinuxFileCalls().Fdatasync, LinuxFileCalls().Close, LinuxFileCalls().Lock};
 
 // A board file missing, or shorter than before, for a moment is looked at
@@ -671,6 +687,10 @@ TEST(BaseScanLinuxTest, MomentsOfOtherProgramsAreWaitedOut) {
        "Offered 3, validated 3, deleted 0.", "Skipped 1 locked by another program.", 4},
       {"the write-back's open denied for a moment", {.File = "ONE.HDR", .OpenFails = 2, .OpenErrno = ETXTBSY,
        .OpenForUpdate = 1}, "VCVCVC", 0, "Offered 3, validated 3, deleted 0.", "", 0},
+      // Read back after the sync, and written again at once: nothing is
+      // left for the check at the run's end to tell.
+      {"the byte undone by a node just after the write", {.File = "ONE.HDR", .UndoFirstWrite = true}, "VCVCVC", 0,
+       "Offered 3, validated 3, deleted 0.", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -689,6 +709,7 @@ TEST(BaseScanLinuxTest, MomentsOfOtherProgramsAreWaitedOut) {
     EXPECT_EQ(Trimmed(RowText(5)), "");
     EXPECT_EQ(Trimmed(RowText(10)), c.Tally);
     EXPECT_EQ(Trimmed(RowText(11)), c.Skipped);
+    EXPECT_EQ(Trimmed(RowText(12)), "");
     const auto one = ReadFileBytes(paths.HeaderFiles[0]);
     EXPECT_EQ(one[StatusAt], 0);
     EXPECT_EQ(one[HeaderBytes + StatusAt], c.Second);
