@@ -178,7 +178,7 @@ void NoteSkipped(BaseWalk& walk, const DosFile& file, int64_t index) {
 // A read that another program's lock or open holds up: waited for as a
 // locked record is. Ready: the record can be read now.
 Settled AwaitReadable(BaseWalk& walk, int64_t index) {
-  if (walk.WholeFileLocked) return Settled::SkippedLocked;
+  if (walk.WholeFileLocked) return Settled::SkippedLocked;  // held whole once already
   MessageHeader header{};
   for (bool first = true;; first = false) {
     const WaitTurn turn = WaitForOtherProgram(WaitCause::RecordLocked, index, first);
