@@ -98,11 +98,11 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     if (!Review.ErrorLine.empty()) Emit(options.Err, StandardStream::Err, "quor: " + Review.ErrorLine + "\n");
     return failed;
   }
-  ScanAllBases();
-  if (BreakTaken()) return EndRun(AbortExitCode);
+  const ScanOutcome scan = ScanAllBases();
+  if (scan.End == ScanEnd::Broken) return EndRun(AbortExitCode);
   CheckDecisions();
   if (BreakTaken()) return EndRun(AbortExitCode);
-  const int exitCode = EndRun(Finish());
+  const int exitCode = EndRun(Finish(scan));
   // Decisions the closing screen had no room to name.
   if (!Review.ErrorLine.empty()) Emit(options.Err, StandardStream::Err, "quor: " + Review.ErrorLine + "\n");
   return exitCode;

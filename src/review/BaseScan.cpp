@@ -38,6 +38,27 @@ constexpr int WalksAgainMost = 3;
 
 using IdentityCount = std::unordered_map<MessageIdentity, uint32_t, IdentityHasher>;
 
+// The scan as it goes: stopped (nothing more is offered, the current base
+// is read to its end and no other is), why, and the first failure.
+struct ScanRun {
+  bool Stopped = false;
+  ScanOutcome Outcome{ScanEnd::ListEnd, ScanFailureRecord{}, 0};
+};
+
+void Stop(ScanRun& run, ScanEnd end) {
+  if (run.Stopped) return;
+  run.Stopped = true;
+  run.Outcome.End = end;
+}
+
+// A failed file step stops the scan; the first is the one told.
+void Fail(ScanRun& run, const IoStatus& status, std::string_view path, FileStep step = FileStep::Read) {
+  if (status.Result == IoOk) return;
+  if (run.Outcome.Failure.IoResult == 0) run.Outcome.Failure = FailureOf(status, path, step);
+  run.Stopped = true;
+  run.Outcome.End = ScanEnd::Failed;
+}
+
 uint32_t RecordOffset(int64_t index) {
   return static_cast<uint32_t>(index * static_cast<int64_t>(HeaderSize));
 }
@@ -55,6 +76,7 @@ bool SameLook(const FileIdentity& a, const FileIdentity& b) {
 
 // One base as the scan walks it.
 struct BaseWalk {
+  ScanRun* Run = nullptr;
   BaseFiles Files;
   DosFile HeaderFile;  // open only while the scan reads
   // The header file as the scan last read it, Quor's own writes taken in:
@@ -91,11 +113,11 @@ bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true) {
   const IoStatus opened = OpenHeaderFile(walk.HeaderFile, walk.Files, HeaderSize, OpenFor::Reading, index,
                                          wasThere, WaitForOtherProgram, end);
   ShowStandingNote();
-  if (end == WaitTurn::Stopped) Review.StopFlag = true;
+  if (end == WaitTurn::Stopped) Stop(*walk.Run, ScanEnd::Esc);
   if (end != WaitTurn::Again) return false;
   // A base whose header file was never made has no messages.
   if (opened.Result == IoFileNotFound) return false;
-  CheckIo(opened, walk.Files.Header);
+  Fail(*walk.Run, opened, walk.Files.Header);
   return opened.Result == IoOk;
 }
 
@@ -150,7 +172,7 @@ Settled AwaitRecordSettled(BaseWalk& walk, const DosFile& file, int64_t index) {
     const WaitTurn turn = WaitForOtherProgram(WaitCause::RecordLocked, index, first);
     if (turn == WaitTurn::Broken) return Settled::Broken;
     if (turn == WaitTurn::Stopped) {
-      Review.StopFlag = true;
+      Stop(*walk.Run, ScanEnd::Esc);
       outcome = Settled::Stopped;
     }
     if (turn == WaitTurn::Over) {
@@ -184,7 +206,7 @@ Settled AwaitReadable(BaseWalk& walk, int64_t index) {
     const WaitTurn turn = WaitForOtherProgram(WaitCause::RecordLocked, index, first);
     if (turn == WaitTurn::Broken) return Settled::Broken;
     if (turn == WaitTurn::Stopped) {
-      Review.StopFlag = true;
+      Stop(*walk.Run, ScanEnd::Esc);
       ShowStandingNote();
       return Settled::Stopped;
     }
@@ -237,14 +259,14 @@ NextOffer FindNextOffer(BaseWalk& walk) {
   while (IsOpen(walk.HeaderFile)) {
     const TypedKeys typed = TakeTypedKeys();
     if (typed.Broken) return {Found::Broken, 0, 0};
-    if (typed.Esc) Review.StopFlag = true;
-    const HeaderStep step = NextHeaders(blocks, walk.HeaderFile, !Review.StopFlag);
+    if (typed.Esc) Stop(*walk.Run, ScanEnd::Esc);
+    const HeaderStep step = NextHeaders(blocks, walk.HeaderFile, !walk.Run->Stopped);
     if (step.End) {
       // The base is left only once it was read as it stands: a change made
       // anywhere since the walk began has it walked again, passing over
       // what was handled, but not for ever.
       CloseAfterReading(walk);
-      if (!walk.Changed || Review.StopFlag || walk.WalksAgain >= WalksAgainMost) break;
+      if (!walk.Changed || walk.Run->Stopped || walk.WalksAgain >= WalksAgainMost) break;
       ++walk.WalksAgain;
       walk.Changed = false;
       walk.CensusTaken = false;
@@ -267,7 +289,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       continue;
     }
     if (step.Status.Result != IoOk) {
-      CheckIo(step.Status, walk.Files.Header);
+      Fail(*walk.Run, step.Status, walk.Files.Header);
       break;
     }
     if (!step.Offer) continue;
@@ -280,7 +302,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     const PackWait packed = AwaitPackEnd(walk.Files, index, WaitForOtherProgram);
     ShowStandingNote();
     if (packed == PackWait::Broken || BreakTaken()) return {Found::Broken, 0, 0};
-    if (packed == PackWait::Stopped) Review.StopFlag = true;
+    if (packed == PackWait::Stopped) Stop(*walk.Run, ScanEnd::Esc);
     if (packed == PackWait::Ended) {
       CloseFile(walk.HeaderFile);
       walk.Changed = true;
@@ -311,7 +333,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     CloseFile(check);
     if (reread.Result == IoShortRead) continue;
     if (reread.Result != IoOk) {
-      CheckIo(reread, walk.Files.Header);
+      Fail(*walk.Run, reread, walk.Files.Header);
       break;
     }
     if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
@@ -319,8 +341,8 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     // Keys typed before the header was on screen were meant for another.
     const TypedKeys before = TakeTypedKeys();
     if (before.Broken) return {Found::Broken, 0, 0};
-    if (before.Esc) Review.StopFlag = true;
-    if (Review.StopFlag) continue;
+    if (before.Esc) Stop(*walk.Run, ScanEnd::Esc);
+    if (walk.Run->Stopped) continue;
     return {Found::Offer, index, count};
   }
   CloseAfterReading(walk);
@@ -341,7 +363,7 @@ void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const
   const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
   switch (outcome.Outcome) {
     case Landed::Failed:
-      CheckIo(outcome.Io, walk.Files.Header, outcome.Unconfirmed ? FileStep::Unconfirmed : FileStep::Update);
+      Fail(*walk.Run, outcome.Io, walk.Files.Header, outcome.Unconfirmed ? FileStep::Unconfirmed : FileStep::Update);
       break;
     case Landed::Gone:
       Review.DecisionNote = changed + "nothing written";
@@ -403,14 +425,21 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   Toolkit.BeforeBreakMark = PanelAsOnDisk;
   ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase, Review.PanelNumber,
                    Review.PanelCount);
-  ReviewMenu(Review.CurrentHeader, Review.CurrentBase,
-             OfferPlace{.Index = index,
-                        .HeaderCount = next.Count,
-                        .Files = walk.Files,
-                        .Identity = identity,
-                        .OfferedFlags = flagsAsRead,
-                        .Wait = WaitForOtherProgram});
-  if (BreakTaken()) return false;
+  const MenuOutcome menu = ReviewMenu(Review.CurrentHeader, Review.CurrentBase,
+                                      OfferPlace{.Index = index,
+                                                 .HeaderCount = next.Count,
+                                                 .Files = walk.Files,
+                                                 .Identity = identity,
+                                                 .OfferedFlags = flagsAsRead,
+                                                 .Wait = WaitForOtherProgram});
+  if (menu.End == MenuEnd::Broken) return false;
+  walk.Run->Outcome.Key = menu.Key;
+  // A text that could not be read stops the review once the menu is left.
+  if (menu.Failure.IoResult != 0 && walk.Run->Outcome.Failure.IoResult == 0) {
+    walk.Run->Outcome.Failure = menu.Failure;
+    Stop(*walk.Run, ScanEnd::Failed);
+  }
+  if (menu.End == MenuEnd::Quit) Stop(*walk.Run, ScanEnd::Quit);
   // The note on the last decision has served its turn.
   if (!Review.DecisionNote.empty()) {
     Review.DecisionNote.clear();
@@ -442,7 +471,7 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   RememberHandled(walk, identity);
   walk.ProgressShown = false;
   // After a stop the rest is read only to its end: nothing more is offered.
-  if (Review.StopFlag) {
+  if (walk.Run->Stopped) {
     if (OpenForReading(walk, index)) StartHeaderBlocks(Review.ReadAhead, index + 1);
     return true;
   }
@@ -462,50 +491,15 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   return true;
 }
 
-}  // namespace
-
-void ScanAllBases() {
-  Review.StopFlag = false;
-  const std::string path = BaseListPath(Review.HostConfig);
-  BaseListWalk list;
-  IoStatus opened = StartBaseList(list, Review.HostConfig);
-  // A new list being renamed in: looked for again after a moment.
-  if (opened.Result == IoFileNotFound && WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Again) {
-    opened = StartBaseList(list, Review.HostConfig);
-  }
-  CheckIo(opened, path);
-  bool settled = false;
-  while (!Review.StopFlag) {
-    bool found = false;
-    CheckIo(NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
-    if (Review.StopFlag) break;
-    if (!found && !settled) {
-      // The list's end, or a list empty or cut short for a moment: looked
-      // at once more before it is believed.
-      settled = true;
-      if (WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Broken) break;
-      CheckIo(NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
-      if (Review.StopFlag) break;
-    }
-    if (!found) {
-      Review.StopFlag = true;
-      Review.Tally.AllScanned = true;
-      break;
-    }
-    settled = false;
-    ScanBase();
-    if (BreakTaken()) break;
-  }
-  if (IsOpen(list.File)) CloseFile(list.File);
-}
-
-void ScanBase() {
+// One base of the list: its waiting messages offered, one after another.
+void ScanBase(ScanRun& run) {
   ForgetKeptPaths();
   if (!Review.SaveNote.empty()) {
     Review.SaveNote.clear();
     ShowStandingNote();
   }
   BaseWalk walk;
+  walk.Run = &run;
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
   walk.Files = FilesOfBase(Review.HostConfig, Review.CurrentBase);
@@ -514,7 +508,7 @@ void ScanBase() {
   if (opened) walk.Seen = IdentityOf(walk.HeaderFile);
   PutHeaderFrame(Review.UiPalette, Review.HeaderFrame);
 
-  if (!Review.StopFlag && opened) {
+  if (!run.Stopped && opened) {
     StartHeaderBlocks(Review.ReadAhead, 0);
     for (;;) {
       const NextOffer next = FindNextOffer(walk);
@@ -522,6 +516,44 @@ void ScanBase() {
     }
   }
   if (IsOpen(walk.HeaderFile)) CloseFile(walk.HeaderFile);
+}
+
+}  // namespace
+
+ScanOutcome ScanAllBases() {
+  ScanRun run;
+  const std::string path = BaseListPath(Review.HostConfig);
+  BaseListWalk list;
+  IoStatus opened = StartBaseList(list, Review.HostConfig);
+  // A new list being renamed in: looked for again after a moment.
+  if (opened.Result == IoFileNotFound && WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Again) {
+    opened = StartBaseList(list, Review.HostConfig);
+  }
+  Fail(run, opened, path);
+  bool settled = false;
+  while (!run.Stopped && !BreakTaken()) {
+    bool found = false;
+    Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
+    if (run.Stopped) break;
+    if (!found && !settled) {
+      // The list's end, or a list empty or cut short for a moment: looked
+      // at once more before it is believed.
+      settled = true;
+      if (WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Broken) break;
+      Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
+      if (run.Stopped) break;
+    }
+    if (!found) {
+      Stop(run, ScanEnd::ListEnd);
+      Review.Tally.AllScanned = true;
+      break;
+    }
+    settled = false;
+    ScanBase(run);
+  }
+  if (IsOpen(list.File)) CloseFile(list.File);
+  if (BreakTaken()) run.Outcome.End = ScanEnd::Broken;
+  return run.Outcome;
 }
 
 }  // namespace quor

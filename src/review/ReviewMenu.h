@@ -4,6 +4,7 @@
 
 #include "hostdata/MessageStore.h"
 #include "platform/SharedFiles.h"
+#include "review/ReviewState.h"
 #include "review/WriteBack.h"
 
 namespace quor {
@@ -21,10 +22,19 @@ struct OfferPlace {
   WaitFn Wait;
 };
 
-void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place);
+// How the menu was left: C, Q, or a break; with the key that left it and
+// a failure met meanwhile (a text that could not be read: the review stops
+// once the menu is left).
+enum class MenuEnd : uint8_t { Continue, Quit, Broken };
+struct MenuOutcome {
+  MenuEnd End;
+  uint16_t Key;
+  ScanFailureRecord Failure;
+};
+MenuOutcome ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place);
 void DrawChoiceBox();
-// S in the menu: loads the header's text into TextBuffer, each step's result
-// to CheckIo, and pages it. The loading is skipped while StopFlag is set.
-void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base);
+// S in the menu: loads the header's text into TextBuffer and pages it. A
+// failure to load is told on row 8 at once and returned (IoResult 0: none).
+ScanFailureRecord ShowMessage(const MessageHeader& header, const MessageBaseRecord& base);
 
 }  // namespace quor

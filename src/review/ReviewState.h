@@ -1,6 +1,7 @@
 // The review's shared state: the board's configuration, the colour roles,
-// the text buffer, the scan's current records, StopFlag and what ended the
-// scan. One aggregate, zeroed at the start of every run.
+// the text buffer, the scan's current records and what the closing screen
+// tells. One aggregate, zeroed at the start of every run. What ended the
+// scan is no part of it: the scan returns it as a value.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,7 +37,7 @@ struct ScanFailureRecord {
   bool Unconfirmed = false;  // the status byte was written, but its sync failed
 };
 
-// What kind of step a failure handed to CheckIo was.
+// What kind of step a failure was.
 enum class FileStep : uint8_t {
   Read,
   Update,
@@ -71,8 +72,6 @@ struct ReviewState {
   UiPaletteRecord UiPalette;
   uint8_t* TextBuffer;
   uint16_t TextLength;
-  bool StopFlag;
-  ScanFailureRecord Failure;
   // A line for standard error, written once the console is left.
   std::string ErrorLine;
   // A drive setting of the environment passed over for where the board named
@@ -111,8 +110,17 @@ struct ReviewState {
 extern ReviewState Review;
 
 void ResetReview();
-// Takes the outcome of the inspected file step just made: a failure sets
-// StopFlag, and the first one is kept for the closing screen.
-void CheckIo(const IoStatus& status, std::string_view path = {}, FileStep step = FileStep::Read);
+// The failure of a file step, as the closing screen tells it; IoResult 0
+// when the step succeeded.
+ScanFailureRecord FailureOf(const IoStatus& status, std::string_view path, FileStep step = FileStep::Read);
+
+// What ended the scan: the end of the base list, Esc, Quit in the menu, a
+// failed file step (Failure tells which), or a break.
+enum class ScanEnd : uint8_t { ListEnd, Esc, Quit, Failed, Broken };
+struct ScanOutcome {
+  ScanEnd End;
+  ScanFailureRecord Failure;  // the first failed step, also after Esc or Quit; IoResult 0: none
+  uint16_t Key;               // the key that ended the last menu
+};
 
 }  // namespace quor

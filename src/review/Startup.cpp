@@ -336,22 +336,22 @@ void InferDrives() {
   }
 }
 
-int Finish() {
+int Finish(const ScanOutcome& scan) {
   CursorOn();
   ClearScreen();
   ShowNotice();
   int exitCode = 0;
-  if (Review.Failure.IoResult != 0) {
-    const char* what = Review.Failure.Update ? "Review stopped: unable to update "
-                                             : "Review stopped: unable to read ";
-    WriteAt(MessageCol, 5, ErrorColour, what + Review.Failure.Path);
-    WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
+  const ScanFailureRecord& failure = scan.Failure;
+  if (failure.IoResult != 0) {
+    const char* what = failure.Update ? "Review stopped: unable to update " : "Review stopped: unable to read ";
+    WriteAt(MessageCol, 5, ErrorColour, what + failure.Path);
+    WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(failure.IoResult));
     // The byte is on every node's screen already; only the disk has not said so.
-    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path,
-               Review.Failure.Unconfirmed ? "written, not confirmed on disk: " : "");
+    ShowReason(failure.IoResult, failure.SysError, failure.Path,
+               failure.Unconfirmed ? "written, not confirmed on disk: " : "");
     // Nothing else would tell the operator why a stored directory could not be reached.
-    if (Review.Failure.Drive != 0) ShowUnmappedDrive(Review.Failure.Drive);
-    exitCode = Review.Failure.IoResult;
+    if (failure.Drive != 0) ShowUnmappedDrive(failure.Drive);
+    exitCode = failure.IoResult;
   }
   ShowTally();
   ShowClosingNotes();

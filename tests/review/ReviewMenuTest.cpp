@@ -128,10 +128,14 @@ TEST(ReviewMenu, KeyTable) {
     MenuScene scene(c.keys, c.flagsBefore);
     scene.ShowPanel();
     const MessageHeader before = scene.Header;
-    ReviewMenu(scene.Header, scene.Base, scene.Place);
+    const MenuOutcome outcome = ReviewMenu(scene.Header, scene.Base, scene.Place);
     EXPECT_EQ(!BreakTaken(), c.returned);
+    EXPECT_EQ(outcome.End == MenuEnd::Broken, !c.returned);
     EXPECT_EQ(StatusFlags(scene.Header), c.flagsAfter);
-    EXPECT_EQ(Review.StopFlag, c.stop);
+    EXPECT_EQ(outcome.End == MenuEnd::Quit, c.stop);
+    if (c.returned) {
+      EXPECT_EQ(outcome.Key, c.keys.back());
+    }
     EXPECT_EQ(Console.ScriptPos, c.keys.size());
     for (size_t i = 0; i < HeaderSize; ++i) {
       if (i != StatusFlagsOffset) {
@@ -147,12 +151,12 @@ TEST(ReviewMenu, AFailedLoadStopsTheScanButKeepsTheMenuOpen) {
   // Missing already when the message was offered, as the scan took it.
   scene.Place.Identity = IdentityOf(scene.Header, scene.Place.Files.Text);
   scene.ShowPanel();
-  ReviewMenu(scene.Header, scene.Base, scene.Place);
+  const MenuOutcome outcome = ReviewMenu(scene.Header, scene.Base, scene.Place);
   EXPECT_FALSE(BreakTaken());
-  EXPECT_TRUE(Review.StopFlag);
-  EXPECT_EQ(Review.Failure.IoResult, IoFileNotFound);
+  EXPECT_EQ(outcome.End, MenuEnd::Continue);
+  EXPECT_EQ(outcome.Failure.IoResult, IoFileNotFound);
   EXPECT_EQ(StatusFlags(scene.Header), 0);
-  // StopFlag is set: the screen from before the menu, without the last redraw.
+  // The review stops: the screen from before the menu, without the last redraw.
   EXPECT_EQ(Runs(5, 15, 17), "{139:UNV}");
   EXPECT_EQ(Runs(10, 20, 21), "{78:##}");
 }
