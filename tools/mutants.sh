@@ -26,7 +26,7 @@ the file at the path not checked under the lock @@ src/review/WriteBack.cpp @@  
 the file at the path not looked at after the write @@ src/review/WriteBack.cpp @@     if (SameFile(written, IdentityAtPath(file.HostPath))) return result; @@     if (true) return result;
 no wait for a header file between the pack's renames @@ src/review/WriteBack.cpp @@       if (LookForPack(files).Standing) { @@       if (false) {
 no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1); @@   StartHeaderBlocks(Review.ReadAhead, index + 1);
-what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, Review.CurrentHeader)) continue; @@     if (false) continue;
+what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, asRead)) continue; @@     if (false) continue;
 the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (copies != walk.Census.end() && copies->second > 1) return; @@   if (false) return;
 bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break; @@     if (true) break;
 a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@       const auto records = static_cast<size_t>(StoodUnchanged(list.Seen) ? std::clamp<int64_t>(held, 1, most) : 1); @@       const auto records = static_cast<size_t>(std::clamp<int64_t>(held, 1, most));

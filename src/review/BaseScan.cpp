@@ -297,6 +297,12 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     // A record whose bytes lie past what a lock can name is never offered:
     // it could not be written under its own lock.
     if (!HeaderLockable(index)) continue;
+    // A message handled already (and no twin's) is passed over as the walk
+    // read it, before any wait for another program's lock on it.
+    MessageHeader asRead{};
+    std::copy_n(blocks.Buffer.data() + static_cast<size_t>(index - blocks.First) * HeaderSize, HeaderSize,
+                asRead.Bytes.data());
+    if (HandledAlready(walk, asRead)) continue;
     // While the board packs the base, what is read of it may be gone in a
     // moment: once the pack is over, the base is read again from its start.
     const PackWait packed = AwaitPackEnd(walk.Files, index, WaitForOtherProgram);
@@ -337,7 +343,6 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       break;
     }
     if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
-    if (HandledAlready(walk, Review.CurrentHeader)) continue;
     // Keys typed before the header was on screen were meant for another.
     const TypedKeys before = TakeTypedKeys();
     if (before.Broken) return {Found::Broken, 0, 0};

@@ -749,3 +749,39 @@ TEST(BaseScanLinuxTest, WholeFileLockIsWaitedForOncePerBase) {
 
 }  // namespace
 }  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+std::vector<std::string> AppendAtTheLock;
+int AppendingLock(int fd, int command, struct flock* lock) {
+  if (command == F_OFD_SETLK && lock->l_type == F_WRLCK && !AppendAtTheLock.empty()) {
+    std::vector<std::string> peer;
+    peer.swap(AppendAtTheLock);
+    if (RunTool("BoardPeer", peer) != 0) return -1;
+  }
+  return fcntl(fd, command, lock);
+}
+
+// A record passed over while another program held it was waited for once:
+// the walk again after a change passes it over at once, not waiting again.
+TEST(BaseScanLinuxTest, ARecordSkippedWhileLockedIsNotWaitedForAgain) {
+  const OneBaseBoard board({Header("a", 4), Header("b", 4), Header("c", 4)});
+  Peer peer;
+  ASSERT_TRUE(HoldLock(peer, {"lock", board.Paths.HeaderFiles[0], "1", "-1"}));
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Lock = AppendingLock;
+  // A message posted as the decision on c is written: the base changed.
+  AppendAtTheLock = {"append", board.Paths.HeaderFiles[0], "4", "d"};
+  RunOptions options = HeadlessRun("CVCC", 200);
+  options.Calls = &calls;
+
+  EXPECT_EQ(RunQuor({board.Paths.BoardDir}, options), 0);
+  peer.LetGo();
+  EXPECT_EQ(peer.Line(), "held 4");
+  EXPECT_EQ(Trimmed(RowText(10)), "Offered 3, validated 1, deleted 0.");
+  EXPECT_EQ(Trimmed(RowText(11)), "Skipped 1 locked by another program.");
+}
+
+}  // namespace
+}  // namespace quor::test
