@@ -52,7 +52,7 @@ the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@   r
 a whole-file lock waited for each message @@ src/review/BaseScan.cpp @@   if (walk.WholeFileLocked) return Settled::SkippedLocked; @@   if (false) return Settled::SkippedLocked;
 a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && records > 1) { @@     if (false) {
 the panel left as toggled at a break @@ src/tui/Keyboard.cpp @@   if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark(); @@   if (false) Toolkit.BeforeBreakMark();
-a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied ? tried.Status : Failure(IoFileNotFound); @@     return Failure(IoFileNotFound);
+a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError @@     return false && tried.Status.SysError != NotRegularFileError
 EOF
 )
 

@@ -43,17 +43,19 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
   file.HostPath = std::move(resolved.HostPath);
   // DOS gives "path not found" for a drive it does not know.
   if (resolved.IoResult == IoInvalidDrive) return {IoPathNotFound, 0, resolved.Drive};
-  if (resolved.IoResult != IoOk) return Failure(IoPathNotFound);
   int64_t handle = -1;
-  if (!resolved.Exists) {
-    // The lookup can't tell a file that isn't there from one in a directory
-    // this user may not enter: the system's open tells which.
+  if (resolved.IoResult != IoOk || !resolved.Exists) {
+    // The lookup can't tell a file or directory that isn't there from one
+    // in a directory this user may not enter: the system's open tells which.
+    const uint16_t missing = resolved.IoResult != IoOk ? IoPathNotFound : IoFileNotFound;
     const SysOutcome tried = SysOpen(file.HostPath, access, false, handle);
     if (tried.Kind == SysKind::Done) {
       SysClose(handle);
-      return Failure(IoFileNotFound);
+      return Failure(missing);
     }
-    return tried.Status.Result == IoAccessDenied ? tried.Status : Failure(IoFileNotFound);
+    return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError
+               ? tried.Status
+               : Failure(missing);
   }
   const SysOutcome opened = Retried([&] { return SysOpen(file.HostPath, access, resolved.Regular, handle); });
   if (opened.Kind != SysKind::Done) return opened.Status;

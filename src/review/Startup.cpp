@@ -293,7 +293,18 @@ UsageCause CheckBoardArgument() {
   if (Review.Args.size() != 1) return UsageCause::ArgumentCount;
   Review.BbsDir = Review.Args[0];
   if (!CheckDirectory(Review.BbsDir)) {
-    return NamesNonDirectory(Review.Args[0]) ? UsageCause::NotADirectory : UsageCause::NoDirectory;
+    if (NamesNonDirectory(Review.Args[0])) return UsageCause::NotADirectory;
+    // A directory under another user's private home is there, but not for
+    // this user: the open of a file in it says so.
+    DosFile probe;
+    const std::string inside = Review.BbsDir + (Review.BbsDir.empty() || Review.BbsDir.back() == '/' ||
+                                                        Review.BbsDir.back() == '\\'
+                                                    ? ""
+                                                    : "/") +
+                               "RENEGADE.DAT";
+    const IoStatus opened = OpenFile(probe, inside, 1, OpenFor::Reading);
+    if (IsOpen(probe)) CloseFile(probe);
+    return opened.Result == IoAccessDenied ? UsageCause::AccessDenied : UsageCause::NoDirectory;
   }
   if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageCause::NoRenegadeDat;
   return UsageCause::None;
@@ -305,6 +316,7 @@ std::string UsageCauseText(UsageCause cause, std::string_view shownPath) {
       return "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
     case UsageCause::NoDirectory: return "No such directory: " + std::string(shownPath);
     case UsageCause::NotADirectory: return "Not a directory: " + std::string(shownPath);
+    case UsageCause::AccessDenied: return "Access denied: " + std::string(shownPath);
     case UsageCause::NoRenegadeDat: return "No RENEGADE.DAT in " + std::string(shownPath);
     case UsageCause::None: break;
   }

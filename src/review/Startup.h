@@ -17,7 +17,7 @@ constexpr int AbortExitCode = 255;
 constexpr std::string_view ProgramVersion = "Quor 1.01";
 
 // Why the command line leads to the usage exit.
-enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NotADirectory, NoRenegadeDat };
+enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NotADirectory, NoRenegadeDat, AccessDenied };
 
 // 0 when every start-up step succeeded; else the exit code, with the
 // message on the screen and the cursor at column 1, row 20.

@@ -785,3 +785,31 @@ TEST(BaseScanLinuxTest, ARecordSkippedWhileLockedIsNotWaitedForAgain) {
 
 }  // namespace
 }  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+// A board directory this user may not enter (another user's private home)
+// is said so at start-up, not taken for a missing one.
+TEST(BaseScanLinuxTest, ABoardThisUserMayNotEnterIsSaidSo) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  const BoardPaths paths = WriteBoard(dir.Path + "/home/RG", layout);
+  OpenToEveryone(dir.Path);
+  ASSERT_EQ(chmod((dir.Path + "/home").c_str(), 0700), 0);
+  std::string said;
+  const int code = AsUserWithoutRights(
+      [&](std::string& out) {
+        const int exit = RunBoard(paths, "");
+        out = Trimmed(RowText(10));
+        return exit;
+      },
+      said);
+  ASSERT_NE(code, -1) << "no user without rights could be had";
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(said, "Access denied: " + paths.BoardDir);
+}
+
+}  // namespace
+}  // namespace quor::test
