@@ -37,7 +37,7 @@ a read that brings fewer bytes than asked taken for the file's end @@ src/platfo
 an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < InterruptedRetries; ++n) outcome = call(); @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < 0; ++n) outcome = call();
 a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;
 an interrupted close taken for a failure @@ src/platform/SharedFilesLinux.cpp @@   if (errno == EINTR) return Done(); @@   if (errno == EINTR) return FromErrno(Step::Transfer);
-S showing the text where the header said it was @@ src/review/ReviewMenu.cpp @@         ShowOffered(base, place); @@         ShowMessage(header, base);
+S showing the text where the header said it was @@ src/review/ReviewMenu.cpp @@         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowOffered(base, place); @@         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowMessage(header, base);
 the pack's copies not looked at @@ src/review/WriteBack.cpp @@   look.Standing = look.Headers.Exists || look.Texts.Exists; @@   look.Standing = false;
 the digest not compared @@ src/review/WriteBack.cpp @@   return ReadTextDigest(textPath, record).Digest == identity.TextDigest; @@   return true;
 the waiting state not compared @@ src/review/WriteBack.cpp @@   if ((StatusFlags(record) & StatusUnv) != (offeredFlags & StatusUnv)) return false; @@   if (false) return false;
