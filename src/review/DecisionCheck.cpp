@@ -19,6 +19,9 @@ enum class Found : uint8_t { Holds, Waits, Gone, Failed };
 // Where the decided message stands now, and whether the decision holds
 // there: at its record first, then the nearest record that is the message.
 Found FindDecided(const DecisionRecord& decided, int64_t& index) {
+  // Between the pack's renames no record agrees with its text: the pack is
+  // waited out first.
+  if (AwaitPackEnd(decided.Files, decided.Index, WaitForOtherProgram) == PackWait::Broken) return Found::Failed;
   DosFile file;
   WaitTurn end = WaitTurn::Again;
   if (OpenHeaderFile(file, decided.Files, HeaderSize, OpenFor::Reading, decided.Index, true, WaitForOtherProgram,

@@ -88,6 +88,13 @@ TEST(UpkeepE2ETest, DecisionFollowsTheMessageThroughTheBoardsUpkeep) {
       {"a message posted twice, both copies waiting",
        {Message("Gone", Del), Message("Twice", Unv), Message("Twice", Unv)}, {}, "Twice", {{"pack", "HDR", "DAT"}},
        "VC", {"Twice"}, "", 1, 0, "Offered 2, validated 1, deleted 0."},
+      // The copy nearest below its old place is the one the pack moved:
+      // the decision goes there, not to the first copy.
+      {"a message posted twice, the copy on screen moved by the pack",
+       {Message("Twice", Unv), Message("Gone", Del), Message("Twice", Unv), Message("After", Unv)}, {"Twice"},
+       "Twice", {{"pack", "HDR", "DAT"}}, "VC", {"Twice", "After"},
+       "Message 3 changed on the board meanwhile: decision applied to message 2", 1, 0,
+       "Offered 4, validated 1, deleted 0."},
       // Those moved in front of it are offered; those offered are not again.
       {"the base written again in reverse order",
        {Message("A", Unv), Message("B", Unv), Message("C", Unv), Message("D", Unv)}, {"A"}, "B",
