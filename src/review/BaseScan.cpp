@@ -5,6 +5,7 @@
 // it meanwhile.
 #include "review/BaseScan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -536,13 +537,18 @@ ScanOutcome ScanAllBases() {
   }
   Fail(run, opened, path);
   bool settled = false;
+  int64_t mostSeen = list.Seen.Size;
   while (!run.Stopped && !BreakTaken()) {
     bool found = false;
     Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
     if (run.Stopped) break;
-    if (!found && !settled) {
-      // The list's end, or a list empty or cut short for a moment: looked
-      // at once more before it is believed.
+    mostSeen = std::max(mostSeen, list.Seen.Size);
+    const int64_t now = IdentityAtPath(list.File.HostPath).Size;
+    const int64_t read = (list.Next + 1) * static_cast<int64_t>(list.File.RecordSize);
+    if (!found && !settled && (now == 0 || now < mostSeen || now >= read)) {
+      // A list empty, cut short for a moment (a new one being written), or
+      // holding more than its read brought: looked at once more before its
+      // end is believed.
       settled = true;
       if (WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Broken) break;
       Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);

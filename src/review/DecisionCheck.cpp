@@ -18,10 +18,12 @@ enum class Found : uint8_t { Holds, Waits, Gone, Failed };
 
 // Where the decided message stands now, and whether the decision holds
 // there: at its record first, then the nearest record that is the message.
-Found FindDecided(const DecisionRecord& decided, int64_t& index) {
+Found FindDecided(const DecisionRecord& decided, int64_t& index, bool packLookedFor) {
   // Between the pack's renames no record agrees with its text: the pack is
-  // waited out first.
-  if (AwaitPackEnd(decided.Files, decided.Index, WaitForOtherProgram) == PackWait::Broken) return Found::Failed;
+  // waited out first, once for each base.
+  if (!packLookedFor && AwaitPackEnd(decided.Files, decided.Index, WaitForOtherProgram) == PackWait::Broken) {
+    return Found::Failed;
+  }
   DosFile file;
   WaitTurn end = WaitTurn::Again;
   if (OpenHeaderFile(file, decided.Files, HeaderSize, OpenFor::Reading, decided.Index, true, WaitForOtherProgram,
@@ -68,11 +70,14 @@ void Count(const DecisionRecord& decided) {
 }  // namespace
 
 void CheckDecisions() {
+  const std::string* lastBase = nullptr;
   for (const DecisionRecord& decided : Review.Decisions) {
     if (BreakTaken()) return;
     const std::string lead = "Message " + std::to_string(decided.Shown) + " of " + decided.BaseName + ": ";
     int64_t index = decided.Index;
-    switch (FindDecided(decided, index)) {
+    const bool sameBase = lastBase != nullptr && *lastBase == decided.Files.Header;
+    lastBase = &decided.Files.Header;
+    switch (FindDecided(decided, index, sameBase)) {
       case Found::Holds: Count(decided); break;
       case Found::Waits: {
         // Undone by the board: the message still waits as it was offered.
