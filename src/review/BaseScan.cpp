@@ -97,6 +97,7 @@ struct BaseWalk {
   int WalksAgain = 0;  // since the last offer
   bool ProgressShown = false;
   bool SaveChecked = false;
+  bool Offered = false;  // a message of it was offered: another file at the path may hold it
   bool WholeFileLocked = false;  // a record's wait ran out against a lock over the whole file
 };
 
@@ -111,9 +112,11 @@ struct NextOffer {
 // The scan's handle on the header file, opened for a step and closed after.
 bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true) {
   WaitTurn end = WaitTurn::Again;
+  const uint64_t waitBefore = Review.WaitStartMs;
   const IoStatus opened = OpenHeaderFile(walk.HeaderFile, walk.Files, HeaderSize, OpenFor::Reading, index,
                                          wasThere, WaitForOtherProgram, end);
-  ShowStandingNote();
+  // Row 8 back as it stands, where a wait told something there.
+  if (Review.WaitStartMs != waitBefore) ShowStandingNote();
   if (end == WaitTurn::Stopped) Stop(*walk.Run, ScanEnd::Esc);
   if (end != WaitTurn::Again) return false;
   // A base whose header file was never made has no messages.
@@ -127,7 +130,10 @@ bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true) {
 void CloseAfterReading(BaseWalk& walk) {
   if (!IsOpen(walk.HeaderFile)) return;
   const FileIdentity now = IdentityOf(walk.HeaderFile);
-  if (!SameLook(now, walk.Seen) || !SameFile(now, IdentityAtPath(walk.HeaderFile.HostPath))) walk.Changed = true;
+  const bool changed = !SameLook(now, walk.Seen);
+  // Another file renamed in is a copy of what was read: only where a
+  // message was offered may its place in it differ.
+  if (changed || (walk.Offered && !SameFile(now, IdentityAtPath(walk.HeaderFile.HostPath)))) walk.Changed = true;
   walk.Seen = now;
   CloseFile(walk.HeaderFile);
 }
@@ -294,6 +300,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       break;
     }
     if (!step.Offer) continue;
+    if (walk.Files.Text.empty()) walk.Files.Text = FilesOfBase(Review.HostConfig, Review.CurrentBase).Text;
     const int64_t index = step.Index;
     // A record whose bytes lie past what a lock can name is never offered:
     // it could not be written under its own lock.
@@ -424,6 +431,7 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   }
   identity.TextDigest = text.Digest;
   ++Review.Tally.Offered;
+  walk.Offered = true;
   walk.WalksAgain = 0;
   Review.PanelOnDisk = Review.CurrentHeader;
   Review.PanelNumber = static_cast<int32_t>(index + 1);
@@ -508,7 +516,8 @@ void ScanBase(ScanRun& run) {
   walk.Run = &run;
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
-  walk.Files = FilesOfBase(Review.HostConfig, Review.CurrentBase);
+  // The text file's path is built once a message of the base is met.
+  walk.Files.Header = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
   const bool opened = !walk.Files.Header.empty() && OpenForReading(walk, 0, false);
   if (BreakTaken()) return;
   if (opened) walk.Seen = IdentityOf(walk.HeaderFile);
@@ -543,9 +552,11 @@ ScanOutcome ScanAllBases() {
     Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
     if (run.Stopped) break;
     mostSeen = std::max(mostSeen, list.Seen.Size);
-    const int64_t now = IdentityAtPath(list.File.HostPath).Size;
-    const int64_t read = (list.Next + 1) * static_cast<int64_t>(list.File.RecordSize);
-    if (!found && !settled && (now == 0 || now < mostSeen || now >= read)) {
+    const auto cutShort = [&] {
+      const int64_t now = IdentityAtPath(list.File.HostPath).Size;
+      return now == 0 || now < mostSeen || now >= (list.Next + 1) * static_cast<int64_t>(list.File.RecordSize);
+    };
+    if (!found && !settled && cutShort()) {
       // A list empty, cut short for a moment (a new one being written), or
       // holding more than its read brought: looked at once more before its
       // end is believed.
