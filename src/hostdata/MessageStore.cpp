@@ -245,7 +245,7 @@ TextDigest ReadTextDigest(const std::string& textPath, const MessageHeader& head
     if (IsOpen(file)) CloseFile(file);
   }
   const bool whole = status.Result == IoOk && got == run.size() && (position > 0 || run.empty());
-  return {status, DigestOfText(run.data(), got), whole};
+  return {.Status = status, .Digest = DigestOfText(run.data(), got), .Whole = whole};
 }
 
 MessageIdentity IdentityOf(const MessageHeader& header, const std::string& textPath) {

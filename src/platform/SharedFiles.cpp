@@ -49,9 +49,10 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
     // in a directory this user may not enter: the system's open tells which.
     const uint16_t missing = resolved.IoResult != IoOk ? IoPathNotFound : IoFileNotFound;
     const SysOutcome tried = SysOpen(file.HostPath, access, false, handle);
+    // Made there since the lookup (a copy renamed in): it is opened.
     if (tried.Kind == SysKind::Done) {
-      SysClose(handle);
-      return Failure(missing);
+      file.Handle = handle;
+      return IoSuccess;
     }
     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError
                ? tried.Status

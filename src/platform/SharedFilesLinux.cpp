@@ -39,7 +39,10 @@ uint16_t IoFromErrno(int error, Step step) {
       case EACCES:
       case EDEADLK: return IoLockViolation;
       case EBADF: return IoInvalidHandle;
-      default: return IoInvalidFunction;  // ENOLCK: no locks to be had
+      case ENOLCK:
+      case EINVAL:
+      case EOPNOTSUPP: return IoInvalidFunction;  // no locks to be had
+      default: return IoAccessDenied;  // EIO, or interrupted without end: a fault, told in the system's words
     }
   }
   switch (error) {

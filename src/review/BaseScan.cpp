@@ -43,7 +43,7 @@ using IdentityCount = std::unordered_map<MessageIdentity, uint32_t, IdentityHash
 // is read to its end and no other is), why, and the first failure.
 struct ScanRun {
   bool Stopped = false;
-  ScanOutcome Outcome{ScanEnd::ListEnd, ScanFailureRecord{}, 0};
+  ScanOutcome Outcome{.End = ScanEnd::ListEnd, .Failure = ScanFailureRecord{}, .Key = 0};
 };
 
 void Stop(ScanRun& run, ScanEnd end) {

@@ -79,12 +79,12 @@ MenuOutcome ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, con
   // the screen under it is not brought back.
   ScreenImage* image = Toolkit.SharedScreenImage;
   if (image != nullptr) SaveScreen(*image);
-  MenuOutcome outcome{MenuEnd::Continue, 0, ScanFailureRecord{}};
+  MenuOutcome outcome{.End = MenuEnd::Continue, .Key = 0, .Failure = ScanFailureRecord{}};
   bool done = false;
   DrawChoiceBox();
   while (!done) {
     GetKey();
-    if (BreakTaken()) return {MenuEnd::Broken, 0, outcome.Failure};
+    if (BreakTaken()) return {.End = MenuEnd::Broken, .Key = 0, .Failure = outcome.Failure};
     outcome.Key = Toolkit.LastKey;
     switch (outcome.Key) {
       case 'V':
@@ -99,7 +99,7 @@ MenuOutcome ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, con
       case 's':
         // Once a text could not be read, S shows nothing more.
         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowOffered(base, place);
-        if (BreakTaken()) return {MenuEnd::Broken, 0, outcome.Failure};
+        if (BreakTaken()) return {.End = MenuEnd::Broken, .Key = 0, .Failure = outcome.Failure};
         break;
       case 'C':
       case 'c':

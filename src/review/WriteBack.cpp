@@ -180,7 +180,7 @@ ApplyStep ApplyInFile(const DosFile& file, int64_t index, const Decision& decisi
 }  // namespace
 
 BaseFiles FilesOfBase(const HostConfigRecord& config, const MessageBaseRecord& base) {
-  return {BaseFilePath(config, base, ".HDR"), BaseFilePath(config, base, ".dat")};
+  return {.Header = BaseFilePath(config, base, ".HDR"), .Text = BaseFilePath(config, base, ".dat")};
 }
 
 PackLook LookForPack(const BaseFiles& files) {
@@ -360,7 +360,7 @@ std::string SaveRefusal(const std::string& path, std::string& hostPath) {
 
 LocatedMessage LocateMessage(const BaseFiles& files, int64_t index, const MessageIdentity& identity,
                              uint8_t offeredFlags, WaitFn wait) {
-  LocatedMessage located{Landed::Gone, index, MessageHeader{}, IoSuccess};
+  LocatedMessage located{.Outcome = Landed::Gone, .Index = index, .Header = MessageHeader{}, .Io = IoSuccess};
   switch (AwaitPackEnd(files, index, wait)) {
     case PackWait::Broken: located.Outcome = Landed::Broken; return located;
     case PackWait::Stopped: located.Outcome = Landed::Stopped; return located;
@@ -387,7 +387,9 @@ LocatedMessage LocateMessage(const BaseFiles& files, int64_t index, const Messag
     }, located.Io);
     if (found >= 0) {
       located.Io = ReadRecordsAt(file, found, located.Header.Bytes.data(), 1, got);
-      if (located.Io.Result == IoOk && got == 1) located = {Landed::Moved, found, located.Header, IoSuccess};
+      if (located.Io.Result == IoOk && got == 1) {
+        located = {.Outcome = Landed::Moved, .Index = found, .Header = located.Header, .Io = IoSuccess};
+      }
     }
   }
   if (located.Io.Result != IoOk) located.Outcome = Landed::Failed;

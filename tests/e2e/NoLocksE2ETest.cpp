@@ -85,6 +85,31 @@ TEST(NoLocksE2ETest, PackInProgressIsWaitedOut) {
   }
 }
 
+// Esc in S's wait for the board's pack gives up the S, not the review: the
+// menu is back while the pack still stands.
+TEST(NoLocksE2ETest, EscInTheWaitUnderSReturnsToTheMenu) {
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Message("Gone", Del), Message("Mine", Unv), Message("Theirs", Unv)})};
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Mine"));
+  Peer pack;
+  ASSERT_TRUE(pack.Start(PeerArgs({"pack", "HDR", "DAT", "copying"}, run.Paths)));
+  ASSERT_EQ(pack.Line(), "copied");
+  PtySend(*run.Quor, "S");
+  ASSERT_TRUE(PtyWaitForText(*run.Quor, PackNote));
+  PtySend(*run.Quor, "\x1b");
+  ASSERT_TRUE(PtyWaitForKeyWait(*run.Quor, RowHolds(10, "Select your choice")));
+  EXPECT_FALSE(PtyShows(*run.Quor, "Return to menu"));
+  pack.LetGo();
+  EXPECT_EQ(pack.Line(), "packed");
+  EXPECT_EQ(pack.Wait(), 0);
+  PtySend(*run.Quor, "C");
+  ASSERT_TRUE(WaitForOffer(*run.Quor, "Theirs"));
+  PtySend(*run.Quor, "C");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 0);
+  EXPECT_EQ(Trimmed(PtyRowText(*run.Quor, 10)), "Offered 2, validated 0, deleted 0.");
+}
+
 // A message is the text the sysop was shown: a twin with the same five
 // fields, or another message that has them, is never taken for it; a copy
 // that can't be told from one handled already is offered again; and what

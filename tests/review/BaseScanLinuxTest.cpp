@@ -38,6 +38,7 @@ struct Injection {
   bool CloseOfWrittenFails = false;
   bool NoOfdLocks = false;  // the kernel knows no open-file-description locks
   bool NoLocks = false;     // the system offers no locks at all
+  int LockErrno = 0;        // every lock request fails so (EINTR: interrupted without end)
   int Reads = 0;
   bool UnderLock = false;  // between the write-back's lock and its unlock
   bool Locked = false;     // the write-back has taken its lock once
@@ -99,6 +100,10 @@ int InjectedLock(int fd, int command, struct flock* lock) {
     errno = ENOLCK;
     return -1;
   }
+  if (Inject.LockErrno != 0 && setting && lock->l_type == F_WRLCK) {
+    errno = Inject.LockErrno;
+    return -1;
+  }
   if (Inject.NoOfdLocks && (command == F_OFD_SETLK || command == F_OFD_GETLK)) {
     errno = EINVAL;
     return -1;
@@ -145,6 +150,9 @@ TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
       {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0, 1, "written, not confirmed on disk: "},
       {"the close of the written file fails", {.CloseOfWrittenFails = true}, "VC", 5, "update", EIO, 0, 1},
       {"no locks at all", {.NoLocks = true}, "VC", 1, "update", ENOLCK, 4, 0},
+      // Not "no locks": exit code 1 says that, and this is another fault.
+      {"an I/O error on the lock", {.LockErrno = EIO}, "VC", 5, "update", EIO, 4, 0},
+      {"the lock interrupted without end", {.LockErrno = EINTR}, "VC", 5, "update", EINTR, 4, 0},
       {"no open-file-description locks", {.NoOfdLocks = true}, "VCC", 0, nullptr, 0, 0, 1},
   };
   for (const Case& c : cases) {
