@@ -10,7 +10,10 @@
 
 #include "Boards.h"
 #include "Quor.h"
+#include "hostdata/HeaderBlocks.h"
 #include "hostdata/MessageStore.h"
+#include "review/DecisionCheck.h"
+#include "review/ReviewState.h"
 #include "platform/SharedFiles.h"
 #include "support/BoardWriter.h"
 #include "tui/Toolkit.h"
@@ -53,7 +56,8 @@ void BM_SameMessage(benchmark::State& state) {
   MessageHeader offered{MakeHeader(fields)};
   if (state.range(0) == 0) fields.TextSize = 4;
   MessageHeader candidate{MakeHeader(fields)};
-  for (auto _ : state) benchmark::DoNotOptimize(SameMessage(candidate, offered));
+  const MessageIdentity identity = IdentityFields(offered);
+  for (auto _ : state) benchmark::DoNotOptimize(SameFields(candidate, identity));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SameMessage)->Arg(0)->Arg(1);
@@ -94,7 +98,9 @@ void BM_FindMessageInAMillionHeaders(benchmark::State& state) {
     DosFile file;
     OpenFile(file, path, 1, OpenFor::Reading);
     IoStatus status = IoSuccess;
-    if (FindNearestMessage(file, wanted, 0, status) != SearchHeaders - 1) state.SkipWithError("not found");
+    const MessageIdentity identity = IdentityFields(wanted);
+    const auto same = [&](int64_t, const MessageHeader& record) { return SameFields(record, identity); };
+    if (FindNearestRecord(file, 0, same, status) != SearchHeaders - 1) state.SkipWithError("not found");
     CloseFile(file);
   }
   state.SetItemsProcessed(state.iterations() * SearchHeaders);
@@ -117,6 +123,66 @@ void BM_ReadAMillionHeadersLikeCat(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * SearchHeaders * static_cast<int64_t>(HeaderSize));
 }
 BENCHMARK(BM_ReadAMillionHeadersLikeCat)->Unit(benchmark::kMillisecond);
+
+// The digest of a message's text at its largest (65,535 bytes), as the
+// offer takes it and every candidate under the lock whose fields agree.
+void BM_DigestOfTheLongestText(benchmark::State& state) {
+  std::vector<uint8_t> text(65535);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>(i * 7);
+  for (auto _ : state) benchmark::DoNotOptimize(DigestOfText(text.data(), text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DigestOfTheLongestText);
+
+constexpr long CheckedHeaders = 1000000;
+constexpr long DecisionEvery = 1000;
+
+// The check at the run's end on a base of 1,000,000 headers with 1,000
+// decisions (every 1,000th message deleted, each with a text to digest):
+// each found at its record, its text read and digested.
+void BM_EndOfRunCheckOf1000Decisions(benchmark::State& state) {
+  TempDir dir;
+  const BoardPaths paths = LargeBoard(dir.Path, CheckedHeaders, DecisionEvery);
+  const int fd = open(paths.HeaderFiles[0].c_str(), O_WRONLY | O_CLOEXEC);
+  const uint8_t textSize[2] = {6, 0};  // the base's first text, "hello"
+  const uint8_t deleted = StatusUnv | StatusDel;
+  for (long number = DecisionEvery; number <= CheckedHeaders; number += DecisionEvery) {
+    const off_t at = (number - 1) * static_cast<off_t>(HeaderSize);
+    if (pwrite(fd, textSize, 2, at + 248) != 2 || pwrite(fd, &deleted, 1, at + StatusFlagsOffset) != 1) {
+      state.SkipWithError("write");
+    }
+  }
+  close(fd);
+  RunOptions options;
+  options.Headless = true;
+  BeginRun(options);
+  Review.Decisions.clear();
+  DosFile file;
+  OpenFile(file, paths.HeaderFiles[0], HeaderSize, OpenFor::Reading);
+  for (long number = DecisionEvery; number <= CheckedHeaders; number += DecisionEvery) {
+    MessageHeader header{};
+    ReadHeaderAt(file, number - 1, header);
+    const BaseFiles files{paths.HeaderFiles[0], paths.TextFiles[0]};
+    Review.Decisions.push_back({.BaseName = "Large",
+                                .Files = files,
+                                .Shown = number,
+                                .Index = number - 1,
+                                .What = {.Identity = IdentityOf(header, files.Text),
+                                         .OfferedFlags = StatusUnv,
+                                         .Toggled = StatusDel,
+                                         .FlagsLeft = deleted},
+                                .Counted = true});
+  }
+  CloseFile(file);
+  for (auto _ : state) {
+    Review.Tally.Deleted = 0;
+    CheckDecisions();
+    if (Review.Tally.Deleted != CheckedHeaders / DecisionEvery) state.SkipWithError("a decision did not hold");
+  }
+  EndRun(0);
+  state.SetItemsProcessed(state.iterations() * (CheckedHeaders / DecisionEvery));
+}
+BENCHMARK(BM_EndOfRunCheckOf1000Decisions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quor::test

@@ -9,6 +9,7 @@
 #include "platform/SharedFiles.h"
 #include "platform/StandardStreams.h"
 #include "review/BaseScan.h"
+#include "review/DecisionCheck.h"
 #include "review/PendingCount.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
@@ -50,6 +51,7 @@ int BeginRun(const RunOptions& options) {
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;
+  Review.SettleMs = options.SettleMs;
 
   if (options.Headless) {
     ConsoleSetupHeadless(options.Rows, options.Keys);
@@ -96,9 +98,14 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     if (!Review.ErrorLine.empty()) Emit(options.Err, StandardStream::Err, "quor: " + Review.ErrorLine + "\n");
     return failed;
   }
-  ScanAllBases();
+  const ScanOutcome scan = ScanAllBases();
+  if (scan.End == ScanEnd::Broken) return EndRun(AbortExitCode);
+  CheckDecisions();
   if (BreakTaken()) return EndRun(AbortExitCode);
-  return EndRun(Finish());
+  const int exitCode = EndRun(Finish(scan));
+  // Decisions the closing screen had no room to name.
+  if (!Review.ErrorLine.empty()) Emit(options.Err, StandardStream::Err, "quor: " + Review.ErrorLine + "\n");
+  return exitCode;
 }
 
 }  // namespace quor

@@ -19,6 +19,9 @@ struct RunOptions {
   // how often to look again (tests shorten them).
   uint32_t LockWaitMs = DefaultLockWaitMs;
   uint32_t LockRetryMs = DefaultLockRetryMs;
+  // How long a file missing or shorter than before is given before it is
+  // looked at again.
+  uint32_t SettleMs = DefaultSettleMs;
   // Where the text for standard output and standard error goes; null: the
   // process's own.
   std::string* Out = nullptr;

@@ -15,20 +15,19 @@ tree=$out/tree
 mutants=$(cat <<'EOF'
 the lock one byte short @@ src/review/WriteBack.cpp @@   IoStatus status = LockRegion(file, LockOp, RecordOffset(index), HeaderSize); @@   IoStatus status = LockRegion(file, LockOp, RecordOffset(index), HeaderSize - 1);
 the lock one byte late @@ src/review/WriteBack.cpp @@   IoStatus status = LockRegion(file, LockOp, RecordOffset(index), HeaderSize); @@   IoStatus status = LockRegion(file, LockOp, RecordOffset(index) + 1, HeaderSize);
-the subject left out of the identity @@ src/hostdata/MessageStore.cpp @@          ToName(a) == ToName(b) && Subject(a) == Subject(b); @@          ToName(a) == ToName(b);
-the text's size left out of the identity @@ src/hostdata/MessageStore.cpp @@   return TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) && @@   return PDate(a) == PDate(b) && FromName(a) == FromName(b) &&
-the text's position back in the identity @@ src/hostdata/MessageStore.cpp @@   return TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) && @@   return TextPosition(a) == TextPosition(b) && TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) &&
-the search from the first record @@ src/review/WriteBack.cpp @@     found = FindNearestMessage(file, decision.Offered, index, status); @@     found = FindNearestMessage(file, decision.Offered, 0, status);
+the subject left out of the identity @@ src/hostdata/MessageStore.cpp @@          Subject(header) == identity.Subject; @@          true;
+the text's size left out of the identity @@ src/hostdata/MessageStore.cpp @@   return TextSize(header) == identity.TextSize && PDate(header) == identity.PDate && @@   return PDate(header) == identity.PDate &&
+the search from the first record @@ src/review/WriteBack.cpp @@     found = FindNearestRecord(file, index, [&](int64_t, const MessageHeader& record) { @@     found = FindNearestRecord(file, 0, [&](int64_t, const MessageHeader& record) {
 the search upwards only @@ src/hostdata/MessageStore.cpp @@   for (int64_t end = from + 1; end > 0; end -= BlockRecords) { @@   for (int64_t end = 0; end > 0; end -= BlockRecords) {
-the sync dropped @@ src/review/WriteBack.cpp @@     } else if (status = SyncFile(file); status.Result != IoOk) { @@     } else if (status = IoSuccess; status.Result != IoOk) {
-a deletion counted where D took the mark away @@ src/review/BaseScan.cpp @@   if ((decision.Toggled & StatusDel) != 0 && (outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted; @@   if ((decision.Toggled & StatusDel) != 0) ++Review.Tally.Deleted;
-a byte written but not confirmed left uncounted @@ src/review/BaseScan.cpp @@   return outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written; @@   return outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved;
-the file at the path not checked under the lock @@ src/review/WriteBack.cpp @@   if (!SameFile(IdentityOf(file), IdentityAtPath(file.HostPath))) { @@   if (false) {
+the sync dropped @@ src/review/WriteBack.cpp @@     if (IoStatus synced = SyncFile(file); synced.Result != IoOk) { @@     if (IoStatus synced = IoSuccess; synced.Result != IoOk) {
+a deletion counted where D took the mark away @@ src/review/DecisionCheck.cpp @@   if ((what.Toggled & StatusDel) != 0 && (what.FlagsLeft & StatusDel) != 0) ++Review.Tally.Deleted; @@   if ((what.Toggled & StatusDel) != 0) ++Review.Tally.Deleted;
+a byte written but not confirmed left uncounted @@ src/review/WriteBack.cpp @@         result.Written = step.Written; @@         result.Written = false;
+the file at the path not checked under the lock @@ src/review/WriteBack.cpp @@     if (!SameFile(IdentityOf(file), IdentityAtPath(file.HostPath))) { @@     if (false) {
 the file at the path not looked at after the write @@ src/review/WriteBack.cpp @@     if (SameFile(written, IdentityAtPath(file.HostPath))) return result; @@     if (true) return result;
-no wait for a header file between the pack's renames @@ src/review/WriteBack.cpp @@   for (bool first = true; status.Result == IoFileNotFound; first = false) { @@   for (bool first = true; false; first = false) {
+no wait for a header file between the pack's renames @@ src/review/WriteBack.cpp @@       if (LookForPack(files).Standing) { @@       if (false) {
 no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1); @@   StartHeaderBlocks(Review.ReadAhead, index + 1);
-what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, Review.CurrentHeader)) continue; @@     if (false) continue;
-the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (waitsStill) ++walk.StillWaiting[MessageKey(offered)]; @@   ++walk.StillWaiting[MessageKey(offered)];
+what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, asRead)) continue; @@     if (false) continue;
+the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (copies != walk.Census.end() && copies->second > 1) return; @@   if (false) return;
 bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break; @@     if (true) break;
 a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@       const auto records = static_cast<size_t>(StoodUnchanged(list.Seen) ? std::clamp<int64_t>(held, 1, most) : 1); @@       const auto records = static_cast<size_t>(std::clamp<int64_t>(held, 1, most));
 the end a short read told kept past an offer @@ src/hostdata/HeaderBlocks.cpp @@       blocks.EndSeen = false; @@       blocks.EndSeen = blocks.EndSeen;
@@ -38,7 +37,22 @@ a read that brings fewer bytes than asked taken for the file's end @@ src/platfo
 an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < InterruptedRetries; ++n) outcome = call(); @@   for (int n = 0; outcome.Kind == SysKind::Interrupted && n < 0; ++n) outcome = call();
 a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;
 an interrupted close taken for a failure @@ src/platform/SharedFilesLinux.cpp @@   if (errno == EINTR) return Done(); @@   if (errno == EINTR) return FromErrno(Step::Transfer);
-S showing the text where the header said it was @@ src/review/ReviewMenu.cpp @@     case Landed::Moved: ShowMessage(located.Header, base); return; @@     case Landed::Moved: ShowMessage(header, base); return;
+S showing the text where the header said it was @@ src/review/ReviewMenu.cpp @@         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowOffered(base, place); @@         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowMessage(header, base);
+the pack's copies not looked at @@ src/review/WriteBack.cpp @@   look.Standing = look.Headers.Exists || look.Texts.Exists; @@   look.Standing = false;
+the digest not compared @@ src/review/WriteBack.cpp @@   return ReadTextDigest(textPath, record).Digest == identity.TextDigest; @@   return true;
+the waiting state not compared @@ src/review/WriteBack.cpp @@   if ((StatusFlags(record) & StatusUnv) != (offeredFlags & StatusUnv)) return false; @@   if (false) return false;
+the read-back dropped @@ src/review/WriteBack.cpp @@     if (gotBack == 1 && back == status) break; @@     break;
+the end-of-run check dropped @@ src/Quor.cpp @@   CheckDecisions(); @@   ;
+the re-check after C with nothing toggled @@ src/review/BaseScan.cpp @@   relaid = relaid || walk.Changed || !SameLook(now, walk.Seen); @@   relaid = relaid || walk.Changed;
+MBASES.DAT missing for a moment taken for missing @@ src/review/BaseScan.cpp @@   if (opened.Result == IoFileNotFound && WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Again) { @@   if (false) {
+the base list's size not looked at @@ src/hostdata/MessageStore.cpp @@   const bool changed = !SameFile(now, list.Seen) || now.Size != list.Seen.Size || now.ModifiedNs != list.Seen.ModifiedNs; @@   const bool changed = !SameFile(now, list.Seen) || now.ModifiedNs != list.Seen.ModifiedNs;
+a message skipped while locked not remembered @@ src/review/BaseScan.cpp @@   if (ReadHeaderAt(file, index, skipped).Result == IoOk) { @@   if (false) {
+the lock wait cut short @@ src/review/NoteRow.cpp @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs) return WaitTurn::Over; @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs / 2) return WaitTurn::Over;
+the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0}; @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), {}, 0};
+a whole-file lock waited for each message @@ src/review/BaseScan.cpp @@   if (walk.WholeFileLocked) return Settled::SkippedLocked; @@   if (false) return Settled::SkippedLocked;
+a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && records > 1) { @@     if (false) {
+the panel left as toggled at a break @@ src/tui/Keyboard.cpp @@   if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark(); @@   if (false) Toolkit.BeforeBreakMark();
+a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError @@     return false && tried.Status.SysError != NotRegularFileError
 a host path put into the cells as its UTF-8 bytes @@ src/review/NoteRow.cpp @@   return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size()); @@   return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
 the unmapped drive's hint left off the usage line @@ src/review/Startup.cpp @@   if (const char drive = UnmappedGivenDrive(cause); drive != 0) line += "; " + UnmappedDriveText(drive); @@   if (const char drive = UnmappedGivenDrive(cause); false) line += "; " + UnmappedDriveText(drive);
 EOF

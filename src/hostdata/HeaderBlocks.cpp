@@ -3,11 +3,16 @@
 
 namespace quor {
 
-void StartHeaderBlocks(HeaderBlocks& blocks, int64_t record) {
+void StartHeaderBlocks(HeaderBlocks& blocks, int64_t record, bool oneByOne) {
   blocks.First = record;
   blocks.Count = 0;
   blocks.Next = 0;
   blocks.EndSeen = false;
+  if (!oneByOne) blocks.OneByOneUntil = 0;
+}
+
+bool HeldByAnotherProgram(const IoStatus& status) {
+  return status.Result == IoLockViolation || status.Result == IoSharingViolation;
 }
 
 HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
@@ -15,7 +20,7 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
   if (blocks.Next >= blocks.Count) {
     const int64_t at = blocks.First + static_cast<int64_t>(blocks.Count);
     const bool ended = blocks.EndSeen;
-    StartHeaderBlocks(blocks, at);
+    StartHeaderBlocks(blocks, at, true);
     if (!IsOpen(file) || ended) {
       step.End = true;
       return step;
@@ -24,19 +29,27 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
     // block that comes short ending where the file ends. Read on until the
     // block is full or the system says the end: a network file system may
     // give fewer bytes than asked before the end.
-    blocks.Buffer.resize(HeaderBlockRecords * HeaderSize);
+    const size_t records = at < blocks.OneByOneUntil ? 1 : HeaderBlockRecords;
+    blocks.Buffer.resize(records * HeaderSize);
     size_t got = 0;
-    const IoStatus status = ReadBytesAt(file, at * static_cast<int64_t>(HeaderSize), blocks.Buffer.data(),
-                                        blocks.Buffer.size(), got);
+    IoStatus status = ReadBytesAt(file, at * static_cast<int64_t>(HeaderSize), blocks.Buffer.data(),
+                                  blocks.Buffer.size(), got);
+    if (HeldByAnotherProgram(status) && records > 1) {
+      // One locked record fails the whole block (Windows' locks are
+      // mandatory): which one it is, only reads of one record tell.
+      blocks.OneByOneUntil = at + static_cast<int64_t>(records);
+      blocks.Buffer.resize(HeaderSize);
+      status = ReadBytesAt(file, at * static_cast<int64_t>(HeaderSize), blocks.Buffer.data(), HeaderSize, got);
+    }
     if (status.Result != IoOk) {
       // The walk goes on after it.
-      StartHeaderBlocks(blocks, at + 1);
+      StartHeaderBlocks(blocks, at + 1, true);
       step.Status = status;
       step.Index = at;
       return step;
     }
     blocks.Count = got / HeaderSize;
-    blocks.EndSeen = got < blocks.Buffer.size();
+    blocks.EndSeen = got < blocks.Buffer.size() && at + static_cast<int64_t>(records) >= blocks.OneByOneUntil;
     // Trailing bytes that do not fill a record are no record.
     if (blocks.Count == 0) {
       step.End = true;

@@ -20,6 +20,10 @@ struct HeaderBlocks {
   size_t Count;   // whole records in the block
   size_t Next;    // the next of them to walk
   bool EndSeen;   // the block's read came short: the file ended with it then
+  // Records before this one are read one at a time: a block read failed
+  // for another program's lock or open, which names no record, so that the
+  // record it is for is found and the rest read on.
+  int64_t OneByOneUntil;
 };
 
 // One step of the walk: the records from where it stood up to the first that
@@ -33,7 +37,11 @@ struct HeaderStep {
 };
 
 // Drops whatever was read ahead: the walk reads from the file at `record`.
-void StartHeaderBlocks(HeaderBlocks& blocks, int64_t record);
+// `oneByOne` keeps reading a record at a time where a block read failed.
+void StartHeaderBlocks(HeaderBlocks& blocks, int64_t record, bool oneByOne = false);
+// Another program's lock or open in the way of a read (not a fault of the
+// disk): waited for, and the record passed over if it lasts.
+bool HeldByAnotherProgram(const IoStatus& status);
 // The next step. A block that came short ends the walk when it is used up,
 // unless it offered a record meanwhile: the file is then read on from there,
 // so records appended while an offer was made are walked in the same pass.

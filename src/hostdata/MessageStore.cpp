@@ -205,28 +205,56 @@ TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& he
   return load;
 }
 
-bool SameMessage(const MessageHeader& a, const MessageHeader& b) {
-  // The numbers first: they tell most other records apart without a string.
-  return TextSize(a) == TextSize(b) && PDate(a) == PDate(b) && FromName(a) == FromName(b) &&
-         ToName(a) == ToName(b) && Subject(a) == Subject(b);
+MessageIdentity IdentityFields(const MessageHeader& header) {
+  return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0};
 }
 
-std::string MessageKey(const MessageHeader& header) {
-  std::string key;
-  const auto put = [&key](const std::string& field) {
-    key.push_back(static_cast<char>(field.size() & 0xFF));
-    key.push_back(static_cast<char>(field.size() >> 8));
-    key += field;
-  };
-  put(std::string(reinterpret_cast<const char*>(header.Bytes.data()) + TextSizeOffset, 2));
-  put(std::string(reinterpret_cast<const char*>(header.Bytes.data()) + PDateOffset, 4));
-  put(FromName(header));
-  put(ToName(header));
-  put(Subject(header));
-  return key;
+bool SameFields(const MessageHeader& header, const MessageIdentity& identity) {
+  return TextSize(header) == identity.TextSize && PDate(header) == identity.PDate &&
+         FromName(header) == identity.FromName && ToName(header) == identity.ToName &&
+         Subject(header) == identity.Subject;
 }
 
-int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int64_t from, IoStatus& status) {
+size_t IdentityHash(const MessageIdentity& identity) {
+  const std::hash<std::string> text;
+  size_t hash = static_cast<size_t>(identity.TextDigest);
+  for (const size_t part : {static_cast<size_t>(identity.TextSize), static_cast<size_t>(identity.PDate),
+                            text(identity.FromName), text(identity.ToName), text(identity.Subject)}) {
+    hash = (hash ^ part) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+  }
+  return hash;
+}
+
+uint64_t DigestOfText(const uint8_t* bytes, size_t count) {
+  // FNV-1a, 64 bits, over the bytes and then their count.
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+  for (int i = 0; i < 8; ++i) hash = (hash ^ ((count >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+  return hash;
+}
+
+TextDigest ReadTextDigest(const std::string& textPath, const MessageHeader& header) {
+  std::vector<uint8_t> run(TextSize(header));
+  size_t got = 0;
+  IoStatus status = IoSuccess;
+  const int32_t position = TextPosition(header);
+  if (!textPath.empty() && position > 0 && !run.empty()) {
+    DosFile file;
+    status = OpenFile(file, textPath, 1, OpenFor::Reading);
+    if (status.Result == IoOk) status = ReadBytesAt(file, static_cast<int64_t>(position) - 1, run.data(), run.size(), got);
+    if (IsOpen(file)) CloseFile(file);
+  }
+  const bool whole = status.Result == IoOk && got == run.size() && (position > 0 || run.empty());
+  return {.Status = status, .Digest = DigestOfText(run.data(), got), .Whole = whole};
+}
+
+MessageIdentity IdentityOf(const MessageHeader& header, const std::string& textPath) {
+  MessageIdentity identity = IdentityFields(header);
+  identity.TextDigest = ReadTextDigest(textPath, header).Digest;
+  return identity;
+}
+
+int64_t FindNearestRecord(const DosFile& file, int64_t from, const RecordTest& wanted, IoStatus& status) {
   // Records compared per read: few reads, and a block that stays in cache.
   constexpr int64_t BlockRecords = 256;
   std::vector<uint8_t> block(BlockRecords * HeaderSize);
@@ -241,9 +269,9 @@ int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int
                          static_cast<size_t>(records) * HeaderSize, got);
     return status.Result == IoOk ? static_cast<int64_t>(got / HeaderSize) : -1;
   };
-  const auto matches = [&](int64_t k) {
+  const auto matches = [&](int64_t first, int64_t k) {
     std::copy_n(block.data() + k * static_cast<int64_t>(HeaderSize), HeaderSize, candidate.Bytes.data());
-    return SameMessage(candidate, wanted);
+    return wanted(first + k, candidate);
   };
   // Down to the first record: the board's pack only moves messages towards
   // the start, so the copy nearest below is the one that moved.
@@ -252,7 +280,7 @@ int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int
     const int64_t got = read(first, end - first);
     if (got < 0) return -1;
     for (int64_t k = got - 1; k >= 0; --k) {
-      if (matches(k)) return first + k;
+      if (matches(first, k)) return first + k;
     }
   }
   // Then up from the offered place: the base written again in another order.
@@ -260,7 +288,7 @@ int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int
     const int64_t got = read(first, BlockRecords);
     if (got < 0) return -1;
     for (int64_t k = 0; k < got; ++k) {
-      if (matches(k)) return first + k;
+      if (matches(first, k)) return first + k;
     }
     if (got < BlockRecords) return -1;
   }

@@ -3,6 +3,7 @@
 // fields are read at their offsets, never past the record. Draws nothing.
 #pragma once
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -116,17 +117,52 @@ struct TextLoad {
 TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& header,
                          const MessageBaseRecord& base, uint8_t* buffer);
 
-// The same message: its text's size, date, sender, recipient and subject
-// agree. These are what the board's pack keeps; the text's position (a pack
-// moves it), NumReplies and the status bits are the board's to change.
-bool SameMessage(const MessageHeader& a, const MessageHeader& b);
-// Those same fields as one string: equal keys, the same message.
-std::string MessageKey(const MessageHeader& header);
+// A message as a decision knows it: what the board's pack keeps of it. Its
+// text's size, date, sender, recipient and subject, and a digest of its
+// text's bytes (the pack copies them byte for byte; an edit changes them).
+// Two records with equal identities can't be told apart: a message posted
+// twice.
+struct MessageIdentity {
+  uint16_t TextSize;
+  int32_t PDate;
+  std::string FromName;
+  std::string ToName;
+  std::string Subject;
+  uint64_t TextDigest;
+  bool operator==(const MessageIdentity&) const = default;
+};
 
-// The header of an open header file nearest to record `from` (counted from
-// 0) that holds the same message as `wanted`: from `from` down to the first
-// record, then up from `from`; -1 when none does or a read failed (`status`
-// then tells). The file may be opened with records of any size.
-int64_t FindNearestMessage(const DosFile& file, const MessageHeader& wanted, int64_t from, IoStatus& status);
+// The header's five fields, with no digest yet (0).
+MessageIdentity IdentityFields(const MessageHeader& header);
+// Whether the header holds the identity's five fields: the numbers are
+// compared first, so that most other records cost no string.
+bool SameFields(const MessageHeader& header, const MessageIdentity& identity);
+// For tables of identities.
+size_t IdentityHash(const MessageIdentity& identity);
+struct IdentityHasher {
+  size_t operator()(const MessageIdentity& identity) const { return IdentityHash(identity); }
+};
+
+// The digest of a text run's bytes.
+uint64_t DigestOfText(const uint8_t* bytes, size_t count);
+// The header's text run read from the text file at `textPath` as it stands
+// (the run's bytes only, at most 65535) and its digest. A text file that is
+// missing, or ends before the run, gives the digest of what is there; the
+// outcome tells whether all of the run was there.
+struct TextDigest {
+  IoStatus Status;
+  uint64_t Digest;
+  bool Whole;  // the file held every byte of the run
+};
+TextDigest ReadTextDigest(const std::string& textPath, const MessageHeader& header);
+// The header's identity with the digest of its text read from `textPath`.
+MessageIdentity IdentityOf(const MessageHeader& header, const std::string& textPath);
+
+// The record of an open header file nearest to record `from` (counted from
+// 0) that `wanted` takes: from `from` down to the first record, then up from
+// `from`; -1 when none does or a read failed (`status` then tells). The file
+// may be opened with records of any size.
+using RecordTest = std::function<bool(int64_t index, const MessageHeader& header)>;
+int64_t FindNearestRecord(const DosFile& file, int64_t from, const RecordTest& wanted, IoStatus& status);
 
 }  // namespace quor

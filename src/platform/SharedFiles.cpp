@@ -43,9 +43,21 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
   file.HostPath = std::move(resolved.HostPath);
   // DOS gives "path not found" for a drive it does not know.
   if (resolved.IoResult == IoInvalidDrive) return {IoPathNotFound, 0, resolved.Drive};
-  if (resolved.IoResult != IoOk) return Failure(IoPathNotFound);
-  if (!resolved.Exists) return Failure(IoFileNotFound);
   int64_t handle = -1;
+  if (resolved.IoResult != IoOk || !resolved.Exists) {
+    // The lookup can't tell a file or directory that isn't there from one
+    // in a directory this user may not enter: the system's open tells which.
+    const uint16_t missing = resolved.IoResult != IoOk ? IoPathNotFound : IoFileNotFound;
+    const SysOutcome tried = SysOpen(file.HostPath, access, false, handle);
+    // Made there since the lookup (a copy renamed in): it is opened.
+    if (tried.Kind == SysKind::Done) {
+      file.Handle = handle;
+      return IoSuccess;
+    }
+    return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError
+               ? tried.Status
+               : Failure(missing);
+  }
   const SysOutcome opened = Retried([&] { return SysOpen(file.HostPath, access, resolved.Regular, handle); });
   if (opened.Kind != SysKind::Done) return opened.Status;
   file.Handle = handle;

@@ -40,6 +40,10 @@ struct IoStatus {
 
 constexpr IoStatus IoSuccess{IoOk, 0, 0};
 
+// The system error told for a board file's path that holds something other
+// than a regular file (a named pipe, a device): no system's own number.
+constexpr int NotRegularFileError = -2;
+
 // Which access an open asks for. Reading denies the handle every write;
 // Update reads and writes through one handle, so that a record is read
 // again and rewritten under one lock.

@@ -39,7 +39,10 @@ uint16_t IoFromErrno(int error, Step step) {
       case EACCES:
       case EDEADLK: return IoLockViolation;
       case EBADF: return IoInvalidHandle;
-      default: return IoInvalidFunction;  // ENOLCK: no locks to be had
+      case ENOLCK:
+      case EINVAL:
+      case EOPNOTSUPP: return IoInvalidFunction;  // no locks to be had
+      default: return IoAccessDenied;  // EIO, or interrupted without end: a fault, told in the system's words
     }
   }
   switch (error) {
@@ -52,6 +55,7 @@ uint16_t IoFromErrno(int error, Step step) {
     case EBADF: return IoInvalidHandle;
     case EAGAIN:
     case EDEADLK: return IoLockViolation;  // a mandatory lock in the way
+    case ETXTBSY: return IoSharingViolation;  // the file in use in a way that denies this open
     default: return IoAccessDenied;         // EACCES, EPERM, EISDIR, EROFS, EIO, ...
   }
 }
@@ -97,7 +101,7 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular
   // first unless the lookup has just seen a regular file there.
   struct stat info {};
   if (!seenRegular && stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return {SysKind::Failed, 0, {IoAccessDenied, S_ISDIR(info.st_mode) ? EISDIR : 0, 0}};
+    return {SysKind::Failed, 0, {IoAccessDenied, S_ISDIR(info.st_mode) ? EISDIR : NotRegularFileError, 0}};
   }
   // Deny none is a plain open: nothing created, truncated or appended. Not
   // blocking, should the entry have been replaced since the look; on a
@@ -107,7 +111,7 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular
   if (fd < 0) return FromErrno(Step::Open);
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
+    return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}};
   }
   handle = fd;
   return Done();
@@ -179,6 +183,7 @@ std::string SysErrorWords(int sysError) {
     case EPERM: return "access denied";
     case EROFS: return "read-only file system";
     case EISDIR: return "is a directory";
+    case NotRegularFileError: return "not a regular file";
     default: return strerror(sysError);
   }
 }

@@ -1,7 +1,11 @@
 // The scan of every base listed in MBASES.DAT: in each base, find the next
-// waiting message, offer it, and hand the decision to the write-back.
+// waiting message, offer it, and hand the decision to the write-back. The
+// header file is open only while the scan reads it: never while the
+// operator decides, so that the board's pack may delete, rename or replace
+// it meanwhile.
 #include "review/BaseScan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -29,6 +33,32 @@ namespace {
 constexpr uint8_t SearchingAttr = 139;
 // The bits the review menu may toggle; every other bit is the board's.
 constexpr uint8_t OperatorBits = StatusDel | StatusUnv;
+// A base that changes all the time (a node posting without end) is walked
+// again this often after its last offer, then left.
+constexpr int WalksAgainMost = 3;
+
+using IdentityCount = std::unordered_map<MessageIdentity, uint32_t, IdentityHasher>;
+
+// The scan as it goes: stopped (nothing more is offered, the current base
+// is read to its end and no other is), why, and the first failure.
+struct ScanRun {
+  bool Stopped = false;
+  ScanOutcome Outcome{.End = ScanEnd::ListEnd, .Failure = ScanFailureRecord{}, .Key = 0};
+};
+
+void Stop(ScanRun& run, ScanEnd end) {
+  if (run.Stopped) return;
+  run.Stopped = true;
+  run.Outcome.End = end;
+}
+
+// A failed file step stops the scan; the first is the one told.
+void Fail(ScanRun& run, const IoStatus& status, std::string_view path, FileStep step = FileStep::Read) {
+  if (status.Result == IoOk) return;
+  if (run.Outcome.Failure.IoResult == 0) run.Outcome.Failure = FailureOf(status, path, step);
+  run.Stopped = true;
+  run.Outcome.End = ScanEnd::Failed;
+}
 
 uint32_t RecordOffset(int64_t index) {
   return static_cast<uint32_t>(index * static_cast<int64_t>(HeaderSize));
@@ -40,21 +70,35 @@ void DrawProgressLine() {
   WriteAt(3, 6, SearchingAttr, "SEARCHING");
 }
 
+// Two looks at a file show the same file, as it was.
+bool SameLook(const FileIdentity& a, const FileIdentity& b) {
+  return SameFile(a, b) && a.Size == b.Size && a.ModifiedNs == b.ModifiedNs;
+}
+
 // One base as the scan walks it.
 struct BaseWalk {
-  std::string Path;
-  DosFile HeaderFile;
-  // Messages offered, or passed over while another program held them, that
-  // still wait on disk, counted by identity: once the base has been walked
-  // again from its first record, that many waiting copies of each are
-  // passed over, so that none is offered again and a message posted twice
-  // still has its other copy offered.
-  std::unordered_map<std::string, uint32_t> StillWaiting;
-  // What the walk again in progress has yet to pass over.
-  std::unordered_map<std::string, uint32_t> PassOver;
-  bool WalkedAgain = false;
+  ScanRun* Run = nullptr;
+  BaseFiles Files;
+  DosFile HeaderFile;  // open only while the scan reads
+  // The header file as the scan last read it, Quor's own writes taken in:
+  // any other change since is the board's.
+  FileIdentity Seen;
+  bool Changed = false;  // the board changed it since: walk it again before leaving
+  // Handled messages (offered, or passed over while another program held
+  // them) that still wait and had no twin in the file when handled: the
+  // walk again passes over one waiting copy of each. A message with a twin
+  // can't be told from it, so every copy is offered again.
+  IdentityCount PassOver;
+  IdentityCount PassOverLeft;  // what the walk again in progress has yet to pass over
+  // The waiting records of the file, by their five fields, counted once per
+  // change of the file: which messages have twins.
+  IdentityCount Census;
+  bool CensusTaken = false;
+  int WalksAgain = 0;  // since the last offer
   bool ProgressShown = false;
   bool SaveChecked = false;
+  bool Offered = false;  // a message of it was offered: another file at the path may hold it
+  bool WholeFileLocked = false;  // a record's wait ran out against a lock over the whole file
 };
 
 enum class Found : uint8_t { Offer, End, Broken };
@@ -62,21 +106,88 @@ enum class Found : uint8_t { Offer, End, Broken };
 struct NextOffer {
   Found Kind;
   int64_t Index;
+  int64_t Count;  // headers in the file at the offer's look
 };
+
+// The scan's handle on the header file, opened for a step and closed after.
+bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true) {
+  WaitTurn end = WaitTurn::Again;
+  const uint64_t waitBefore = Review.WaitStartMs;
+  const IoStatus opened = OpenHeaderFile(walk.HeaderFile, walk.Files, HeaderSize, OpenFor::Reading, index,
+                                         wasThere, WaitForOtherProgram, end);
+  // Row 8 back as it stands, where a wait told something there.
+  if (Review.WaitStartMs != waitBefore) ShowStandingNote();
+  if (end == WaitTurn::Stopped) Stop(*walk.Run, ScanEnd::Esc);
+  if (end != WaitTurn::Again) return false;
+  // A base whose header file was never made has no messages.
+  if (opened.Result == IoFileNotFound) return false;
+  Fail(*walk.Run, opened, walk.Files.Header);
+  return opened.Result == IoOk;
+}
+
+// The look at the handle about to close: a change made while the scan read
+// is a change the walk may have missed.
+void CloseAfterReading(BaseWalk& walk) {
+  if (!IsOpen(walk.HeaderFile)) return;
+  const FileIdentity now = IdentityOf(walk.HeaderFile);
+  const bool changed = !SameLook(now, walk.Seen);
+  // Another file renamed in is a copy of what was read: only where a
+  // message was offered may its place in it differ.
+  if (changed || (walk.Offered && !SameFile(now, IdentityAtPath(walk.HeaderFile.HostPath)))) walk.Changed = true;
+  walk.Seen = now;
+  CloseFile(walk.HeaderFile);
+}
+
+// Every waiting record of the file, by its five fields.
+void TakeCensus(BaseWalk& walk, const DosFile& file) {
+  walk.Census.clear();
+  walk.CensusTaken = true;
+  HeaderBlocks blocks{};
+  StartHeaderBlocks(blocks, 0);
+  for (;;) {
+    const HeaderStep step = NextHeaders(blocks, file, true);
+    if (step.End || step.Status.Result != IoOk) break;
+    if (!step.Offer) continue;
+    MessageHeader header{};
+    const size_t at = static_cast<size_t>(step.Index - blocks.First) * HeaderSize;
+    std::copy_n(blocks.Buffer.data() + at, HeaderSize, header.Bytes.data());
+    ++walk.Census[IdentityFields(header)];
+  }
+}
+
+// A message handled now: passed over by a later walk again while it still
+// waits, unless a twin stands in the file.
+void RememberHandled(BaseWalk& walk, const MessageIdentity& identity) {
+  MessageIdentity fields = identity;
+  fields.TextDigest = 0;
+  const auto copies = walk.Census.find(fields);
+  if (copies != walk.Census.end() && copies->second > 1) return;
+  ++walk.PassOver[identity];
+}
 
 // Another process may be rewriting the record: wait for its lock to go. The
 // caller reads the record again, as after any wait.
 enum class Settled : uint8_t { Ready, SkippedLocked, Stopped, Broken };
 
-Settled AwaitRecordSettled(const DosFile& headerFile, int64_t index) {
-  if (!RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize)) return Settled::Ready;
+Settled AwaitRecordSettled(BaseWalk& walk, const DosFile& file, int64_t index) {
+  if (!RegionLockedByOther(file, RecordOffset(index), HeaderSize)) return Settled::Ready;
+  // The whole file held once already: its other records are not waited for.
+  if (walk.WholeFileLocked) return Settled::SkippedLocked;
   Settled outcome = Settled::Ready;
-  for (bool first = true; outcome == Settled::Ready && RegionLockedByOther(headerFile, RecordOffset(index), HeaderSize);
+  for (bool first = true; outcome == Settled::Ready && RegionLockedByOther(file, RecordOffset(index), HeaderSize);
        first = false) {
     const WaitTurn turn = WaitForOtherProgram(WaitCause::RecordLocked, index, first);
     if (turn == WaitTurn::Broken) return Settled::Broken;
-    // Esc set StopFlag; else the wait's time is up.
-    if (turn == WaitTurn::Over) outcome = Review.StopFlag ? Settled::Stopped : Settled::SkippedLocked;
+    if (turn == WaitTurn::Stopped) {
+      Stop(*walk.Run, ScanEnd::Esc);
+      outcome = Settled::Stopped;
+    }
+    if (turn == WaitTurn::Over) {
+      outcome = Settled::SkippedLocked;
+      // A lock that reaches past the file's end holds every record of it.
+      walk.WholeFileLocked =
+          RegionLockedByOther(file, static_cast<uint32_t>(std::min<int64_t>(FileSizeBytes(file), UINT32_MAX - 1)), 1);
+    }
   }
   ShowStandingNote();
   return outcome;
@@ -84,221 +195,387 @@ Settled AwaitRecordSettled(const DosFile& headerFile, int64_t index) {
 
 // A record passed over while another program held it counts as handled: it
 // was waited for once.
-void NoteSkipped(BaseWalk& walk, int64_t index) {
+void NoteSkipped(BaseWalk& walk, const DosFile& file, int64_t index) {
   ++Review.Tally.SkippedLocked;
   MessageHeader skipped{};
-  if (ReadHeaderAt(walk.HeaderFile, index, skipped).Result == IoOk) ++walk.StillWaiting[MessageKey(skipped)];
+  if (ReadHeaderAt(file, index, skipped).Result == IoOk) {
+    if (!walk.CensusTaken) TakeCensus(walk, file);
+    RememberHandled(walk, IdentityOf(skipped, walk.Files.Text));
+  }
 }
 
-// A waiting record the walk again passes over: a copy of a message handled
-// already.
+// A read that another program's lock or open holds up: waited for as a
+// locked record is. Ready: the record can be read now.
+Settled AwaitReadable(BaseWalk& walk, int64_t index) {
+  if (walk.WholeFileLocked) return Settled::SkippedLocked;  // held whole once already
+  MessageHeader header{};
+  for (bool first = true;; first = false) {
+    const WaitTurn turn = WaitForOtherProgram(WaitCause::RecordLocked, index, first);
+    if (turn == WaitTurn::Broken) return Settled::Broken;
+    if (turn == WaitTurn::Stopped) {
+      Stop(*walk.Run, ScanEnd::Esc);
+      ShowStandingNote();
+      return Settled::Stopped;
+    }
+    const IoStatus read = ReadHeaderAt(walk.HeaderFile, index, header);
+    if (!HeldByAnotherProgram(read)) break;
+    if (turn == WaitTurn::Over) {
+      ShowStandingNote();
+      return Settled::SkippedLocked;
+    }
+  }
+  ShowStandingNote();
+  return Settled::Ready;
+}
+
+// A waiting record the walk again passes over: a message handled already,
+// which had no twin.
 bool HandledAlready(BaseWalk& walk, const MessageHeader& header) {
-  if (!walk.WalkedAgain) return false;
-  const auto copies = walk.PassOver.find(MessageKey(header));
-  if (copies == walk.PassOver.end() || copies->second == 0) return false;
+  if (walk.PassOverLeft.empty()) return false;
+  const auto copies = walk.PassOverLeft.find(IdentityOf(header, walk.Files.Text));
+  if (copies == walk.PassOverLeft.end() || copies->second == 0) return false;
   --copies->second;
   return true;
 }
 
+// The offer's check on a handle opened for update, so that it meets every
+// kind of lock the system has (a read-only one where this user may not
+// write, which the row-8 note then tells).
+bool OpenForTheCheck(BaseWalk& walk, DosFile& check) {
+  IoStatus status = OpenFile(check, walk.Files.Header, HeaderSize, OpenFor::Update);
+  const std::string refusal = RefusalWords(status);
+  if (!walk.SaveChecked) {
+    walk.SaveChecked = true;
+    // Told before any key, so that no decision is made in vain: a board
+    // whose files this user may read but not write.
+    if (!refusal.empty()) {
+      Review.SaveNote = PathNote(refusal, check.HostPath.empty() ? walk.Files.Header : check.HostPath);
+    }
+    ShowStandingNote();
+  }
+  if (status.Result != IoOk) status = OpenFile(check, walk.Files.Header, HeaderSize, OpenFor::Reading);
+  return status.Result == IoOk;
+}
+
 // Walks the header file to the next record that waits, is no other
-// program's now, and has not been offered in this run, and reads it into
-// CurrentHeader as it is on disk.
+// program's now, and has not been handled in this run, and reads it into
+// CurrentHeader as it is on disk. The handle stays open until the caller
+// has taken the offer's look.
 NextOffer FindNextOffer(BaseWalk& walk) {
   HeaderBlocks& blocks = Review.ReadAhead;
   while (IsOpen(walk.HeaderFile)) {
-    if (TakeTypedKeys().Broken) return {Found::Broken, 0};
-    const HeaderStep step = NextHeaders(blocks, walk.HeaderFile, !Review.StopFlag);
-    if (step.End) break;
+    const TypedKeys typed = TakeTypedKeys();
+    if (typed.Broken) return {Found::Broken, 0, 0};
+    if (typed.Esc) Stop(*walk.Run, ScanEnd::Esc);
+    const HeaderStep step = NextHeaders(blocks, walk.HeaderFile, !walk.Run->Stopped);
+    if (step.End) {
+      // The base is left only once it was read as it stands: a change made
+      // anywhere since the walk began has it walked again, passing over
+      // what was handled, but not for ever.
+      CloseAfterReading(walk);
+      if (!walk.Changed || walk.Run->Stopped || walk.WalksAgain >= WalksAgainMost) break;
+      ++walk.WalksAgain;
+      walk.Changed = false;
+      walk.CensusTaken = false;
+      walk.PassOverLeft = walk.PassOver;
+      StartHeaderBlocks(blocks, 0);
+      if (!OpenForReading(walk, 0)) break;
+      walk.Seen = IdentityOf(walk.HeaderFile);
+      continue;
+    }
     // Drawn again only where an offer may have drawn over it.
     if (!walk.ProgressShown) DrawProgressLine();
     walk.ProgressShown = true;
     ConsolePresentSoon(ScreenView());
+    if (HeldByAnotherProgram(step.Status)) {
+      const Settled settled = AwaitReadable(walk, step.Index);
+      if (settled == Settled::Broken || BreakTaken()) return {Found::Broken, 0, 0};
+      if (settled == Settled::SkippedLocked) ++Review.Tally.SkippedLocked;
+      // Readable now: read again from there, a record at a time.
+      StartHeaderBlocks(blocks, settled == Settled::Ready ? step.Index : step.Index + 1, true);
+      continue;
+    }
     if (step.Status.Result != IoOk) {
-      CheckIo(step.Status, walk.Path);
+      Fail(*walk.Run, step.Status, walk.Files.Header);
       break;
     }
     if (!step.Offer) continue;
+    if (walk.Files.Text.empty()) walk.Files.Text = FilesOfBase(Review.HostConfig, Review.CurrentBase).Text;
     const int64_t index = step.Index;
     // A record whose bytes lie past what a lock can name is never offered:
     // it could not be written under its own lock.
     if (!HeaderLockable(index)) continue;
-    const Settled settled = AwaitRecordSettled(walk.HeaderFile, index);
-    if (settled == Settled::Broken || BreakTaken()) return {Found::Broken, 0};
-    if (settled == Settled::SkippedLocked) NoteSkipped(walk, index);
-    if (settled != Settled::Ready) continue;
+    // A message handled already (and no twin's) is passed over as the walk
+    // read it, before any wait for another program's lock on it.
+    MessageHeader asRead{};
+    std::copy_n(blocks.Buffer.data() + static_cast<size_t>(index - blocks.First) * HeaderSize, HeaderSize,
+                asRead.Bytes.data());
+    if (HandledAlready(walk, asRead)) continue;
+    // While the board packs the base, what is read of it may be gone in a
+    // moment: once the pack is over, the base is read again from its start.
+    const PackWait packed = AwaitPackEnd(walk.Files, index, WaitForOtherProgram);
+    ShowStandingNote();
+    if (packed == PackWait::Broken || BreakTaken()) return {Found::Broken, 0, 0};
+    if (packed == PackWait::Stopped) Stop(*walk.Run, ScanEnd::Esc);
+    if (packed == PackWait::Ended) {
+      CloseFile(walk.HeaderFile);
+      walk.Changed = true;
+      walk.CensusTaken = false;
+      walk.PassOverLeft = walk.PassOver;
+      StartHeaderBlocks(blocks, 0);
+      if (!OpenForReading(walk, 0)) break;
+      walk.Seen = IdentityOf(walk.HeaderFile);
+      continue;
+    }
+    DosFile check;
+    if (!OpenForTheCheck(walk, check)) continue;
+    const Settled settled = AwaitRecordSettled(walk, check, index);
+    if (settled == Settled::Broken || BreakTaken()) {
+      CloseFile(check);
+      return {Found::Broken, 0, 0};
+    }
+    if (settled == Settled::SkippedLocked) NoteSkipped(walk, check, index);
+    if (settled != Settled::Ready) {
+      CloseFile(check);
+      continue;
+    }
     // The block may be old by now: offered only if the record as it is on
     // disk still waits.
-    const IoStatus reread = ReadHeaderAt(walk.HeaderFile, index, Review.CurrentHeader);
+    const IoStatus reread = ReadHeaderAt(check, index, Review.CurrentHeader);
+    const int64_t count = FileSizeRecords(check);
+    if (!walk.CensusTaken && reread.Result == IoOk) TakeCensus(walk, check);
+    CloseFile(check);
     if (reread.Result == IoShortRead) continue;
     if (reread.Result != IoOk) {
-      CheckIo(reread, walk.Path);
+      Fail(*walk.Run, reread, walk.Files.Header);
       break;
     }
     if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
-    if (HandledAlready(walk, Review.CurrentHeader)) continue;
     // Keys typed before the header was on screen were meant for another.
-    if (TakeTypedKeys().Broken) return {Found::Broken, 0};
-    if (Review.StopFlag) continue;
-    return {Found::Offer, index};
+    const TypedKeys before = TakeTypedKeys();
+    if (before.Broken) return {Found::Broken, 0, 0};
+    if (before.Esc) Stop(*walk.Run, ScanEnd::Esc);
+    if (walk.Run->Stopped) continue;
+    return {Found::Offer, index, count};
   }
-  return {Found::End, 0};
+  CloseAfterReading(walk);
+  return {Found::End, 0, 0};
 }
 
-bool Written(const WriteBackResult& outcome) {
-  return outcome.Outcome == Landed::Here || outcome.Outcome == Landed::Moved || outcome.Written;
+std::string ShownBaseName() {
+  return WithoutColourCodes(BaseName(Review.CurrentBase));
 }
 
-// What the operator is told and counted for a decision written back.
-void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const std::string& path, int64_t index) {
+std::string MessageOfBase(int64_t index) {
+  return "Message " + std::to_string(index + 1) + " of " + ShownBaseName() + ": ";
+}
+
+// What the operator is told for a decision written back, and kept for the
+// check at the run's end.
+void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const BaseWalk& walk, int64_t index) {
   const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
   switch (outcome.Outcome) {
     case Landed::Failed:
-      CheckIo(outcome.Io, path, outcome.Unconfirmed ? FileStep::Unconfirmed : FileStep::Update);
+      Fail(*walk.Run, outcome.Io, walk.Files.Header, outcome.Unconfirmed ? FileStep::Unconfirmed : FileStep::Update);
       break;
     case Landed::Gone:
       Review.DecisionNote = changed + "nothing written";
+      Review.DecisionLines.push_back(MessageOfBase(index) + "changed on the board; nothing written");
       ShowStandingNote();
       break;
     case Landed::Moved:
       Review.DecisionNote = changed + "decision applied to message " + std::to_string(outcome.Index + 1);
+      Review.DecisionLines.push_back(MessageOfBase(index) + "changed on the board; decision applied to message " +
+                                     std::to_string(outcome.Index + 1));
       ShowStandingNote();
       break;
     case Landed::Here:
+    case Landed::Stopped:
     case Landed::Broken: break;
   }
-  if (!Written(outcome)) return;
-  // Counted from what the operator decided, not from a bit another node
-  // changed meanwhile.
-  if ((decision.Toggled & StatusUnv) != 0 && (outcome.Status & StatusUnv) == 0) ++Review.Tally.Validated;
-  if ((decision.Toggled & StatusDel) != 0 && (outcome.Status & StatusDel) != 0) ++Review.Tally.Deleted;
+  if (outcome.MayBeLost) {
+    Review.DecisionLines.push_back(MessageOfBase(index) +
+                                   "its base is being rewritten by another program; written, may be lost");
+  }
+  if (!outcome.Written) return;
+  Review.Decisions.push_back({.BaseName = ShownBaseName(),
+                              .Files = walk.Files,
+                              .Shown = index + 1,
+                              .Index = outcome.Index,
+                              .What = decision,
+                              .Counted = !outcome.MayBeLost});
 }
 
-// The scan's handle made the file now at the path again, should the board
-// have renamed another over it. True when it did; the walk must then start
-// over, as the records may stand anywhere.
-bool Reopened(BaseWalk& walk, int64_t index) {
-  if (SameFile(IdentityOf(walk.HeaderFile), IdentityAtPath(walk.HeaderFile.HostPath))) return false;
-  CloseFile(walk.HeaderFile);
-  bool broken = false;
-  const IoStatus opened =
-      OpenHeaderFile(walk.HeaderFile, walk.Path, HeaderSize, OpenFor::Reading, index, WaitForOtherProgram, broken);
-  ShowStandingNote();
-  if (!broken) CheckIo(opened, walk.Path);
-  return true;
-}
-
-// Nothing was written, so nothing was looked at under a lock: is the offered
-// record still the message offered?
-bool StillThere(const DosFile& headerFile, int64_t index, const MessageHeader& offered) {
-  MessageHeader now{};
-  return ReadHeaderAt(headerFile, index, now).Result == IoOk && SameMessage(now, offered);
+// The panel a break leaves on the screen shows the message as it stands on
+// disk, not a decision that was never written.
+void PanelAsOnDisk() {
+  ShowHeaderFields(Review.UiPalette, Review.PanelOnDisk, Review.CurrentBase, Review.PanelNumber, Review.PanelCount);
 }
 
 // Offers the header at `index`, writes the decision, and sets the walk to
-// go on after it, or from the first record when the base's records moved.
-// False when the scan of this base must end at once (a break).
-bool OfferIt(BaseWalk& walk, int64_t index) {
+// go on after it, or from the first record when the base changed
+// meanwhile. False when the scan of this base must end at once (a break).
+bool OfferIt(BaseWalk& walk, const NextOffer& next) {
+  const int64_t index = next.Index;
+  // No handle is held while the operator reads: the board may replace the
+  // file meanwhile.
+  CloseAfterReading(walk);
   const uint8_t flagsAsRead = StatusFlags(Review.CurrentHeader);
-  const MessageHeader offered = Review.CurrentHeader;
-  ++Review.Tally.Offered;
-  // Told before any key, so that no decision is made in vain: a board whose
-  // files this user may read but not write.
-  if (!walk.SaveChecked) {
-    walk.SaveChecked = true;
-    std::string hostPath;
-    const std::string refusal = SaveRefusal(walk.Path, hostPath);
-    if (!refusal.empty()) Review.SaveNote = PathNote(refusal, hostPath);
-    ShowStandingNote();
+  // The text as the sysop may see it: its digest, taken from the text file
+  // as it stands now, names the message from here on.
+  MessageIdentity identity = IdentityFields(Review.CurrentHeader);
+  TextDigest text = ReadTextDigest(walk.Files.Text, Review.CurrentHeader);
+  // Missing or shorter for a moment (a copy being renamed in): looked at again.
+  if (!text.Whole && WaitForOtherProgram(WaitCause::Settle, index, true) == WaitTurn::Again) {
+    text = ReadTextDigest(walk.Files.Text, Review.CurrentHeader);
   }
-  ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase, static_cast<int32_t>(index + 1),
-                   static_cast<int32_t>(FileSizeRecords(walk.HeaderFile)));
-  ReviewMenu(Review.CurrentHeader, Review.CurrentBase,
-             OfferPlace{index, &walk.HeaderFile, walk.Path, WaitForOtherProgram});
-  if (BreakTaken()) return false;
+  identity.TextDigest = text.Digest;
+  ++Review.Tally.Offered;
+  walk.Offered = true;
+  walk.WalksAgain = 0;
+  Review.PanelOnDisk = Review.CurrentHeader;
+  Review.PanelNumber = static_cast<int32_t>(index + 1);
+  Review.PanelCount = static_cast<int32_t>(next.Count);
+  Toolkit.BeforeBreakMark = PanelAsOnDisk;
+  ShowHeaderFields(Review.UiPalette, Review.CurrentHeader, Review.CurrentBase, Review.PanelNumber,
+                   Review.PanelCount);
+  const MenuOutcome menu = ReviewMenu(Review.CurrentHeader, Review.CurrentBase,
+                                      OfferPlace{.Index = index,
+                                                 .HeaderCount = next.Count,
+                                                 .Files = walk.Files,
+                                                 .Identity = identity,
+                                                 .OfferedFlags = flagsAsRead,
+                                                 .Wait = WaitForOtherProgram});
+  if (menu.End == MenuEnd::Broken) return false;
+  walk.Run->Outcome.Key = menu.Key;
+  // A text that could not be read stops the review once the menu is left.
+  if (menu.Failure.IoResult != 0 && walk.Run->Outcome.Failure.IoResult == 0) {
+    walk.Run->Outcome.Failure = menu.Failure;
+    Stop(*walk.Run, ScanEnd::Failed);
+  }
+  if (menu.End == MenuEnd::Quit) Stop(*walk.Run, ScanEnd::Quit);
   // The note on the last decision has served its turn.
   if (!Review.DecisionNote.empty()) {
     Review.DecisionNote.clear();
     ShowStandingNote();
   }
   const uint8_t flagsLeft = StatusFlags(Review.CurrentHeader);
-  const Decision decision{offered, static_cast<uint8_t>((flagsAsRead ^ flagsLeft) & OperatorBits), flagsLeft};
+  const Decision decision{.Identity = identity,
+                          .OfferedFlags = flagsAsRead,
+                          .Toggled = static_cast<uint8_t>((flagsAsRead ^ flagsLeft) & OperatorBits),
+                          .FlagsLeft = flagsLeft};
 
   bool relaid = false;
-  bool waitsStill = true;
   // Nothing toggled, nothing to write: no open, no lock.
   if (decision.Toggled != 0) {
-    const WriteBackResult outcome = WriteBack(walk.Path, index, decision, WaitForOtherProgram);
+    const WriteBackResult outcome = WriteBack(walk.Files, index, decision, WaitForOtherProgram);
     if (outcome.Outcome == Landed::Broken || BreakTaken()) return false;
-    TakeOutcome(outcome, decision, walk.Path, index);
+    TakeOutcome(outcome, decision, walk, index);
+    if (outcome.Written) SetStatusFlags(Review.PanelOnDisk, outcome.Status);
     relaid = outcome.Relaid;
-    waitsStill = outcome.Outcome != Landed::Gone && !(Written(outcome) && (outcome.Status & StatusUnv) == 0);
+    // What Quor itself changed is no change of the board's: the look
+    // before its write must be the one the scan took.
+    if (outcome.Written && outcome.LookBefore.Exists && outcome.LookAfter.Exists) {
+      if (!SameLook(outcome.LookBefore, walk.Seen)) walk.Changed = true;
+      walk.Seen = outcome.LookAfter;
+    }
   }
-  if (waitsStill) ++walk.StillWaiting[MessageKey(offered)];
+  // Handled, whatever became of the decision: one the board undoes is
+  // applied again at the run's end, not asked for twice.
+  RememberHandled(walk, identity);
   walk.ProgressShown = false;
   // After a stop the rest is read only to its end: nothing more is offered.
-  if (Review.StopFlag) {
-    StartHeaderBlocks(Review.ReadAhead, index + 1);
+  if (walk.Run->Stopped) {
+    if (OpenForReading(walk, index)) StartHeaderBlocks(Review.ReadAhead, index + 1);
     return true;
   }
-  relaid = Reopened(walk, index) || relaid;
-  if (BreakTaken()) return false;
-  if (!relaid && decision.Toggled == 0) relaid = !StillThere(walk.HeaderFile, index, offered);
-  // Every waiting message is offered once: where the board moved or removed
-  // records meanwhile, the base is walked again from its first record,
-  // passing over what was offered already. Nothing read before the menu is
-  // used after it.
-  walk.WalkedAgain = walk.WalkedAgain || relaid;
-  if (relaid) walk.PassOver = walk.StillWaiting;
+  if (!OpenForReading(walk, index)) return !BreakTaken();
+  // The scan finds its place again: where the file is as it was read (but
+  // for Quor's own write), it reads on after the offer; else the base is
+  // walked again from its first record, passing over what was handled.
+  const FileIdentity now = IdentityOf(walk.HeaderFile);
+  relaid = relaid || walk.Changed || !SameLook(now, walk.Seen);
+  walk.Seen = now;
+  walk.Changed = false;
+  if (relaid) {
+    walk.CensusTaken = false;
+    walk.PassOverLeft = walk.PassOver;
+  }
   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1);
   return true;
 }
 
-}  // namespace
-
-void ScanAllBases() {
-  Review.StopFlag = false;
-  const std::string path = BaseListPath(Review.HostConfig);
-  BaseListWalk list;
-  CheckIo(StartBaseList(list, Review.HostConfig), path);
-  while (!Review.StopFlag) {
-    bool found = false;
-    CheckIo(NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
-    if (Review.StopFlag) break;
-    if (!found) {
-      Review.StopFlag = true;
-      Review.Tally.AllScanned = true;
-      break;
-    }
-    ScanBase();
-    if (BreakTaken()) break;
-  }
-  if (IsOpen(list.File)) CloseFile(list.File);
-}
-
-void ScanBase() {
+// One base of the list: its waiting messages offered, one after another.
+void ScanBase(ScanRun& run) {
   ForgetKeptPaths();
   if (!Review.SaveNote.empty()) {
     Review.SaveNote.clear();
     ShowStandingNote();
   }
   BaseWalk walk;
+  walk.Run = &run;
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
-  walk.Path = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
-  if (!walk.Path.empty()) {
-    const IoStatus opened = OpenFile(walk.HeaderFile, walk.Path, HeaderSize, OpenFor::Reading);
-    if (opened.Result != IoFileNotFound) CheckIo(opened, walk.Path);
-  }
+  // The text file's path is built once a message of the base is met.
+  walk.Files.Header = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
+  const bool opened = !walk.Files.Header.empty() && OpenForReading(walk, 0, false);
+  if (BreakTaken()) return;
+  if (opened) walk.Seen = IdentityOf(walk.HeaderFile);
   PutHeaderFrame(Review.UiPalette, Review.HeaderFrame);
 
-  if (!Review.StopFlag) {
+  if (!run.Stopped && opened) {
     StartHeaderBlocks(Review.ReadAhead, 0);
     for (;;) {
       const NextOffer next = FindNextOffer(walk);
-      if (next.Kind != Found::Offer || !OfferIt(walk, next.Index)) break;
+      if (next.Kind != Found::Offer || !OfferIt(walk, next)) break;
     }
   }
   if (IsOpen(walk.HeaderFile)) CloseFile(walk.HeaderFile);
+}
+
+}  // namespace
+
+ScanOutcome ScanAllBases() {
+  ScanRun run;
+  const std::string path = BaseListPath(Review.HostConfig);
+  BaseListWalk list;
+  IoStatus opened = StartBaseList(list, Review.HostConfig);
+  // A new list being renamed in: looked for again after a moment.
+  if (opened.Result == IoFileNotFound && WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Again) {
+    opened = StartBaseList(list, Review.HostConfig);
+  }
+  Fail(run, opened, path);
+  bool settled = false;
+  int64_t mostSeen = list.Seen.Size;
+  while (!run.Stopped && !BreakTaken()) {
+    bool found = false;
+    Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
+    if (run.Stopped) break;
+    mostSeen = std::max(mostSeen, list.Seen.Size);
+    const auto cutShort = [&] {
+      const int64_t now = IdentityAtPath(list.File.HostPath).Size;
+      return now == 0 || now < mostSeen || now >= (list.Next + 1) * static_cast<int64_t>(list.File.RecordSize);
+    };
+    if (!found && !settled && cutShort()) {
+      // A list empty, cut short for a moment (a new one being written), or
+      // holding more than its read brought: looked at once more before its
+      // end is believed.
+      settled = true;
+      if (WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Broken) break;
+      Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
+      if (run.Stopped) break;
+    }
+    if (!found) {
+      Stop(run, ScanEnd::ListEnd);
+      Review.Tally.AllScanned = true;
+      break;
+    }
+    settled = false;
+    ScanBase(run);
+  }
+  if (IsOpen(list.File)) CloseFile(list.File);
+  if (BreakTaken()) run.Outcome.End = ScanEnd::Broken;
+  return run.Outcome;
 }
 
 }  // namespace quor

@@ -20,7 +20,7 @@ constexpr uint8_t BlankAttr = 7;
 
 std::string WaitText(WaitCause cause, int64_t index) {
   const std::string message = "Message " + std::to_string(index + 1);
-  if (cause == WaitCause::FileMissing) return message + "'s base is being rewritten by another program: waiting";
+  if (cause == WaitCause::BaseRewritten) return message + "'s base is being rewritten by another program: waiting";
   return message + " is locked by another program: waiting";
 }
 
@@ -62,15 +62,18 @@ TypedKeys TakeTypedKeys() {
       typed.Broken = true;
       break;
     }
-    if (Toolkit.LastKey == EscKey) {
-      typed.Esc = true;
-      Review.StopFlag = true;
-    }
+    if (Toolkit.LastKey == EscKey) typed.Esc = true;
   }
   return typed;
 }
 
 WaitTurn WaitForOtherProgram(WaitCause cause, int64_t index, bool first) {
+  if (cause == WaitCause::Settle) {
+    // No note: a look again after a moment, not a wait for anyone.
+    ConsolePresent(ScreenView());
+    std::this_thread::sleep_for(std::chrono::milliseconds(Review.SettleMs));
+    return TakeTypedKeys().Broken ? WaitTurn::Broken : WaitTurn::Again;
+  }
   if (first) {
     Review.WaitStartMs = ConsoleClockMs();
     ShowNote(WaitingAttr, WaitText(cause, index));
@@ -81,7 +84,7 @@ WaitTurn WaitForOtherProgram(WaitCause cause, int64_t index, bool first) {
   // among them ends the wait now, not after the rest of it.
   const TypedKeys typed = TakeTypedKeys();
   if (typed.Broken) return WaitTurn::Broken;
-  return typed.Esc ? WaitTurn::Over : WaitTurn::Again;
+  return typed.Esc ? WaitTurn::Stopped : WaitTurn::Again;
 }
 
 }  // namespace quor

@@ -23,16 +23,18 @@ std::string PathNote(const std::string& lead, const std::string& hostPath);
 // else the one on the last decision, else blank.
 void ShowStandingNote();
 
-// Keys typed outside the menu do nothing but Esc, which stops the scan.
+// Keys typed outside the menu do nothing but Esc, which gives up what
+// waits (the scan, a wait for another program).
 struct TypedKeys {
   bool Broken;  // a break came: the run ends
-  bool Esc;     // Esc was among them; StopFlag is set
+  bool Esc;     // Esc was among them
 };
 TypedKeys TakeTypedKeys();
 
 // The one wait for another program, for the scan's offer and the
-// write-back alike: told on row 8, bounded by LockWaitMs, ended by Esc
-// (Over) or a break (Broken).
+// write-back alike: told on row 8, bounded by LockWaitMs (Over), given up
+// by Esc (Stopped) or ended by a break (Broken). A settle is one pause of
+// SettleMs, with no note.
 WaitTurn WaitForOtherProgram(WaitCause cause, int64_t index, bool first);
 
 }  // namespace quor

@@ -2,7 +2,10 @@
 // access as the review's scan, counting the headers it would offer.
 #include "review/PendingCount.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,21 @@ namespace quor {
 namespace {
 
 constexpr int NoneWaitingExitCode = 1;
+
+// The wait for another program without a screen: bounded as the review's,
+// told by nothing.
+WaitTurn QuietWait(WaitCause cause, int64_t, bool first) {
+  const auto now = [] {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  };
+  if (first) Review.WaitStartMs = now();
+  if (cause != WaitCause::Settle && now() - Review.WaitStartMs >= Review.LockWaitMs) return WaitTurn::Over;
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(cause == WaitCause::Settle ? Review.SettleMs : std::max<uint32_t>(Review.LockRetryMs, 1)));
+  return WaitTurn::Again;
+}
 
 // The step that failed, and the path as the program built it.
 struct CountFailure {
@@ -50,7 +68,11 @@ CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting, std::st
   if (path.empty()) return {};
 
   DosFile file;
-  const IoStatus opened = OpenFile(file, path, HeaderSize, OpenFor::Reading);
+  // The header file renamed away with the pack's copies beside it: the base
+  // is being packed, not empty; it is counted once the pack is over.
+  WaitTurn end = WaitTurn::Again;
+  const IoStatus opened =
+      OpenHeaderFile(file, FilesOfBase(Review.HostConfig, base), HeaderSize, OpenFor::Reading, 0, false, QuietWait, end);
   if (opened.Result == IoFileNotFound) return {};
   if (opened.Result != IoOk) return {opened, path};
   // Walked as the scan walks it: what the review would offer is counted.

@@ -35,7 +35,7 @@ constexpr Choice Choices[] = {
 
 void RedrawFields(const MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
   ShowHeaderFields(Review.UiPalette, header, base, static_cast<int32_t>(place.Index + 1),
-                   static_cast<int32_t>(FileSizeRecords(*place.HeaderFile)));
+                   static_cast<int32_t>(place.HeaderCount));
 }
 
 void ToggleFlag(MessageHeader& header, uint8_t bit) {
@@ -44,35 +44,49 @@ void ToggleFlag(MessageHeader& header, uint8_t bit) {
 
 // S: the message found again on disk as the write-back finds it, so that
 // the text shown is the one it has now, wherever the board's pack put it.
-void ShowOffered(const MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
-  if (Review.TextBuffer == nullptr || Review.StopFlag) return;
-  const LocatedMessage located = LocateMessage(place.Path, place.Index, header, place.Wait);
-  ShowStandingNote();
-  switch (located.Outcome) {
-    case Landed::Broken: return;
-    case Landed::Failed: CheckIo(located.Io, place.Path); return;
-    case Landed::Gone:
-      ShowNote(ChangedAttr,
-               "Message " + std::to_string(place.Index + 1) + " changed on the board meanwhile: its text is gone");
-      return;
-    case Landed::Here:
-    case Landed::Moved: ShowMessage(located.Header, base); return;
+// A text file missing or shorter than the run for a moment is looked at
+// again before anything is told; a pack begun meanwhile is waited out.
+ScanFailureRecord ShowOffered(const MessageBaseRecord& base, const OfferPlace& place) {
+  if (Review.TextBuffer == nullptr) return {};
+  for (int look = 0;; ++look) {
+    const LocatedMessage located =
+        LocateMessage(place.Files, place.Index, place.Identity, place.OfferedFlags, place.Wait);
+    ShowStandingNote();
+    switch (located.Outcome) {
+      case Landed::Broken:
+      case Landed::Stopped: return {};
+      case Landed::Failed: return FailureOf(located.Io, place.Files.Header);
+      case Landed::Gone:
+        // A text file missing for a moment makes no message gone.
+        if (look == 0) {
+          if (place.Wait(WaitCause::Settle, place.Index, true) == WaitTurn::Broken) return {};
+          continue;
+        }
+        ShowNote(ChangedAttr,
+                 "Message " + std::to_string(place.Index + 1) + " changed on the board meanwhile: its text is gone");
+        return {};
+      case Landed::Here:
+      case Landed::Moved: break;
+    }
+    return ShowMessage(located.Header, base);
   }
 }
 
 }  // namespace
 
-void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
+MenuOutcome ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const OfferPlace& place) {
   // Without the image (its allocation failed) the menu still works; only
   // the screen under it is not brought back.
   ScreenImage* image = Toolkit.SharedScreenImage;
   if (image != nullptr) SaveScreen(*image);
+  MenuOutcome outcome{.End = MenuEnd::Continue, .Key = 0, .Failure = ScanFailureRecord{}};
   bool done = false;
   DrawChoiceBox();
   while (!done) {
     GetKey();
-    if (BreakTaken()) return;
-    switch (Toolkit.LastKey) {
+    if (BreakTaken()) return {.End = MenuEnd::Broken, .Key = 0, .Failure = outcome.Failure};
+    outcome.Key = Toolkit.LastKey;
+    switch (outcome.Key) {
       case 'V':
       case 'v':
         ToggleFlag(header, StatusUnv);
@@ -83,8 +97,9 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const Offe
         break;
       case 'S':
       case 's':
-        ShowOffered(header, base, place);
-        if (BreakTaken()) return;
+        // Once a text could not be read, S shows nothing more.
+        if (outcome.Failure.IoResult == 0) outcome.Failure = ShowOffered(base, place);
+        if (BreakTaken()) return {.End = MenuEnd::Broken, .Key = 0, .Failure = outcome.Failure};
         break;
       case 'C':
       case 'c':
@@ -93,7 +108,7 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const Offe
       case 'Q':
       case 'q':
         done = true;
-        Review.StopFlag = true;
+        outcome.End = MenuEnd::Quit;
         break;
       default:
         break;
@@ -102,13 +117,14 @@ void ReviewMenu(MessageHeader& header, const MessageBaseRecord& base, const Offe
     DrawChoiceBox();
   }
   if (image != nullptr) RestoreScreen(*image);
-  if (!Review.StopFlag) RedrawFields(header, base, place);
+  // Where the review goes on, the panel shows the flags as left.
+  if (outcome.End == MenuEnd::Continue && outcome.Failure.IoResult == 0) RedrawFields(header, base, place);
+  return outcome;
 }
 
-void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
-  if (Review.TextBuffer == nullptr) return;
+ScanFailureRecord ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
+  if (Review.TextBuffer == nullptr) return {};
   Review.TextLength = 0;
-  if (Review.StopFlag) return;
   const TextLoad load = LoadMessageText(Review.HostConfig, header, base, Review.TextBuffer);
   Review.TextLength = load.Length;
   if (load.Status.Result != IoOk) {
@@ -117,8 +133,9 @@ void ShowMessage(const MessageHeader& header, const MessageBaseRecord& base) {
     const std::string& where = load.HostPath.empty() ? load.Path : load.HostPath;
     ShowNote(ChangedAttr, PathNote("Text can't be read: " + reason + ": ", where));
   }
-  CheckIo(load.Status, load.Path);
-  if (!Review.StopFlag) PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
+  if (load.Status.Result != IoOk) return FailureOf(load.Status, load.Path);
+  PageText(Review.UiPalette, Review.TextBuffer, Review.TextLength);
+  return {};
 }
 
 void DrawChoiceBox() {

@@ -1,4 +1,4 @@
-// Storage of the review's shared state, and CheckIo.
+// Storage of the review's shared state, and a failed step's record.
 #include "review/ReviewState.h"
 
 #include "platform/SharedFiles.h"
@@ -11,13 +11,14 @@ void ResetReview() {
   Review = ReviewState{};
 }
 
-void CheckIo(const IoStatus& status, std::string_view path, FileStep step) {
-  if (status.Result == IoOk) return;
-  if (Review.Failure.IoResult == 0) {
-    Review.Failure = {status.Result, step != FileStep::Read, std::string(path), status.SysError, status.Drive,
-                      step == FileStep::Unconfirmed};
-  }
-  Review.StopFlag = true;
+ScanFailureRecord FailureOf(const IoStatus& status, std::string_view path, FileStep step) {
+  if (status.Result == IoOk) return ScanFailureRecord{};
+  return {.IoResult = status.Result,
+          .Update = step != FileStep::Read,
+          .Path = std::string(path),
+          .SysError = status.SysError,
+          .Drive = status.Drive,
+          .Unconfirmed = step == FileStep::Unconfirmed};
 }
 
 }  // namespace quor

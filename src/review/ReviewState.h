@@ -1,6 +1,7 @@
 // The review's shared state: the board's configuration, the colour roles,
-// the text buffer, the scan's current records, StopFlag and what ended the
-// scan. One aggregate, zeroed at the start of every run.
+// the text buffer, the scan's current records and what the closing screen
+// tells. One aggregate, zeroed at the start of every run. What ended the
+// scan is no part of it: the scan returns it as a value.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
 #include "view/HeaderPanel.h"
+#include "review/WriteBack.h"
 #include "view/UiPalette.h"
 
 namespace quor {
@@ -20,6 +22,9 @@ namespace quor {
 // again meanwhile.
 constexpr uint32_t DefaultLockWaitMs = 10000;
 constexpr uint32_t DefaultLockRetryMs = 50;
+// How long a file missing, empty or shorter than before is given before it
+// is looked at again and believed.
+constexpr uint32_t DefaultSettleMs = 500;
 
 // The inspected file step that failed and so ended the scan.
 struct ScanFailureRecord {
@@ -32,7 +37,7 @@ struct ScanFailureRecord {
   bool Unconfirmed = false;  // the status byte was written, but its sync failed
 };
 
-// What kind of step a failure handed to CheckIo was.
+// What kind of step a failure was.
 enum class FileStep : uint8_t {
   Read,
   Update,
@@ -42,11 +47,21 @@ enum class FileStep : uint8_t {
 // What the scan did, for the closing screen.
 struct ScanTally {
   uint32_t Offered;
-  uint32_t Validated;      // written with UNV cleared
-  uint32_t Deleted;        // written with DEL set
+  uint32_t Validated;      // UNV cleared by Quor, as it stands on disk at the end
+  uint32_t Deleted;        // DEL set by Quor, as it stands on disk at the end
   uint32_t SkippedLocked;  // never offered: another program held the record
   bool AllScanned;         // the scan went to the end of the base list: neither
                            // Esc, Quit nor a failure stopped it first
+};
+
+// A decision of the run written to disk, found again at the run's end.
+struct DecisionRecord {
+  std::string BaseName;  // as the closing screen names it
+  BaseFiles Files;
+  int64_t Shown;         // the message's number at the offer (from 1)
+  int64_t Index;         // the record it was written to (from 0)
+  Decision What;
+  bool Counted;          // counted on the closing screen (it may be lost, else)
 };
 
 struct ReviewState {
@@ -57,8 +72,6 @@ struct ReviewState {
   UiPaletteRecord UiPalette;
   uint8_t* TextBuffer;
   uint16_t TextLength;
-  bool StopFlag;
-  ScanFailureRecord Failure;
   // A line for standard error, written once the console is left.
   std::string ErrorLine;
   // A drive setting of the environment passed over for where the board named
@@ -72,6 +85,15 @@ struct ReviewState {
   std::string SaveNote;
   // When the wait for another program now told on row 8 began.
   uint64_t WaitStartMs;
+  // Every decision written in the run, and what the closing screen names
+  // about them (one line each: gone elsewhere, applied again, not applied).
+  std::vector<DecisionRecord> Decisions;
+  std::vector<std::string> DecisionLines;
+  // The offered header as it stands on disk, for the panel a break leaves
+  // on the screen: what was written, or what was offered.
+  MessageHeader PanelOnDisk;
+  int32_t PanelNumber;
+  int32_t PanelCount;
 
   // The scan: the base record of MBASES.DAT, the header last read, and what
   // was read ahead of it.
@@ -82,13 +104,23 @@ struct ReviewState {
   KeptHeaderFrame HeaderFrame;
   uint32_t LockWaitMs = DefaultLockWaitMs;
   uint32_t LockRetryMs = DefaultLockRetryMs;
+  uint32_t SettleMs = DefaultSettleMs;
 };
 
 extern ReviewState Review;
 
 void ResetReview();
-// Takes the outcome of the inspected file step just made: a failure sets
-// StopFlag, and the first one is kept for the closing screen.
-void CheckIo(const IoStatus& status, std::string_view path = {}, FileStep step = FileStep::Read);
+// The failure of a file step, as the closing screen tells it; IoResult 0
+// when the step succeeded.
+ScanFailureRecord FailureOf(const IoStatus& status, std::string_view path, FileStep step = FileStep::Read);
+
+// What ended the scan: the end of the base list, Esc, Quit in the menu, a
+// failed file step (Failure tells which), or a break.
+enum class ScanEnd : uint8_t { ListEnd, Esc, Quit, Failed, Broken };
+struct ScanOutcome {
+  ScanEnd End;
+  ScanFailureRecord Failure;  // the first failed step, also after Esc or Quit; IoResult 0: none
+  uint16_t Key;               // the key that ended the last menu
+};
 
 }  // namespace quor

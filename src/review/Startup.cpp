@@ -40,6 +40,7 @@ constexpr uint8_t SkippedRow = 11;
 constexpr uint8_t SkippedColour = 12;
 constexpr uint8_t DriveNoteRow = 12;
 constexpr uint8_t DriveNoteColour = 7;
+constexpr uint8_t DecisionNoteColour = 12;
 constexpr size_t ScreenWidth = 80;
 
 void ShowNotice() {
@@ -110,6 +111,7 @@ std::string FailureReason(uint16_t ioResult, int sysError) {
     case IoWriteFailed: return "nothing could be written";
     default: break;
   }
+  if (sysError == NotRegularFileError) return "not a regular file";
   if (sysError != 0) return SystemErrorWords(sysError);
   if (ioResult == IoAccessDenied) return "access denied";
   return "error " + IntToStr(ioResult);
@@ -157,21 +159,52 @@ void ShowTally() {
   }
 }
 
-// From row 12, each on as many rows as it needs: both of its paths matter.
-// A row ends after a word where one ends within it, so that no word is cut
-// in two. Row 20 stays free for the cursor.
-void ShowDriveNotes() {
-  uint8_t row = DriveNoteRow;
-  for (const std::string& note : Review.DriveNotes) {
-    const std::string shown = Cp437FromUtf8(note);
-    for (size_t at = 0; at < shown.size() && row < CursorRowAtEnd;) {
-      size_t end = std::min(shown.size(), at + ScreenWidth);
-      if (const size_t space = shown.rfind(' ', end); end < shown.size() && space != std::string::npos && space > at) {
-        end = space;
-      }
-      WriteAt(MessageCol, row++, DriveNoteColour, shown.substr(at, end - at));
-      at = end < shown.size() && shown[end] == ' ' ? end + 1 : end;
+// A note cut into rows of the screen: a row ends after a word where one
+// ends within it, so that no word is cut in two.
+std::vector<std::string> NoteRows(const std::string& note) {
+  std::vector<std::string> rows;
+  const std::string shown = Cp437FromUtf8(note);
+  for (size_t at = 0; at < shown.size();) {
+    size_t end = std::min(shown.size(), at + ScreenWidth);
+    if (const size_t space = shown.rfind(' ', end); end < shown.size() && space != std::string::npos && space > at) {
+      end = space;
     }
+    rows.push_back(shown.substr(at, end - at));
+    at = end < shown.size() && shown[end] == ' ' ? end + 1 : end;
+  }
+  return rows;
+}
+
+// From row 12 to row 19 (row 20 stays free for the cursor): what became of
+// the decisions that did not simply land, a row each, then the drive
+// settings passed over, each on as many rows as it needs (both of its paths
+// matter). Decisions that don't fit are counted on the last of their rows
+// and all of them go to standard error.
+void ShowClosingNotes() {
+  std::vector<std::string> driveRows;
+  for (const std::string& note : Review.DriveNotes) {
+    for (std::string& row : NoteRows(note)) driveRows.push_back(std::move(row));
+  }
+  const int rows = CursorRowAtEnd - DriveNoteRow;
+  const int driveRoom = std::min<int>(static_cast<int>(driveRows.size()), rows);
+  const std::vector<std::string>& lines = Review.DecisionLines;
+  const int room = rows - driveRoom;
+  const bool fits = static_cast<int>(lines.size()) <= room;
+  const int shown = fits ? static_cast<int>(lines.size()) : std::max(room - 1, 0);
+  uint8_t row = DriveNoteRow;
+  for (int i = 0; i < shown; ++i) {
+    WriteAt(MessageCol, row++, DecisionNoteColour, Cp437FromUtf8(lines[static_cast<size_t>(i)]).substr(0, ScreenWidth));
+  }
+  if (!fits && room > 0) {
+    WriteAt(MessageCol, row++, DecisionNoteColour,
+            "... and " + std::to_string(lines.size() - static_cast<size_t>(shown)) +
+                " more like these (all of them on standard error)");
+  }
+  if (!fits) {
+    for (const std::string& line : lines) Review.ErrorLine += (Review.ErrorLine.empty() ? "" : "\nquor: ") + line;
+  }
+  for (int i = 0; i < driveRoom && row < CursorRowAtEnd; ++i) {
+    WriteAt(MessageCol, row++, DriveNoteColour, driveRows[static_cast<size_t>(i)]);
   }
 }
 
@@ -237,7 +270,7 @@ int Startup() {
     WriteAt(MessageCol, 6, ErrorColour, "Unable to read SCHEME.DAT");
     ShowReason(result, read.Status.SysError, read.Path);
     if (read.Status.Drive != 0) ShowUnmappedDrive(read.Status.Drive);
-    ShowDriveNotes();
+    ShowClosingNotes();
     return EndWith(result);
   }
 
@@ -266,7 +299,18 @@ UsageCause CheckBoardArgument() {
   if (Review.Args.size() != 1) return UsageCause::ArgumentCount;
   Review.BbsDir = TakeBoardDirectory(Review.Args[0]);
   if (!CheckDirectory(Review.BbsDir)) {
-    return NamesNonDirectory(Review.Args[0]) ? UsageCause::NotADirectory : UsageCause::NoDirectory;
+    if (NamesNonDirectory(Review.Args[0])) return UsageCause::NotADirectory;
+    // A directory under another user's private home is there, but not for
+    // this user: the open of a file in it says so.
+    DosFile probe;
+    const std::string inside = Review.BbsDir + (Review.BbsDir.empty() || Review.BbsDir.back() == '/' ||
+                                                        Review.BbsDir.back() == '\\'
+                                                    ? ""
+                                                    : "/") +
+                               "RENEGADE.DAT";
+    const IoStatus opened = OpenFile(probe, inside, 1, OpenFor::Reading);
+    if (IsOpen(probe)) CloseFile(probe);
+    return opened.Result == IoAccessDenied ? UsageCause::AccessDenied : UsageCause::NoDirectory;
   }
   if (!FileExists(Review.BbsDir + "RENEGADE.DAT")) return UsageCause::NoRenegadeDat;
   return UsageCause::None;
@@ -278,6 +322,7 @@ std::string UsageCauseText(UsageCause cause, std::string_view shownPath) {
       return "Give exactly one argument: the board directory (where RENEGADE.DAT is).";
     case UsageCause::NoDirectory: return "No such directory: " + std::string(shownPath);
     case UsageCause::NotADirectory: return "Not a directory: " + std::string(shownPath);
+    case UsageCause::AccessDenied: return "Access denied: " + std::string(shownPath);
     case UsageCause::NoRenegadeDat: return "No RENEGADE.DAT in " + std::string(shownPath);
     case UsageCause::None: break;
   }
@@ -311,25 +356,25 @@ void InferDrives() {
   }
 }
 
-int Finish() {
+int Finish(const ScanOutcome& scan) {
   CursorOn();
   ClearScreen();
   ShowNotice();
   int exitCode = 0;
-  if (Review.Failure.IoResult != 0) {
-    const char* what = Review.Failure.Update ? "Review stopped: unable to update "
-                                             : "Review stopped: unable to read ";
-    WriteAt(MessageCol, 5, ErrorColour, PathNote(what, Review.Failure.Path));
-    WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(Review.Failure.IoResult));
+  const ScanFailureRecord& failure = scan.Failure;
+  if (failure.IoResult != 0) {
+    const char* what = failure.Update ? "Review stopped: unable to update " : "Review stopped: unable to read ";
+    WriteAt(MessageCol, 5, ErrorColour, PathNote(what, failure.Path));
+    WriteAt(MessageCol, 6, ErrorNumberColour, "Error number: " + IntToStr(failure.IoResult));
     // The byte is on every node's screen already; only the disk has not said so.
-    ShowReason(Review.Failure.IoResult, Review.Failure.SysError, Review.Failure.Path,
-               Review.Failure.Unconfirmed ? "written, not confirmed on disk: " : "");
+    ShowReason(failure.IoResult, failure.SysError, failure.Path,
+               failure.Unconfirmed ? "written, not confirmed on disk: " : "");
     // Nothing else would tell the operator why a stored directory could not be reached.
-    if (Review.Failure.Drive != 0) ShowUnmappedDrive(Review.Failure.Drive);
-    exitCode = Review.Failure.IoResult;
+    if (failure.Drive != 0) ShowUnmappedDrive(failure.Drive);
+    exitCode = failure.IoResult;
   }
   ShowTally();
-  ShowDriveNotes();
+  ShowClosingNotes();
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   SetCursorPos(MessageCol, CursorRowAtEnd);

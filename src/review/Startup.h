@@ -17,14 +17,15 @@ constexpr int AbortExitCode = 255;
 constexpr std::string_view ProgramVersion = "Quor 1.01";
 
 // Why the command line leads to the usage exit.
-enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NotADirectory, NoRenegadeDat };
+enum class UsageCause : uint8_t { None, ArgumentCount, NoDirectory, NotADirectory, NoRenegadeDat, AccessDenied };
 
 // 0 when every start-up step succeeded; else the exit code, with the
 // message on the screen and the cursor at column 1, row 20.
 int Startup();
-// The closing screen; returns the exit code: 0, or the I/O result of the
-// file step that stopped the scan.
-int Finish();
+// The closing screen for the scan's outcome; returns the exit code: 0, or
+// the I/O result of the file step that stopped the scan.
+struct ScanOutcome;
+int Finish(const ScanOutcome& scan);
 
 // The board's configuration read into Review: RENEGADE.DAT, the drives
 // inferred from where the board lies, then SCHEME.DAT. The outcome of the

@@ -19,6 +19,7 @@ namespace {
 // last row the terminal's own line feed at the close makes the room, so the
 // screen's top row goes to the scrollback instead of being lost.
 void MarkBreak() {
+  if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark();
   WriteAt(Toolkit.CursorCol, Toolkit.CursorRow, Toolkit.CurrentAttr, "^C");
   const int row = LowestShownRow() + 1;
   if (row > Toolkit.ScreenRows) {

@@ -43,6 +43,9 @@ struct ToolkitState {
   uint8_t CursorCol, CursorRow;  // 1-based
 
   uint16_t LastKey;
+  // Drawn before a break's mark, so that the screen left in the terminal
+  // says what is so (the panel's flags as they are on disk); null: nothing.
+  void (*BeforeBreakMark)();
 };
 
 extern ToolkitState Toolkit;

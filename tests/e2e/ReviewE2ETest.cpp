@@ -272,7 +272,9 @@ TEST(ReviewE2ETest, ChangeByAnotherNodeWhileTheMenuWaitsIsKept) {
   const Case cases[] = {
       {"a reply counted", {"replies", "0", "7"}, "VC", 0, "Offered 1, validated 1, deleted 0."},
       {"another bit set", {"flags", "0", "6"}, "VC", 2, "Offered 1, validated 1, deleted 0."},
-      {"validated elsewhere, deleted here", {"flags", "0", "0"}, "DC", 1, "Offered 1, validated 0, deleted 1."},
+      // No longer waiting as it did when offered: another decision than the
+      // one the operator made stands, and nothing is written over it.
+      {"validated elsewhere, deleted here", {"flags", "0", "0"}, "DC", 0, "Offered 1, validated 0, deleted 0."},
       {"validated elsewhere, left here", {"flags", "0", "0"}, "C", 0, "Offered 1, validated 0, deleted 0."},
       {"validated elsewhere, toggled twice here", {"flags", "0", "0"}, "VVC", 0,
        "Offered 1, validated 0, deleted 0."},
@@ -345,54 +347,21 @@ TEST(ReviewE2ETest, BreakWhileTheWriteWaitsEndsTheRun) {
   EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
-bool Succeeds(const std::vector<std::string>& args) {
-  std::vector<std::string> all = args;
-  std::vector<char*> argv;
-  for (auto& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Makes the message directory read-only for the program: by its mode for
-// an ordinary user; for root, whom modes do not stop, by a read-only bind
-// mount in a private user and mount namespace. Empty: neither is possible.
-std::vector<std::string> ReadOnlyMessagesCommand(const BoardPaths& paths) {
-  std::string msgDir = paths.MsgDir.substr(0, paths.MsgDir.size() - 1);
-  if (geteuid() != 0) {
-    chmod(paths.HeaderFiles[0].c_str(), 0444);
-    return {QuorBinary(), paths.BoardDir};
-  }
-  std::string mount = "mount --bind '" + msgDir + "' '" + msgDir + "' && mount -o remount,bind,ro '" +
-                      msgDir + "' '" + msgDir + "'";
-  if (!Succeeds({"unshare", "-rm", "--", "/bin/sh", "-c", mount + " && ! test -w '" + paths.HeaderFiles[0] + "'"})) {
-    return {};
-  }
-  return {"unshare", "-rm", "--", "/bin/sh", "-c", mount + " && exec '" + QuorBinary() + "' '" + paths.BoardDir + "'"};
-}
-
+// The header file read-only for a user without rights (root, whom modes do
+// not stop, runs quor as one).
 TEST(ReviewE2ETest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
   BoardSpec layout;
   layout.Bases = {Base("One", "ONE", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
   ReviewRun run;
   WriteReviewBoard(run, layout);
-  std::vector<std::string> command = ReadOnlyMessagesCommand(run.Paths);
-  if (command.empty()) GTEST_SKIP() << "no way to make a file read-only for root here";
+  OpenToEveryone(run.Dir.Path);
+  ASSERT_EQ(chmod(run.Paths.HeaderFiles[0].c_str(), 0444), 0);
 
-  auto p = PtyStart(command);
+  auto p = PtyStart({ToolPath("WithoutRights"), QuorBinary(), run.Paths.BoardDir});
   ASSERT_TRUE(WaitForOffer(*p, "Subject-One"));
   // Told before the decision is made.
-  const std::string words = geteuid() == 0 ? "read-only file system" : "access denied";
   EXPECT_EQ(Trimmed(PtyRowText(*p, 8)),
-            RowWithPath("Decisions can't be saved: " + words + ": ", run.Paths.HeaderFiles[0]));
+            RowWithPath("Decisions can't be saved: access denied: ", run.Paths.HeaderFiles[0]));
   EXPECT_EQ(PtyCell(*p, 1, 8).Fg, 11);  // yellow
   PtySend(*p, "VC");
   EXPECT_EQ(PtyWaitExit(*p, ExitWaitMs), 5);

@@ -73,9 +73,10 @@ TEST(UpkeepE2ETest, DecisionFollowsTheMessageThroughTheBoardsUpkeep) {
        "Message 1 changed on the board meanwhile: nothing written", -1, 0, "Offered 2, validated 0, deleted 0."},
       {"a copy renamed over it is the same message", {Message("Mine", Unv)}, {}, "Mine", {{"copy", "HDR"}}, "VC", {},
        "", 0, 0, "Offered 1, validated 1, deleted 0."},
-      // The board's bit is kept; the operator's lands beside it.
-      {"trimmed to the base's maximum", {Message("Mine", Unv)}, {}, "Mine", {{"trim", "HDR", "0"}}, "DC", {}, "", 0,
-       Del, "Offered 1, validated 0, deleted 1."},
+      // The board deleted it (and took its mark of waiting away): the
+      // operator's decision is not written over that, nor counted.
+      {"trimmed to the base's maximum", {Message("Mine", Unv)}, {}, "Mine", {{"trim", "HDR", "0"}}, "DC", {}, "", -1,
+       0, "Offered 1, validated 0, deleted 0."},
       // A new text: another message as far as a decision goes, offered anew.
       {"an edit makes it another message", {Message("Mine", Unv)}, {}, "Mine",
        {{"edit", "HDR", "DAT", "0", "A longer text than the one before"}}, "VC", {"Mine"},
@@ -87,6 +88,13 @@ TEST(UpkeepE2ETest, DecisionFollowsTheMessageThroughTheBoardsUpkeep) {
       {"a message posted twice, both copies waiting",
        {Message("Gone", Del), Message("Twice", Unv), Message("Twice", Unv)}, {}, "Twice", {{"pack", "HDR", "DAT"}},
        "VC", {"Twice"}, "", 1, 0, "Offered 2, validated 1, deleted 0."},
+      // The copy nearest below its old place is the one the pack moved:
+      // the decision goes there, not to the first copy.
+      {"a message posted twice, the copy on screen moved by the pack",
+       {Message("Twice", Unv), Message("Gone", Del), Message("Twice", Unv), Message("After", Unv)}, {"Twice"},
+       "Twice", {{"pack", "HDR", "DAT"}}, "VC", {"Twice", "After"},
+       "Message 3 changed on the board meanwhile: decision applied to message 2", 1, 0,
+       "Offered 4, validated 1, deleted 0."},
       // Those moved in front of it are offered; those offered are not again.
       {"the base written again in reverse order",
        {Message("A", Unv), Message("B", Unv), Message("C", Unv), Message("D", Unv)}, {"A"}, "B",

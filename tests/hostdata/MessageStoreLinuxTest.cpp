@@ -37,6 +37,9 @@ TEST(BaseList, ChangesAreSeenWhetherReadAheadOrNot) {
       {"read ahead, rewritten in place", true, Change::InPlace, false, {"AA", "BB", "EE", "DD"}},
       {"read ahead, a base removed", true, Change::Removed, false, {"AA", "CC", "DD"}},
       {"read ahead, a base inserted first", true, Change::InsertedFirst, false, {"AA", "EE", "BB", "CC", "DD"}},
+      // Only its size tells.
+      {"read ahead, a base inserted first, its time kept", true, Change::InsertedFirst, true,
+       {"AA", "EE", "BB", "CC", "DD"}},
       {"read ahead, another list of its size renamed over it", true, Change::RenamedOver, true,
        {"AA", "EE", "CC", "DD"}},
   };

@@ -207,32 +207,47 @@ test::HeaderSpec Message() {
   return fields;
 }
 
-// The message is its text's size, date, sender, recipient and subject; what
-// the board changes (the text's place in a pack, replies, status bits, the
-// receive date) is not.
-TEST(MessageHeader, SameMessageByItsIdentity) {
+// The message is its text's size, date, sender, recipient, subject and the
+// text's bytes; what the board changes (the text's place in a pack,
+// replies, status bits, the receive date) is not.
+TEST(MessageHeader, IdentityIsTheFieldsAndTheTextsBytes) {
   struct Row {
     const char* name;
     void (*change)(test::HeaderSpec&);
+    const char* text;  // the bytes at the header's text position
     bool same;
   };
   const Row rows[] = {
-      {"unchanged", [](test::HeaderSpec&) {}, true},
-      {"a reply counted", [](test::HeaderSpec& h) { h.NumReplies = 3; }, true},
-      {"status bits", [](test::HeaderSpec& h) { h.StatusFlags = 1; }, true},
-      {"text position", [](test::HeaderSpec& h) { h.TextPosition = 101; }, true},
-      {"text size", [](test::HeaderSpec& h) { h.TextSize = 4; }, false},
-      {"date", [](test::HeaderSpec& h) { h.PDate = 1235; }, false},
-      {"sender", [](test::HeaderSpec& h) { h.FromName = "Mara Quil"; }, false},
-      {"recipient", [](test::HeaderSpec& h) { h.ToName = "Sysop"; }, false},
-      {"subject", [](test::HeaderSpec& h) { h.Subject = "Hello!"; }, false},
+      {"unchanged", [](test::HeaderSpec&) {}, "abc", true},
+      {"a reply counted", [](test::HeaderSpec& h) { h.NumReplies = 3; }, "abc", true},
+      {"status bits", [](test::HeaderSpec& h) { h.StatusFlags = 1; }, "abc", true},
+      {"text position, the same bytes there", [](test::HeaderSpec& h) { h.TextPosition = 200; }, "abc", true},
+      {"text size", [](test::HeaderSpec& h) { h.TextSize = 4; }, "abc", false},
+      {"date", [](test::HeaderSpec& h) { h.PDate = 1235; }, "abc", false},
+      {"sender", [](test::HeaderSpec& h) { h.FromName = "Mara Quil"; }, "abc", false},
+      {"recipient", [](test::HeaderSpec& h) { h.ToName = "Sysop"; }, "abc", false},
+      {"subject", [](test::HeaderSpec& h) { h.Subject = "Hello!"; }, "abc", false},
+      {"another text, the same fields", [](test::HeaderSpec&) {}, "abd", false},
+      {"the text file ends before the run", [](test::HeaderSpec&) {}, "ab", false},
   };
-  const MessageHeader offered = HeaderFrom(test::MakeHeader(Message()));
+  test::TempDir dir;
+  const std::string textPath = dir.Path + "/ONE.DAT";
+  const auto writeText = [&](int32_t position, const std::string& bytes) {
+    std::string file(static_cast<size_t>(position - 1), 'x');
+    file += bytes;
+    ASSERT_TRUE(test::WriteFileBytes(textPath, file));
+  };
+  ResetFiles();
+  writeText(100, "abc");
+  const MessageIdentity offered = IdentityOf(HeaderFrom(test::MakeHeader(Message())), textPath);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     test::HeaderSpec fields = Message();
     r.change(fields);
-    EXPECT_EQ(SameMessage(HeaderFrom(test::MakeHeader(fields)), offered), r.same);
+    writeText(fields.TextPosition.value_or(1), r.text);
+    EXPECT_EQ(IdentityOf(HeaderFrom(test::MakeHeader(fields)), textPath) == offered, r.same);
+    EXPECT_EQ(SameFields(HeaderFrom(test::MakeHeader(fields)), offered),
+              r.same || std::string(r.text) != "abc");
   }
 }
 
@@ -285,7 +300,9 @@ TEST(MessageHeader, FindNearestMessageInAHeaderFile) {
     DosFile file;
     ASSERT_EQ(OpenFile(file, path, r.recordSize, OpenFor::Reading).Result, IoOk);
     IoStatus status{99, 0, 0};
-    EXPECT_EQ(FindNearestMessage(file, HeaderFrom(test::MakeHeader(Message())), r.from, status), r.found);
+    const MessageIdentity wanted = IdentityFields(HeaderFrom(test::MakeHeader(Message())));
+    const auto same = [&](int64_t, const MessageHeader& record) { return SameFields(record, wanted); };
+    EXPECT_EQ(FindNearestRecord(file, r.from, same, status), r.found);
     EXPECT_EQ(status.Result, IoOk);
     CloseFile(file);
   }

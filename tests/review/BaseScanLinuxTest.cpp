@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,21 +38,18 @@ struct Injection {
   bool CloseOfWrittenFails = false;
   bool NoOfdLocks = false;  // the kernel knows no open-file-description locks
   bool NoLocks = false;     // the system offers no locks at all
+  int LockErrno = 0;        // every lock request fails so (EINTR: interrupted without end)
   int Reads = 0;
+  bool UnderLock = false;  // between the write-back's lock and its unlock
+  bool Locked = false;     // the write-back has taken its lock once
   bool Wrote = false;
   int ClassicLocks = 0;
   int Writes = 0;
 };
 Injection Inject;
 
-// The scan reads through a handle opened for reading, the write-back
-// through one opened for update.
-bool ForUpdate(int fd) {
-  return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
-}
-
 ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
-  if (ForUpdate(fd) && Inject.SearchFails) {
+  if (Inject.Locked && Inject.SearchFails) {
     if (count != HeaderBytes) {
       errno = EIO;
       return -1;
@@ -61,7 +59,7 @@ ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
     if (got == static_cast<ssize_t>(count)) static_cast<uint8_t*>(buffer)[261] ^= 0x5A;
     return got;
   }
-  if (ForUpdate(fd) ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
+  if (Inject.UnderLock ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
     errno = EIO;
     return -1;
   }
@@ -102,12 +100,19 @@ int InjectedLock(int fd, int command, struct flock* lock) {
     errno = ENOLCK;
     return -1;
   }
+  if (Inject.LockErrno != 0 && setting && lock->l_type == F_WRLCK) {
+    errno = Inject.LockErrno;
+    return -1;
+  }
   if (Inject.NoOfdLocks && (command == F_OFD_SETLK || command == F_OFD_GETLK)) {
     errno = EINVAL;
     return -1;
   }
   if (command == F_SETLK) ++Inject.ClassicLocks;
-  return fcntl(fd, command, lock);
+  const int result = fcntl(fd, command, lock);
+  if (setting && result == 0) Inject.UnderLock = lock->l_type == F_WRLCK;
+  Inject.Locked = Inject.Locked || Inject.UnderLock;
+  return result;
 }
 
 const FileSystemCalls InjectedCalls{LinuxFileCalls().Open, InjectedPread, InjectedPwrite,
@@ -145,6 +150,9 @@ TEST(BaseScanLinuxTest, FailingFileStepsAreTold) {
       {"fdatasync fails", {.SyncFails = true}, "VC", 5, "update", EIO, 0, 1, "written, not confirmed on disk: "},
       {"the close of the written file fails", {.CloseOfWrittenFails = true}, "VC", 5, "update", EIO, 0, 1},
       {"no locks at all", {.NoLocks = true}, "VC", 1, "update", ENOLCK, 4, 0},
+      // Not "no locks": exit code 1 says that, and this is another fault.
+      {"an I/O error on the lock", {.LockErrno = EIO}, "VC", 5, "update", EIO, 4, 0},
+      {"the lock interrupted without end", {.LockErrno = EINTR}, "VC", 5, "update", EINTR, 4, 0},
       {"no open-file-description locks", {.NoOfdLocks = true}, "VCC", 0, nullptr, 0, 0, 1},
   };
   for (const Case& c : cases) {
@@ -180,10 +188,14 @@ TEST(BaseScanLinuxTest, LockedRecordIsReadAgainOnceReleased) {
     Injection Fault;
     const char* Keys;
     int Exit;
+    uint32_t WaitMs = DefaultLockWaitMs;
   };
   const Case cases[] = {
       {"offered once released", {}, "VCC", 0},
       {"the read after the wait fails", {.ReadFailsAt = 2}, "", 5},
+      // The wait lasts its whole time: a lock let go near its end still
+      // has the message offered.
+      {"released late in the wait", {}, "VCC", 0, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -192,9 +204,9 @@ TEST(BaseScanLinuxTest, LockedRecordIsReadAgainOnceReleased) {
     const Snapshot& before = board.Before;
 
     Peer peer;
-    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", "300"}));
+    ASSERT_TRUE(HoldLock(peer, {"lock", paths.HeaderFiles[0], "0", c.WaitMs == DefaultLockWaitMs ? "300" : "700"}));
     Inject = c.Fault;
-    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys)), c.Exit);
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun(c.Keys, c.WaitMs)), c.Exit);
     Inject = {};
     EXPECT_EQ(peer.Line(), "held 4");
     EXPECT_EQ(peer.Wait(), 0);
@@ -526,21 +538,285 @@ TEST(BaseScanTest, WholeFileLockedIsToldAsSkipped) {
   EXPECT_EQ(Trimmed(RowText(11)), "Skipped 2 locked by another program.");
 }
 
-TEST(BaseScanTest, HeaderFileThatCannotBeOpenedForWritingStopsTheReview) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the end-to-end test covers it";
+// What a user without rights meets, run as one (root is refused nothing):
+// each is said as it is, with its path, never as missing or as nothing
+// waiting.
+TEST(BaseScanLinuxTest, WhatThisUserMayNotDoIsSaidAsItIs) {
+  struct Case {
+    const char* Name;
+    void (*Deny)(const BoardPaths& paths);
+    const char* Keys;
+    int Exit;
+    const char* Row5;  // after "Review stopped: unable to "
+    const char* Row7;  // the reason, before the Linux path
+    bool MessageDir;   // row 7 names the directory's file, else the header file
+  };
+  const Case cases[] = {
+      {"a header file that can't be opened for writing",
+       [](const BoardPaths& p) { chmod(p.HeaderFiles[0].c_str(), 0444); }, "VC", 5, "update ", "access denied: ",
+       false},
+      {"a message directory this user can't enter", [](const BoardPaths& p) { chmod(p.MsgDir.c_str(), 0700); }, "",
+       5, "read ", "access denied: ", true},
+      {"a named pipe at the header file's path",
+       [](const BoardPaths& p) {
+         unlink(p.HeaderFiles[0].c_str());
+         mkfifo(p.HeaderFiles[0].c_str(), 0644);
+       },
+       "", 5, "read ", "not a regular file: ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    OpenToEveryone(dir.Path);
+    c.Deny(paths);
+    std::string rows;
+    const int code = AsUserWithoutRights(
+        [&](std::string& said) {
+          const int exit = RunBoard(paths, c.Keys);
+          said = Trimmed(RowText(5)) + "\n" + Trimmed(RowText(7)) + "\n" + Trimmed(RowText(10));
+          return exit;
+        },
+        rows);
+    ASSERT_NE(code, -1) << "no user without rights could be had: " << strerror(errno);
+    EXPECT_EQ(code, c.Exit);
+    const std::string file = c.MessageDir ? paths.MsgDir + "ONE.HDR" : paths.HeaderFiles[0];
+    EXPECT_EQ(rows, "Review stopped: unable to " + std::string(c.Row5) + BuiltHeaderPath(paths, "ONE") + "\n" +
+                        RowWithPath(c.Row7, file) + "\nOffered " + (*c.Keys != 0 ? "1" : "0") +
+                        ", validated 0, deleted 0.");
+  }
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+std::string PathOfFd(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t n = readlink(link, target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// What a case makes fail, on the file whose name ends so.
+struct Moment {
+  std::string File;       // "MBASES.DAT", "ONE.dat", ...
+  int OpenFails = 0;      // its next opens fail with OpenErrno
+  int OpenErrno = ENOENT;
+  int OpenForUpdate = 0;  // only opens for update count
+  int OpensFirst = 0;     // opens let through before the failing ones
+  int ReadsShort = 0;     // its next reads bring nothing, as a file cut short for a moment
+  long LockedRecord = -1; // reads of this record (of a header file) fail as a mandatory lock does
+  bool UndoFirstWrite = false;  // a node's whole-record write puts the old byte back just after Quor's
+  int Opens = 0;          // opens of the file seen
+};
+Moment Now;
+
+int MomentOpen(const char* path, int flags) {
+  if (EndsWith(path, Now.File)) {
+    ++Now.Opens;
+    const bool counts = Now.OpenForUpdate == 0 || (flags & O_ACCMODE) == O_RDWR;
+    if (counts && Now.OpensFirst > 0) {
+      --Now.OpensFirst;
+    } else if (counts && Now.OpenFails > 0) {
+      --Now.OpenFails;
+      errno = Now.OpenErrno;
+      return -1;
+    }
+  }
+  return open(path, flags);
+}
+
+ssize_t MomentPread(int fd, void* buffer, size_t count, off_t offset) {
+  const std::string path = PathOfFd(fd);
+  if (EndsWith(path, Now.File)) {
+    if (Now.ReadsShort > 0 && offset > 0) {
+      --Now.ReadsShort;
+      return 0;
+    }
+    const off_t from = Now.LockedRecord * static_cast<off_t>(HeaderBytes);
+    if (Now.LockedRecord >= 0 && offset < from + static_cast<off_t>(HeaderBytes) &&
+        offset + static_cast<off_t>(count) > from) {
+      errno = EAGAIN;
+      return -1;
+    }
+  }
+  return pread(fd, buffer, count, offset);
+}
+
+ssize_t MomentPwrite(int fd, const void* data, size_t count, off_t offset) {
+  uint8_t old = 0;
+  const bool undo = Now.UndoFirstWrite && count == 1 && pread(fd, &old, 1, offset) == 1;
+  const ssize_t wrote = pwrite(fd, data, count, offset);
+  if (undo) {
+    Now.UndoFirstWrite = false;
+    if (pwrite(fd, &old, 1, offset) != 1) return -1;
+  }
+  return wrote;
+}
+
+const FileSystemCalls MomentCalls{MomentOpen, MomentPread, MomentPwrite,
+                                  LinuxFileCalls().Fdatasync, LinuxFileCalls().Close, LinuxFileCalls().Lock};
+
+// A board file missing, or shorter than before, for a moment is looked at
+// again before anything is concluded from it; another program's lock on a
+// record within a block read (Windows' locks are mandatory) or its open
+// denying ours is waited for as a locked record is, and the rest read on.
+TEST(BaseScanLinuxTest, MomentsOfOtherProgramsAreWaitedOut) {
+  struct Case {
+    const char* Name;
+    Moment Fault;
+    const char* Keys;
+    int Exit;
+    const char* Tally;
+    const char* Skipped;  // row 11
+    uint8_t Second;       // byte 257 of the second message (of the second base where it has one)
+  };
+  const Case cases[] = {
+      {"MBASES.DAT renamed in just as the review starts", {.File = "MBASES.DAT", .OpenFails = 1}, "VCVCVC", 0,
+       "Offered 3, validated 3, deleted 0.", "", 0},
+      {"MBASES.DAT cut short for a moment", {.File = "MBASES.DAT", .ReadsShort = 1}, "VCVCVC", 0,
+       "Offered 3, validated 3, deleted 0.", "", 0},
+      {"the text file renamed away for a moment at the offer", {.File = "ONE.dat", .OpenFails = 1}, "VCVCVC", 0,
+       "Offered 3, validated 3, deleted 0.", "", 0},
+      // The offer read it (its digest); then S.
+      {"the text file renamed away for a moment at S", {.File = "ONE.dat", .OpenFails = 1, .OpensFirst = 1},
+       "S\x1b" "VCVCVC", 0, "Offered 3, validated 3, deleted 0.", "", 0},
+      {"a record within the scan's block locked", {.File = "ONE.HDR", .LockedRecord = 1}, "VCVCVC", 0,
+       "Offered 3, validated 3, deleted 0.", "Skipped 1 locked by another program.", 4},
+      {"the write-back's open denied for a moment", {.File = "ONE.HDR", .OpenFails = 2, .OpenErrno = ETXTBSY,
+       .OpenForUpdate = 1}, "VCVCVC", 0, "Offered 3, validated 3, deleted 0.", "", 0},
+      // Read back after the sync, and written again at once: nothing is
+      // left for the check at the run's end to tell.
+      {"the byte undone by a node just after the write", {.File = "ONE.HDR", .UndoFirstWrite = true}, "VCVCVC", 0,
+       "Offered 3, validated 3, deleted 0.", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4), Header("c", 4)}),
+                    Base("Two", "TWO", {Header("d", 4)})};
+    // Where no record is locked, one message less: three offers in all.
+    if (c.Fault.LockedRecord < 0) layout.Bases[0].Headers.pop_back();
+    BoardPaths paths = WriteBoard(dir.Path, layout);
+    Now = c.Fault;
+    RunOptions options = HeadlessRun(c.Keys, 200);
+    options.Calls = &MomentCalls;
+
+    EXPECT_EQ(RunQuor({paths.BoardDir}, options), c.Exit);
+    EXPECT_EQ(Trimmed(RowText(5)), "");
+    EXPECT_EQ(Trimmed(RowText(10)), c.Tally);
+    EXPECT_EQ(Trimmed(RowText(11)), c.Skipped);
+    EXPECT_EQ(Trimmed(RowText(12)), "");
+    const auto one = ReadFileBytes(paths.HeaderFiles[0]);
+    EXPECT_EQ(one[StatusAt], 0);
+    EXPECT_EQ(one[HeaderBytes + StatusAt], c.Second);
+    EXPECT_EQ(ReadFileBytes(paths.HeaderFiles[1])[StatusAt], 0);
+  }
+  Now = {};
+}
+
+int LockTests = 0;
+int CountedLock(int fd, int command, struct flock* lock) {
+  if (command == F_OFD_GETLK) ++LockTests;
+  return fcntl(fd, command, lock);
+}
+
+// A lock over the whole header file is waited for once: the base's other
+// waiting messages are skipped at once, each counted.
+TEST(BaseScanLinuxTest, WholeFileLockIsWaitedForOncePerBase) {
+  constexpr uint32_t WaitMs = 300;
+  const OneBaseBoard board({Header("a", 4), Header("b", 4), Header("c", 4), Header("d", 4)});
+  Peer peer;
+  ASSERT_TRUE(HoldLock(peer, {"lock", board.Paths.HeaderFiles[0], "-1", "-1"}));
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Lock = CountedLock;
+  LockTests = 0;
+  RunOptions options = HeadlessRun("", WaitMs);
+  options.Calls = &calls;
+
+  EXPECT_EQ(RunQuor({board.Paths.BoardDir}, options), 0);
+  peer.LetGo();
+  EXPECT_EQ(peer.Line(), "held 4");
+  EXPECT_EQ(Trimmed(RowText(11)), "Skipped 4 locked by another program.");
+  // One wait's looks (one every 10 ms) and a few more; a wait for each
+  // message would take four times as many.
+  EXPECT_LT(LockTests, static_cast<int>(2 * WaitMs / 10));
+  ExpectFiles(board.Before);
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+std::vector<std::string> AppendAtTheLock;
+int AppendingLock(int fd, int command, struct flock* lock) {
+  if (command == F_OFD_SETLK && lock->l_type == F_WRLCK && !AppendAtTheLock.empty()) {
+    std::vector<std::string> peer;
+    peer.swap(AppendAtTheLock);
+    if (RunTool("BoardPeer", peer) != 0) return -1;
+  }
+  return fcntl(fd, command, lock);
+}
+
+// A record passed over while another program held it was waited for once:
+// the walk again after a change passes it over at once, not waiting again.
+TEST(BaseScanLinuxTest, ARecordSkippedWhileLockedIsNotWaitedForAgain) {
+  const OneBaseBoard board({Header("a", 4), Header("b", 4), Header("c", 4)});
+  Peer peer;
+  ASSERT_TRUE(HoldLock(peer, {"lock", board.Paths.HeaderFiles[0], "1", "-1"}));
+  FileSystemCalls calls = LinuxFileCalls();
+  calls.Lock = AppendingLock;
+  // A message posted as the decision on c is written: the base changed.
+  AppendAtTheLock = {"append", board.Paths.HeaderFiles[0], "4", "d"};
+  RunOptions options = HeadlessRun("CVCC", 200);
+  options.Calls = &calls;
+
+  EXPECT_EQ(RunQuor({board.Paths.BoardDir}, options), 0);
+  peer.LetGo();
+  EXPECT_EQ(peer.Line(), "held 4");
+  EXPECT_EQ(Trimmed(RowText(10)), "Offered 3, validated 1, deleted 0.");
+  EXPECT_EQ(Trimmed(RowText(11)), "Skipped 1 locked by another program.");
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+// A board directory this user may not enter (another user's private home)
+// is said so at start-up, not taken for a missing one.
+TEST(BaseScanLinuxTest, ABoardThisUserMayNotEnterIsSaidSo) {
   TempDir dir;
   BoardSpec layout;
-  layout.Bases = {Base("One", "ONE", {Header("a", 4), Header("b", 4)})};
-  BoardPaths paths = WriteBoard(dir.Path, layout);
-  ASSERT_EQ(chmod(paths.HeaderFiles[0].c_str(), 0444), 0);
-  Snapshot before = Take(paths);
-
-  EXPECT_EQ(RunBoard(paths, "VC"), 5);
-  ExpectFiles(before);
-  EXPECT_EQ(Trimmed(RowText(5)), "Review stopped: unable to update " + BuiltHeaderPath(paths, "ONE"));
-  EXPECT_TRUE(RowAttrIs(5, 1, 10, 12));
-  EXPECT_EQ(Trimmed(RowText(6)), "Error number: 5");
-  EXPECT_TRUE(RowAttrIs(6, 1, 10, 11));
+  layout.Bases = {Base("One", "ONE", {Header("a", 4)})};
+  const BoardPaths paths = WriteBoard(dir.Path + "/home/RG", layout);
+  OpenToEveryone(dir.Path);
+  ASSERT_EQ(chmod((dir.Path + "/home").c_str(), 0700), 0);
+  std::string said;
+  const int code = AsUserWithoutRights(
+      [&](std::string& out) {
+        const int exit = RunBoard(paths, "");
+        out = Trimmed(RowText(10));
+        return exit;
+      },
+      said);
+  ASSERT_NE(code, -1) << "no user without rights could be had";
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(said, "Access denied: " + paths.BoardDir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // quor --pending with Linux's file calls replaced: a failing disk under one
 // base's header file.
 #include <errno.h>
+#include <sys/stat.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -70,6 +71,46 @@ TEST(PendingCountLinuxTest, UnwritableBasesAreNamedBesideTheCounts) {
   EXPECT_EQ(report.Err, "quor: Decisions can't be saved: read-only file system: " + board.HeaderFiles[0] +
                             "\nquor: Decisions can't be saved: read-only file system: " + board.HeaderFiles[2] + "\n");
   ExpectFiles(before);
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+// A message directory this user can't enter is no board where nothing
+// waits: --pending exits with the I/O result and names the file, run as a
+// user without rights; a pack that has renamed a header file away, its
+// copies beside it, is waited for and its base counted.
+TEST(PendingCountLinuxTest, NothingIsTakenForNothingWaiting) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = {Base("General", "GENERAL", {Header("a", 4)})};
+  const BoardPaths board = WriteBoard(dir.Path, layout);
+  OpenToEveryone(dir.Path);
+  ASSERT_EQ(chmod(board.MsgDir.c_str(), 0700), 0);
+  std::string said;
+  const int code = AsUserWithoutRights(
+      [&](std::string& out) {
+        const PendingReport report = CountPending({board.BoardDir});
+        out = report.Out + "|" + report.Err;
+        return report.ExitCode;
+      },
+      said);
+  ASSERT_NE(code, -1) << "no user without rights could be had";
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(said, "|quor: unable to read " + board.MsgDir + "GENERAL.HDR: access denied (error 5)\n");
+  ASSERT_EQ(chmod(board.MsgDir.c_str(), 0755), 0);
+
+  // Between the pack's renames: no header file, its copy beside it.
+  const std::string copy = board.MsgDir + "GENERAL.HD2";
+  ASSERT_EQ(rename(board.HeaderFiles[0].c_str(), copy.c_str()), 0);
+  Peer pack;
+  ASSERT_TRUE(pack.Start({"renameafter", copy, board.HeaderFiles[0], "300"}));
+  const PendingReport report = CountPending({board.BoardDir});
+  EXPECT_EQ(report.ExitCode, 0);
+  EXPECT_EQ(report.Out, "1\tGeneral\ntotal 1\n");
 }
 
 }  // namespace

@@ -31,10 +31,9 @@ constexpr uint8_t PaintAttr = 0x4E;  // what no drawing of the menu uses
 
 // A headless run's state, as start-up leaves it, over a board whose message
 // directory holds BASE.HDR (three headers and a partial record) and BASE.dat.
-// The header file is open, as the scan holds it while the second is offered.
+// The second is offered.
 struct MenuScene {
   test::TempDir Dir;
-  DosFile HeaderFile;
   MessageHeader Header;
   MessageBaseRecord Base;
   OfferPlace Place;
@@ -67,11 +66,15 @@ struct MenuScene {
     headers.append(100, 'p');
     EXPECT_TRUE(test::WriteFileBytes(Dir.Path + "/BASE.HDR", headers));
     EXPECT_TRUE(test::WriteFileBytes(Dir.Path + "/BASE.dat", run));
-    EXPECT_EQ(OpenFile(HeaderFile, Dir.Path + "/BASE.HDR", HeaderSize, OpenFor::Reading).Result, IoOk);
-    Place = {1, &HeaderFile, Dir.Path + "/BASE.HDR", WaitForOtherProgram};
+    const BaseFiles files{Dir.Path + "/BASE.HDR", Dir.Path + "/BASE.dat"};
+    Place = {.Index = 1,
+             .HeaderCount = 3,
+             .Files = files,
+             .Identity = IdentityOf(Header, files.Text),
+             .OfferedFlags = flags,
+             .Wait = WaitForOtherProgram};
   }
   ~MenuScene() {
-    if (IsOpen(HeaderFile)) CloseFile(HeaderFile);
     Release(Review.TextBuffer);
     Review.TextBuffer = nullptr;
     ToolkitRelease();
@@ -125,10 +128,14 @@ TEST(ReviewMenu, KeyTable) {
     MenuScene scene(c.keys, c.flagsBefore);
     scene.ShowPanel();
     const MessageHeader before = scene.Header;
-    ReviewMenu(scene.Header, scene.Base, scene.Place);
+    const MenuOutcome outcome = ReviewMenu(scene.Header, scene.Base, scene.Place);
     EXPECT_EQ(!BreakTaken(), c.returned);
+    EXPECT_EQ(outcome.End == MenuEnd::Broken, !c.returned);
     EXPECT_EQ(StatusFlags(scene.Header), c.flagsAfter);
-    EXPECT_EQ(Review.StopFlag, c.stop);
+    EXPECT_EQ(outcome.End == MenuEnd::Quit, c.stop);
+    if (c.returned) {
+      EXPECT_EQ(outcome.Key, c.keys.back());
+    }
     EXPECT_EQ(Console.ScriptPos, c.keys.size());
     for (size_t i = 0; i < HeaderSize; ++i) {
       if (i != StatusFlagsOffset) {
@@ -141,13 +148,15 @@ TEST(ReviewMenu, KeyTable) {
 TEST(ReviewMenu, AFailedLoadStopsTheScanButKeepsTheMenuOpen) {
   MenuScene scene({'S', 'V', 'C'});
   unlink((scene.Dir.Path + "/BASE.dat").c_str());
+  // Missing already when the message was offered, as the scan took it.
+  scene.Place.Identity = IdentityOf(scene.Header, scene.Place.Files.Text);
   scene.ShowPanel();
-  ReviewMenu(scene.Header, scene.Base, scene.Place);
+  const MenuOutcome outcome = ReviewMenu(scene.Header, scene.Base, scene.Place);
   EXPECT_FALSE(BreakTaken());
-  EXPECT_TRUE(Review.StopFlag);
-  EXPECT_EQ(Review.Failure.IoResult, IoFileNotFound);
+  EXPECT_EQ(outcome.End, MenuEnd::Continue);
+  EXPECT_EQ(outcome.Failure.IoResult, IoFileNotFound);
   EXPECT_EQ(StatusFlags(scene.Header), 0);
-  // StopFlag is set: the screen from before the menu, without the last redraw.
+  // The review stops: the screen from before the menu, without the last redraw.
   EXPECT_EQ(Runs(5, 15, 17), "{139:UNV}");
   EXPECT_EQ(Runs(10, 20, 21), "{78:##}");
 }

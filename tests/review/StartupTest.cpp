@@ -358,9 +358,9 @@ TEST_F(StartupFixture, FinishShowsWhatStoppedTheScan) {
     SetUpLikeTheEntry({board.BoardDir});
     ASSERT_EQ(Startup(), 0);
     ASSERT_NE(Review.TextBuffer, nullptr);
-    Review.Failure = r.failure;
     Review.Tally.AllScanned = r.allScanned;
-    EXPECT_EQ(Finish(), r.exitCode);
+    const ScanEnd end = r.failure.IoResult != 0 ? ScanEnd::Failed : r.allScanned ? ScanEnd::ListEnd : ScanEnd::Esc;
+    EXPECT_EQ(Finish(ScanOutcome{end, r.failure, 0}), r.exitCode);
     ExpectNotice();
     ExpectRows(r.rows);
     ExpectCursorAtEnd(false);

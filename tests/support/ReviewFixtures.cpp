@@ -37,6 +37,7 @@ RunOptions HeadlessRun(std::string_view keys, uint32_t lockWaitMs) {
   options.Keys = Keys(keys);
   options.LockWaitMs = lockWaitMs;
   options.LockRetryMs = 10;
+  options.SettleMs = 20;
   return options;
 }
 

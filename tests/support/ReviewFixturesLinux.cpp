@@ -3,6 +3,9 @@
 #include "support/ReviewFixturesLinux.h"
 
 #include <errno.h>
+#include <ftw.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,6 +40,44 @@ int OpenRefusingUpdate(const char* path, int flags) {
     return -1;
   }
   return open(path, flags);
+}
+
+bool DropRights() {
+  if (geteuid() != 0) return true;
+  constexpr uid_t Nobody = 65534;
+  return setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0;
+}
+
+int AsUserWithoutRights(const std::function<int(std::string& said)>& body, std::string& said) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (!DropRights()) _exit(127);
+    std::string text;
+    const int code = body(text);
+    if (write(pipeEnds[1], text.data(), text.size()) < 0) _exit(126);
+    _exit(code);
+  }
+  close(pipeEnds[1]);
+  said.clear();
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
+  return WEXITSTATUS(status);
+}
+
+void OpenToEveryone(const std::string& dir) {
+  nftw(dir.c_str(), [](const char* path, const struct stat* info, int, FTW*) {
+    chmod(path, S_ISDIR(info->st_mode) ? 0755 : 0644);
+    return 0;
+  }, 16, FTW_PHYS);
 }
 
 int RunTool(const std::string& name, const std::vector<std::string>& args) {

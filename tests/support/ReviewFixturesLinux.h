@@ -4,6 +4,9 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
+#include <string>
+
 #include "support/PtyScreen.h"
 #include "support/ReviewFixtures.h"
 
@@ -34,6 +37,17 @@ testing::AssertionResult HoldLock(Peer& peer, const std::vector<std::string>& ar
 // it (root is refused nothing, so the refusal is injected); reads open.
 extern int RefusedUpdateErrno;
 int OpenRefusingUpdate(const char* path, int flags);
+
+// A user without rights to the board's files: where the tests run as root
+// (whom modes do not stop), the process drops to the unprivileged user
+// `nobody`. False (with errno) when it can't.
+bool DropRights();
+// Runs `body` in a child process as such a user; its exit code, with what
+// it wrote into its string in `said`; -1 when the child could not drop its
+// rights or start.
+int AsUserWithoutRights(const std::function<int(std::string& said)>& body, std::string& said);
+// Lets everyone read (and enter) the tree, so that such a user reads the board.
+void OpenToEveryone(const std::string& dir);
 
 // quor on the board, in a pseudo-terminal.
 PtyHandle StartQuor(const BoardPaths& paths, const PtyOptions& options = {});

@@ -12,8 +12,16 @@
 //       STEM.HD2 with their new TextPosition, then DAT -> STEM.DA3,
 //       STEM.DA1 -> DAT, HDR -> STEM.HD3, STEM.HD2 -> HDR, and STEM.HD3 and
 //       STEM.DA3 erased; with "hold" it says "between" when HDR is gone and
-//       waits for its standing input to close before the last rename. Says
-//       "packed" at the end; a base with nothing deleted is left alone.
+//       waits for its standing input to close before the last rename; with
+//       "copying" it says "copied" once STEM.HD2 and STEM.DA1 are written
+//       and waits, its copy held open, for its standing input to close
+//       before the renames. Says "packed" at the end; a base with nothing
+//       deleted is left alone.
+//   quor-BoardPeer renameafter FROM TO MS     the pack's last rename, made MS ms
+//       after it starts
+//   quor-BoardPeer rmw HDR K                   a node's whole-record write:
+//       record K read, "read" said, and once its standing input closes the
+//       326 bytes as read written back over it
 //   quor-BoardPeer trim HDR K                  the pack's trimming of a base
 //       past its maximum: record K rewritten whole, in place, with its
 //       status set to deleted alone
@@ -211,7 +219,7 @@ void Say(const char* line) {
   std::fflush(stdout);
 }
 
-int Pack(const std::string& hdr, const std::string& dat, bool hold) {
+int Pack(const std::string& hdr, const std::string& dat, bool hold, bool copying) {
   std::vector<uint8_t> headers, texts;
   if (!ReadWhole(hdr.c_str(), headers) || !ReadWhole(dat.c_str(), texts)) return Fail("read");
   const size_t count = headers.size() / HeaderBytes;
@@ -235,6 +243,13 @@ int Pack(const std::string& hdr, const std::string& dat, bool hold) {
   const std::string da1 = Sibling(dat, "DA1"), da3 = Sibling(dat, "DA3");
   const std::string hd2 = Sibling(hdr, "HD2"), hd3 = Sibling(hdr, "HD3");
   if (!WriteNew(da1, keptTexts) || !WriteNew(hd2, keptHeaders)) return Fail("write");
+  if (copying) {
+    // As the board's pack stands while it copies: its copy open.
+    const int copy = open(hd2.c_str(), O_RDWR | O_CLOEXEC);
+    Say("copied");
+    WaitForInputToClose();
+    if (copy >= 0) close(copy);
+  }
   if (rename(dat.c_str(), da3.c_str()) != 0 || rename(da1.c_str(), dat.c_str()) != 0 ||
       rename(hdr.c_str(), hd3.c_str()) != 0) {
     return Fail("rename");
@@ -248,6 +263,21 @@ int Pack(const std::string& hdr, const std::string& dat, bool hold) {
   unlink(da3.c_str());
   Say("packed");
   return 0;
+}
+
+int ReadModifyWrite(const char* path, long k) {
+  int fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Fail("open");
+  uint8_t record[HeaderBytes];
+  if (pread(fd, record, sizeof record, k * HeaderBytes) != HeaderBytes) return Fail("read");
+  close(fd);
+  Say("read");
+  WaitForInputToClose();
+  fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Fail("open");
+  const bool ok = WriteAll(fd, record, sizeof record, k * HeaderBytes);
+  close(fd);
+  return ok ? 0 : Fail("write");
 }
 
 int Trim(const char* path, long k) {
@@ -377,8 +407,17 @@ int main(int argc, char** argv) {
     return Remove(argv[2], std::atol(argv[3]), argc == 5 && std::string(argv[4]) == "rename");
   }
   if (command == "pack" && (argc == 4 || argc == 5)) {
-    return Pack(argv[2], argv[3], argc == 5 && std::string(argv[4]) == "hold");
+    return Pack(argv[2], argv[3], argc == 5 && std::string(argv[4]) == "hold",
+                argc == 5 && std::string(argv[4]) == "copying");
   }
+  if (command == "renameafter" && argc == 5) {
+    const int ms = std::atoi(argv[4]);
+    timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+    return rename(argv[2], argv[3]) == 0 ? 0 : Fail("rename");
+  }
+  if (command == "rmw" && argc == 4) return ReadModifyWrite(argv[2], std::atol(argv[3]));
   if (command == "trim" && argc == 4) return Trim(argv[2], std::atol(argv[3]));
   if (command == "edit" && argc == 6) return Edit(argv[2], argv[3], std::atol(argv[4]), argv[5]);
   if (command == "reverse" && argc == 3) return Reverse(argv[2]);
@@ -397,7 +436,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | flags HDR K S | remove HDR K "
-               "[rename] | pack HDR DAT [hold] | trim HDR K | edit HDR DAT K TEXT | reverse HDR | bases LIST remove "
+               "[rename] | pack HDR DAT [hold|copying] | rmw HDR K | trim HDR K | edit HDR DAT K TEXT | reverse HDR | bases LIST remove "
                "K | bases LIST insert K NAME STEM | copy HDR | lockcopy HDR | lock HDR K MS [ofd|classic] [NEW]\n");
   return 1;
 }

@@ -70,18 +70,25 @@ int main() {
   CursorOff();
   ClearScreen();
 
-  // The header file as the scan holds it while it offers the second header.
+  // The second header offered, as the scan offers it.
   DosFile headerFile;
-  const std::string path = dir.Path + "/BASE.HDR";
+  const BaseFiles files{dir.Path + "/BASE.HDR", dir.Path + "/BASE.dat"};
   int exitCode = 2;
-  if (OpenFile(headerFile, path, HeaderSize, OpenFor::Reading).Result == IoOk &&
-      ReadHeaderAt(headerFile, 1, header).Result == IoOk) {
+  const bool read = OpenFile(headerFile, files.Header, HeaderSize, OpenFor::Reading).Result == IoOk &&
+                    ReadHeaderAt(headerFile, 1, header).Result == IoOk;
+  if (IsOpen(headerFile)) CloseFile(headerFile);
+  if (read) {
     ShowHeaderFrame(Review.UiPalette);
     ShowHeaderFields(Review.UiPalette, header, base, 2, 3);
-    ReviewMenu(header, base, OfferPlace{1, &headerFile, path, WaitForOtherProgram});
+    ReviewMenu(header, base,
+               OfferPlace{.Index = 1,
+                          .HeaderCount = 3,
+                          .Files = files,
+                          .Identity = IdentityOf(header, files.Text),
+                          .OfferedFlags = StatusFlags(header),
+                          .Wait = WaitForOtherProgram});
     exitCode = BreakTaken() ? 255 : StatusFlags(header);
   }
-  if (IsOpen(headerFile)) CloseFile(headerFile);
 
   return EndRun(exitCode);
 }

@@ -296,8 +296,7 @@ TEST(ShowMessage, ReadsTheRunAtItsPosition) {
     SCOPED_TRACE(c.name);
     PagerScene scene(25, {});
     scene.WriteText(c.file);
-    ShowMessage(Header(c.position, c.size), Base());
-    EXPECT_FALSE(Review.StopFlag);
+    EXPECT_EQ(ShowMessage(Header(c.position, c.size), Base()).IoResult, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Review.TextBuffer), Review.TextLength), c.expected);
     // The pager ran: its bar is on the last row.
     EXPECT_EQ(RowText(25, 1, 3), "Esc");
@@ -310,47 +309,42 @@ TEST(ShowMessage, ATextLongerThanTheBufferPagesItsFirst65520Bytes) {
   file[65519] = 'E';  // the buffer's last byte
   file[65520] = 'X';  // beyond it
   scene.WriteText(file);
-  ShowMessage(Header(1, 65535), Base());
-  EXPECT_FALSE(Review.StopFlag);
+  EXPECT_EQ(ShowMessage(Header(1, 65535), Base()).IoResult, 0);
   EXPECT_EQ(Review.TextLength, 65520);
   EXPECT_EQ(Review.TextBuffer[65519], 'E');
 }
 
 // A text that can't be read is told at once on row 8, with the reason and
-// the path; nothing else is drawn, and the scan stops.
+// the path; nothing else is drawn, and the failure is returned, so that the
+// scan stops.
 TEST(ShowMessage, FailuresStopTheScanAndAreToldOnRow8) {
   struct Case {
     const char* name;
     bool writeFile;
     std::string stem;
-    bool stopBefore;
     bool bufferMissing;
-    bool stopAfter;
     uint16_t ioResult;
     std::string note;  // row 8 after the base's message directory; empty: untouched
   };
   const Case cases[] = {
-      {"a missing text file", false, "BASE", false, false, true, IoFileNotFound, "BASE.dat"},
-      {"a stem that leaves the message directory", true, "../BASE", false, false, true, IoFileNotFound, "../BASE.dat"},
-      {"a stem with a drive", true, "C:BASE", false, false, true, IoFileNotFound, "C:BASE.dat"},
-      {"the scan already stopped", true, "BASE", true, false, true, 0, ""},
-      {"no text buffer", true, "BASE", false, true, false, 0, ""},
+      {"a missing text file", false, "BASE", false, IoFileNotFound, "BASE.dat"},
+      {"a stem that leaves the message directory", true, "../BASE", false, IoFileNotFound, "../BASE.dat"},
+      {"a stem with a drive", true, "C:BASE", false, IoFileNotFound, "C:BASE.dat"},
+      {"no text buffer", true, "BASE", true, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PagerScene scene(25, {13});
     if (c.writeFile) scene.WriteText(test::MakeTextRun({"Hello"}));
-    Review.StopFlag = c.stopBefore;
     if (c.bufferMissing) {
       Release(Review.TextBuffer);
       Review.TextBuffer = nullptr;
     }
     test::FillCells('#', 0x4E);
-    ShowMessage(Header(1, 6), Base(c.stem));
-    EXPECT_EQ(Review.StopFlag, c.stopAfter);
-    EXPECT_EQ(Review.Failure.IoResult, c.ioResult);
+    const ScanFailureRecord failed = ShowMessage(Header(1, 6), Base(c.stem));
+    EXPECT_EQ(failed.IoResult, c.ioResult);
     if (c.ioResult != 0) {
-      EXPECT_NE(Review.Failure.Path.find(c.stem + ".dat"), std::string::npos) << Review.Failure.Path;
+      EXPECT_NE(failed.Path.find(c.stem + ".dat"), std::string::npos) << failed.Path;
     }
     for (int row = 1; row <= 25; ++row) {
       if (row == 8 && !c.note.empty()) continue;
