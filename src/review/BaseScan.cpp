@@ -522,6 +522,8 @@ void ScanBase(ScanRun& run) {
   if (BreakTaken()) return;
   if (opened) walk.Seen = IdentityOf(walk.HeaderFile);
   PutHeaderFrame(Review.UiPalette, Review.HeaderFrame);
+  // The last base's message is no longer on the panel.
+  Toolkit.BeforeBreakMark = nullptr;
 
   if (!run.Stopped && opened) {
     StartHeaderBlocks(Review.ReadAhead, 0);

@@ -223,5 +223,24 @@ TEST(NoLocksE2ETest, BreakLeavesThePanelAsItIsOnDisk) {
   EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
 }
 
+// Once the scan has gone on to another base, a break leaves that base's
+// panel: the last base's message is not drawn back over it.
+TEST(NoLocksE2ETest, BreakInALaterBaseLeavesItsOwnPanel) {
+  BoardSpec layout;
+  layout.Bases = {Base("One", "ONE", {Message("Mine", Unv)}), Base("Two", "TWO", {Message("Theirs", Unv)})};
+  ReviewRun run;
+  ASSERT_TRUE(StartReview(run, layout, "Mine"));
+  Peer peer;
+  ASSERT_TRUE(HoldLock(peer, {"lock", run.Paths.HeaderFiles[1], "0", "-1"}));
+  PtySend(*run.Quor, "DC");
+  ASSERT_TRUE(PtyWaitForText(*run.Quor, "is locked by another program: waiting"));
+  PtySend(*run.Quor, "\x03");
+  EXPECT_EQ(PtyWaitExit(*run.Quor, ExitWaitMs), 255);
+  const std::string left = PtyRows(*run.Quor, 1, 25);
+  EXPECT_EQ(left.find("Mine"), std::string::npos) << left;
+  peer.LetGo();
+  EXPECT_EQ(peer.Wait(), 0);
+}
+
 }  // namespace
 }  // namespace quor::test
