@@ -52,7 +52,7 @@ int BeginRun(const RunOptions& options) {
   Review.LockRetryMs = options.LockRetryMs;
 
   if (options.Headless) {
-    ConsoleSetupHeadless(options.Rows, options.Keys);
+    ConsoleSetupHeadless(options.Rows, options.Keys, options.Clock);
     Console.Pending.assign(options.TypedAhead.begin(), options.TypedAhead.end());
   } else {
     SetLocaleFromEnvironment();

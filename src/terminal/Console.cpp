@@ -16,10 +16,6 @@ namespace {
 
 // During long work the terminal catches up at most this often.
 constexpr uint64_t FrameIntervalMs = 50;
-// After a wait, work of this many steps (the scan's blocks of some 400
-// headers each) is long however fast the machine: its screen is shown then,
-// the progress line with it, rather than only when the next wait comes.
-constexpr uint32_t LongWorkSteps = 16;
 
 bool Terminal() {
   return Console.Kind == ConsoleKind::Terminal;
@@ -44,24 +40,27 @@ void HeadlessTakeScriptKey() {
 // The program waited (for a key, or for a child program) until now.
 void NoteWaitEnded() {
   Console.LastWaitMs = ConsoleClockMs();
-  Console.ShownSinceWait = false;
-  Console.StepsSinceWait = 0;
 }
 
 }  // namespace
 
-void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script) {
+void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script, uint64_t (*clock)()) {
   Console = ConsoleState{};
   Console.Kind = ConsoleKind::Headless;
+  Console.Clock = clock;
   Console.Script = std::move(script);
   Console.Rows = rows;
   Console.Columns = ScreenColumns;
   Console.Lines = rows;
+  NoteWaitEnded();
 }
 
 bool ConsoleSetupTerminal() {
   Console = ConsoleState{};
   Console.Kind = ConsoleKind::Terminal;
+  // What start-up draws is shown with the first screen that waits, or once
+  // start-up has lasted a frame interval.
+  NoteWaitEnded();
   return TerminalOpen();
 }
 
@@ -112,22 +111,17 @@ void ConsoleDropKeys() {
 
 void ConsolePresent(const ScreenCells& screen) {
   Console.LastPresentMs = ConsoleClockMs();
-  Console.ShownSinceWait = true;
+  ++Console.Presents;
   if (Terminal()) TerminalPresent(screen);
 }
 
 void ConsolePresentSoon(const ScreenCells& screen) {
-  const uint64_t now = ConsoleClockMs();
-  if (Console.ShownSinceWait) {
-    if (now - Console.LastPresentMs >= FrameIntervalMs) ConsolePresent(screen);
-    return;
-  }
-  // Counted from the wait: the screens a key passes through on its way to
-  // the next wait (the menu erased, the fields blanked, the searching
-  // marker before an offer found at once) are not sent, only the one that
-  // wait shows.
-  ++Console.StepsSinceWait;
-  if (Console.StepsSinceWait >= LongWorkSteps || now - Console.LastWaitMs >= FrameIntervalMs) ConsolePresent(screen);
+  // Counted by time alone from the last frame the operator saw: the screens
+  // a key passes through on its way to the next wait (the menu erased, the
+  // fields blanked, the searching marker before an offer found soon) are
+  // not sent, however many steps the work between them takes.
+  const uint64_t seen = Console.LastPresentMs > Console.LastWaitMs ? Console.LastPresentMs : Console.LastWaitMs;
+  if (ConsoleClockMs() - seen >= FrameIntervalMs) ConsolePresent(screen);
 }
 
 void ConsoleShellBegin(const ScreenCells& screen, std::span<const ConsoleText> prompt) {
@@ -152,6 +146,7 @@ void ConsoleClose(const ScreenCells& screen) {
 }
 
 uint64_t ConsoleClockMs() {
+  if (Console.Clock != nullptr) return Console.Clock();
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
