@@ -170,15 +170,16 @@ double NowMs() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// From the start of a program in a pseudo-terminal to the first byte of its
-// first screen. Once it has been quiet a while (waiting for a key) it is
-// sent `quit`, and must end with 0.
+// From the start of a program in a pseudo-terminal until its first screen
+// is there: until `last`, the words the screen ends with, have come. Once
+// it has been quiet a while (waiting for a key) it is sent `quit`, and must
+// end with 0.
 struct FirstScreen {
   double Ms = 0;
   bool Ran = false;
 };
 
-FirstScreen TimeFirstScreen(const std::vector<std::string>& command, const std::string& quit) {
+FirstScreen TimeFirstScreen(const std::vector<std::string>& command, const std::string& last, const std::string& quit) {
   FirstScreen result;
   std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
   for (char** e = environ; *e != nullptr; ++e) {
@@ -222,6 +223,7 @@ FirstScreen TimeFirstScreen(const std::vector<std::string>& command, const std::
     return result;
   }
   char buffer[65536];
+  std::string output;
   bool seen = false, sent = false;
   for (;;) {
     pollfd ready{master, POLLIN, 0};
@@ -234,7 +236,10 @@ FirstScreen TimeFirstScreen(const std::vector<std::string>& command, const std::
     if (polled <= 0) break;
     const ssize_t n = read(master, buffer, sizeof buffer);
     if (n <= 0) break;  // EIO: the program has ended
-    if (!seen) result.Ms = NowMs() - start;
+    if (seen) continue;
+    output.append(buffer, static_cast<size_t>(n));
+    if (output.find(last) == std::string::npos) continue;
+    result.Ms = NowMs() - start;
     seen = true;
   }
   close(master);
@@ -696,8 +701,8 @@ int RunFigures() {
       hugeCat.push_back(RunQuiet(costFile, {"cat", hugeBoard.HeaderFiles[0]}));
       hugeScan.push_back(RunInPty(costFile, hugeBoard));
     }
-    const FirstScreen first = TimeFirstScreen({Quor(), firstBoard.BoardDir}, "Q");
-    const FirstScreen firstFloor = TimeFirstScreen({FloorScreen()}, "q");
+    const FirstScreen first = TimeFirstScreen({Quor(), firstBoard.BoardDir}, "Select your choice", "Q");
+    const FirstScreen firstFloor = TimeFirstScreen({FloorScreen()}, "Select your choice", "q");
     allRan = allRan && first.Ran && firstFloor.Ran;
     startup.push_back(first.Ms);
     startupFloor.push_back(firstFloor.Ms);
@@ -809,8 +814,8 @@ int RunFigures() {
   }
   const double startupMs = Median(startup), startupFloorMs = Median(startupFloor);
   verdicts.Line(startupMs <= StartupTarget * startupFloorMs,
-                Format("start-up to the first screen: quor %.2f ms (the first offer's menu), a bare ncurses "
-                       "program %.2f ms = %.2f x (target <= %.1f x)",
+                Format("start-up to the first screen: quor %.2f ms (the first offer and its menu), a bare "
+                       "ncurses program with a screen as large %.2f ms = %.2f x (target <= %.1f x)",
                        startupMs, startupFloorMs, startupMs / startupFloorMs, StartupTarget));
 
   const double smallMiB = static_cast<double>(PeakKib(smallScan)) / 1024;

@@ -1,11 +1,10 @@
 // The floor of a start-up: a bare ncurses program. It takes the locale,
-// opens the terminal, shows one screen of coloured text (about what the
-// first offer's screen holds), waits for a key and leaves the terminal as
-// it found it.
+// opens the terminal, shows one screen of about what the first offer's
+// screen holds (some 2 KB to the terminal, a change of colour every few
+// cells), waits for a key and leaves the terminal as it found it.
 //   quor-floor-screen
 #include <curses.h>
 #include <locale.h>
-#include <stdio.h>
 
 int main() {
   setlocale(LC_ALL, "");
@@ -16,10 +15,22 @@ int main() {
   keypad(stdscr, TRUE);
   curs_set(0);
   start_color();
-  for (short pair = 1; pair < 8; ++pair) init_pair(pair, pair, COLOR_BLACK);
+  for (short pair = 1; pair < 16; ++pair) init_pair(pair, pair % 8, pair < 8 ? COLOR_BLACK : COLOR_BLUE);
+  // Two fields a row: a label, its brackets and a value, each in its own
+  // colour, as the header panel and the menu have them.
   for (int row = 0; row < 24; ++row) {
-    attrset(COLOR_PAIR(1 + row % 7) | (row % 2 == 0 ? A_BOLD : 0));
-    mvprintw(row, 0, "Row %2d [ a field of the header panel ] %-30s", row + 1, "and its value, padded");
+    move(row, 0);
+    for (int field = 0; field < 2; ++field) {
+      const int pair = 1 + (row + field) % 15;
+      attrset(COLOR_PAIR(pair) | ((row + field) % 2 == 0 ? A_BOLD : 0));
+      addstr("Label");
+      attrset(COLOR_PAIR(1 + (pair + 3) % 15));
+      addstr("[");
+      attrset(COLOR_PAIR(1 + (pair + 7) % 15) | A_BOLD);
+      addstr("a value of the field");
+      attrset(COLOR_PAIR(1 + (pair + 3) % 15));
+      addstr("] ");
+    }
   }
   attrset(COLOR_PAIR(3) | A_BOLD);
   mvaddstr(24, 0, "Select your choice");
