@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 
+#include "platform/DosPaths.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "platform/StandardStreams.h"
@@ -47,6 +48,7 @@ int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
   Files.Calls = options.Calls;
+  Files.HandOverWatches = options.ProcessEnds;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;
@@ -65,6 +67,7 @@ int BeginRun(const RunOptions& options) {
 
 int EndRun(int exitCode) {
   ConsoleClose(ScreenView());
+  ForgetListings(Files.HandOverWatches);
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   ToolkitRelease();
@@ -81,6 +84,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
       return AbortExitCode;
     case CommandKind::Pending: {
       const PendingReport report = CountPending(command.Args, options.Calls);
+      ForgetListings(options.ProcessEnds);
       Emit(options.Err, StandardStream::Err, report.Err);
       return PrintOut(options, report.Out, report.ExitCode);
     }

@@ -29,6 +29,9 @@ struct RunOptions {
   // Headless: the console's clock in milliseconds (a test's, so that what
   // depends on time is the same in every run); null: the system's.
   uint64_t (*Clock)() = nullptr;
+  // The process ends with this run (the program's entry): what the system
+  // still has to do to let go of the run's watches is not waited for.
+  bool ProcessEnds = false;
 };
 
 // Runs the program with `args` (the program name excluded): the review, or
