@@ -57,6 +57,12 @@ struct BaseWalk {
   bool SaveChecked = false;
 };
 
+// Drawn again only where an offer may have drawn over it.
+void ShowProgress(BaseWalk& walk) {
+  if (!walk.ProgressShown) DrawProgressLine();
+  walk.ProgressShown = true;
+}
+
 enum class Found : uint8_t { Offer, End, Broken };
 
 struct NextOffer {
@@ -109,10 +115,12 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     if (TakeTypedKeys().Broken) return {Found::Broken, 0};
     const HeaderStep step = NextHeaders(blocks, walk.HeaderFile, !Review.StopFlag);
     if (step.End) break;
-    // Drawn again only where an offer may have drawn over it.
-    if (!walk.ProgressShown) DrawProgressLine();
-    walk.ProgressShown = true;
-    ConsolePresentSoon(ScreenView());
+    // Drawn only for a frame that goes out: most bases are passed in less
+    // time than one.
+    if (ConsoleFrameDue()) {
+      ShowProgress(walk);
+      ConsolePresent(ScreenView());
+    }
     if (step.Status.Result != IoOk) {
       CheckIo(step.Status, walk.Path);
       break;
@@ -122,6 +130,8 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     // A record whose bytes lie past what a lock can name is never offered:
     // it could not be written under its own lock.
     if (!HeaderLockable(index)) continue;
+    // A wait for another program shows this base's name.
+    ShowProgress(walk);
     const Settled settled = AwaitRecordSettled(walk.HeaderFile, index);
     if (settled == Settled::Broken || BreakTaken()) return {Found::Broken, 0};
     if (settled == Settled::SkippedLocked) NoteSkipped(walk, index);

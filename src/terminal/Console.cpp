@@ -115,13 +115,17 @@ void ConsolePresent(const ScreenCells& screen) {
   if (Terminal()) TerminalPresent(screen);
 }
 
-void ConsolePresentSoon(const ScreenCells& screen) {
+bool ConsoleFrameDue() {
   // Counted by time alone from the last frame the operator saw: the screens
   // a key passes through on its way to the next wait (the menu erased, the
   // fields blanked, the searching marker before an offer found soon) are
   // not sent, however many steps the work between them takes.
   const uint64_t seen = Console.LastPresentMs > Console.LastWaitMs ? Console.LastPresentMs : Console.LastWaitMs;
-  if (ConsoleClockMs() - seen >= FrameIntervalMs) ConsolePresent(screen);
+  return ConsoleClockMs() - seen >= FrameIntervalMs;
+}
+
+void ConsolePresentSoon(const ScreenCells& screen) {
+  if (ConsoleFrameDue()) ConsolePresent(screen);
 }
 
 void ConsoleShellBegin(const ScreenCells& screen, std::span<const ConsoleText> prompt) {
@@ -148,7 +152,14 @@ void ConsoleClose(const ScreenCells& screen) {
 uint64_t ConsoleClockMs() {
   if (Console.Clock != nullptr) return Console.Clock();
   timespec now{};
+  // Read for every block and every base: the clock of the last tick (a few
+  // ms) is fine enough for frames of 50 ms and key tests every 2, and costs
+  // a few instructions where the finer one costs a hundred.
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
   clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
 }
 

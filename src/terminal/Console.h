@@ -100,6 +100,9 @@ void ConsoleDropKeys();
 // cell is sent again.
 void ConsolePresent(const ScreenCells& screen);
 void ConsolePresentSoon(const ScreenCells& screen);
+// Whether ConsolePresentSoon would present now: work that draws only for a
+// frame that goes out asks first.
+bool ConsoleFrameDue();
 
 // Around a child program: the terminal handed over in its normal modes (keys
 // read but not yet taken are dropped), and taken back with a full repaint.
