@@ -44,7 +44,17 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
     }
   }
   const uint8_t* status = blocks.Buffer.data() + blocks.Next * HeaderSize + StatusFlagsOffset;
-  for (size_t i = blocks.Next; offers && i < blocks.Count; ++i, status += HeaderSize) {
+  size_t i = blocks.Next;
+  // Eight records at a time up to the group that holds one that waits:
+  // most blocks hold none, and the walk costs what reading them costs.
+  constexpr size_t Group = 8;
+  for (; offers && i + Group <= blocks.Count; i += Group, status += Group * HeaderSize) {
+    const uint8_t any = status[0] | status[HeaderSize] | status[2 * HeaderSize] | status[3 * HeaderSize] |
+                        status[4 * HeaderSize] | status[5 * HeaderSize] | status[6 * HeaderSize] |
+                        status[7 * HeaderSize];
+    if ((any & StatusUnv) != 0) break;
+  }
+  for (; offers && i < blocks.Count; ++i, status += HeaderSize) {
     if ((*status & StatusUnv) != 0) {
       blocks.Next = i + 1;
       // The offer may take a while: whatever is appended meanwhile is read.
