@@ -52,7 +52,7 @@ void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script, uint64_t (*
   Console.Rows = rows;
   Console.Columns = ScreenColumns;
   Console.Lines = rows;
-  NoteWaitEnded();
+  NoteWaitEnded();  // the start counts as a wait's end
 }
 
 bool ConsoleSetupTerminal() {

@@ -56,9 +56,14 @@ double NowMs() {
 TEST(FramesE2E, OnlyTheScreenThatIsSeenIsSent) {
   ReviewRun run;
   ASSERT_NO_FATAL_FAILURE(WriteStretchedBoard(run));
+  const double started = NowMs();
   run.Quor = StartQuor(run.Paths);
   PtyProcess& p = *run.Quor;
   ASSERT_TRUE(WaitForOffer(p, "Subject-One"));
+  // Start-up shows nothing of its own: the first screen is the first offer's.
+  if (NowMs() - started < FrameIntervalMs) {
+    EXPECT_EQ(PtyOutput(p).find("SEARCHING"), std::string::npos) << PtyOutput(p);
+  }
   ASSERT_TRUE(PtyStaysInKeyWait(p, OperatorPaceMs));
 
   // The next offer is found at once, or 25 blocks on: what is sent turns the
