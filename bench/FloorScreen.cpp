@@ -1,13 +1,13 @@
-// The floor of a start-up: a bare ncurses program. It takes the locale,
-// opens the terminal, shows one screen of about what the first offer's
-// screen holds (some 2 KB to the terminal, a change of colour every few
-// cells), waits for a key and leaves the terminal as it found it.
+// The floor of a start-up: a bare ncurses program. It takes the locale's
+// character set, opens the terminal, shows one screen of about what the
+// first offer's screen holds (some 4 KB to the terminal, a change of colour
+// every few cells), waits for a key and leaves the terminal as it found it.
 //   quor-floor-screen
 #include <curses.h>
 #include <locale.h>
 
 int main() {
-  setlocale(LC_ALL, "");
+  setlocale(LC_CTYPE, "");
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) return 1;
   cbreak();
