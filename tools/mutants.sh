@@ -38,7 +38,7 @@ an entry made since listed as a regular file @@ src/platform/DosPathsLinux.cpp @
 the last path's directory taken for any other @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration) {
 the last path's directory kept across a drive mapped anew @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.Directory == dir) {
 the last walked directory believed after its case-found parent changed @@ src/platform/DosPathsLinux.cpp @@   if (again && KeptDirectoryHolds(*Files.LastWalkKept, turn)) return Files.LastWalkKept; @@   if (again) return Files.LastWalkKept;
-a waiting record in a group of eight passed by @@ src/hostdata/HeaderBlocks.cpp @@     if ((any & StatusUnv) != 0) break; @@     if ((any & StatusUnv) != 0 && i == 0) break;
+a waiting record in a group of sixteen passed by @@ src/hostdata/HeaderBlocks.cpp @@     if (((first | second) & StatusUnv) != 0) break; @@     if ((first & StatusUnv) != 0) break;
 a frame counted from the last sent, not from the wait @@ src/terminal/Console.cpp @@   return ConsoleClockMs() - seen >= FrameIntervalMs; @@   return ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs;
 start-up's passing screens sent @@ src/terminal/Console.cpp @@   NoteWaitEnded();  // the start counts as a wait's end @@   ;
 the end a short read told kept past an offer @@ src/hostdata/HeaderBlocks.cpp @@       blocks.EndSeen = false; @@       blocks.EndSeen = blocks.EndSeen;
