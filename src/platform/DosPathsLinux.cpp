@@ -1,8 +1,10 @@
 // The system's half of DOS paths on Linux: drives are host directories
 // (QUOR_DRIVE_C, or inferred from where the board lies), and every name is
 // found without regard to case, as the board's own file system does: an
-// exact spelling first, else a directory listing kept while the directory
-// stands unchanged, each directory walked once for the run.
+// exact spelling first, else a directory listing kept for the run, brought
+// up to date by the kernel's news of each change where it tells of every
+// one (inotify), else believed while the directory stands unchanged; each
+// directory walked once for the run.
 #include "platform/DosPathsSystem.h"
 
 #include <dirent.h>
@@ -562,7 +564,12 @@ uint64_t SysWatchPath(const std::string& hostPath) {
   if (ownWatch < 0) return 0;
   AddUse(Files.Watches[dirWatch].Paths, hostPath);
   AddUse(Files.Watches[ownWatch].Paths, hostPath);
-  Files.WatchedPaths[hostPath].Lost = false;
+  WatchedPath& watched = Files.WatchedPaths[hostPath];
+  // Another file put at the path since: what becomes of the one it
+  // replaced is no news of this one.
+  if (watched.Own >= 0 && watched.Own != ownWatch) RemoveUse(watched.Own, &WatchUse::Paths, hostPath);
+  watched.Own = ownWatch;
+  watched.Lost = false;
   return ++Files.ListingChanges;
 }
 

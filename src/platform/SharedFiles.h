@@ -98,6 +98,7 @@ struct WatchUse {
 struct WatchedPath {
   uint64_t ChangedAt = 0;
   bool Lost = false;  // the watch has gone: it may change unseen
+  int32_t Own = -1;   // the watch on the file now at the path itself
 };
 
 // A directory walked once, component by component, and where it led: each
