@@ -242,8 +242,10 @@ bool ReadListing(const std::string& dir, KeptListing& listing) {
   if (entries == nullptr) return false;
   // A directory may hold many thousand names, looked up once per base.
   // Room for about as many names as the directory's size suggests (some
-  // 20 to 32 bytes an entry on the usual file systems).
-  ClearNames(listing.Names, static_cast<size_t>(info.st_size > 0 ? info.st_size / 24 : 0));
+  // 20 to 32 bytes an entry on the usual file systems), whatever size a
+  // file system makes up.
+  constexpr int64_t MostExpected = 1 << 20;
+  ClearNames(listing.Names, static_cast<size_t>(std::clamp<int64_t>(info.st_size / 24, 0, MostExpected)));
   while (dirent* entry = readdir(entries)) {
     const std::string_view found = entry->d_name;
     if (found == "." || found == "..") continue;
