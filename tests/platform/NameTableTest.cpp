@@ -59,7 +59,9 @@ TEST(NameTable, FindsAsTheBoardsFileSystemDoesWhileNamesComeAndGo) {
   for (const char* name : {"General.Hdr", "GENERAL.HDR", "general.hdr", "GENERAL.DAT", "x\xe9.hdr", "X\xc9.HDR"}) {
     add(name, ListedKind::Regular);
   }
-  for (const char* name : {"GENERAL.HDR", "General.hdr", "general.DAT", "X\xe9.HDR", "x\xc9.hdr", "OTHER.HDR"}) {
+  // The exact spelling wins over one earlier in byte order.
+  for (const char* name : {"GENERAL.HDR", "general.hdr", "General.Hdr", "General.hdr", "general.DAT", "X\xe9.HDR",
+                           "x\xc9.hdr", "OTHER.HDR"}) {
     check(name);
   }
   // The first in byte order goes; the next takes its place.
