@@ -253,8 +253,11 @@ TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
     // stood unchanged a while.
     WaitUntilSettled(*this, root, SettleMs);
     const std::string asked = At(root + "/MSGS/GENERAL.HDR");
-    const ResolvedPath first = ResolvePath(asked);
-    EXPECT_EQ(first.Exists, *r.before != '\0');
+    // Looked up as each base is: the directory walked once, then kept.
+    for (int base = 0; base < 3; ++base) {
+      ForgetKeptPaths();
+      EXPECT_EQ(ResolvePath(asked).Exists, *r.before != '\0');
+    }
     r.change(*this, root);
     ForgetKeptPaths();
     const ResolvedPath after = ResolvePath(asked);
