@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 
+#include "platform/DosPaths.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
 #include "platform/StandardStreams.h"
@@ -48,13 +49,14 @@ int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
   Files.Calls = options.Calls;
+  Files.HandOverWatches = options.ProcessEnds;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;
   Review.SettleMs = options.SettleMs;
 
   if (options.Headless) {
-    ConsoleSetupHeadless(options.Rows, options.Keys);
+    ConsoleSetupHeadless(options.Rows, options.Keys, options.Clock);
     Console.Pending.assign(options.TypedAhead.begin(), options.TypedAhead.end());
   } else {
     SetLocaleFromEnvironment();
@@ -67,6 +69,7 @@ int BeginRun(const RunOptions& options) {
 
 int EndRun(int exitCode) {
   ConsoleClose(ScreenView());
+  ForgetListings(Files.HandOverWatches);
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   ToolkitRelease();
@@ -83,6 +86,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
       return AbortExitCode;
     case CommandKind::Pending: {
       const PendingReport report = CountPending(command.Args, options.Calls);
+      ForgetListings(options.ProcessEnds);
       Emit(options.Err, StandardStream::Err, report.Err);
       return PrintOut(options, report.Out, report.ExitCode);
     }

@@ -29,6 +29,12 @@ struct RunOptions {
   // The shared-file layer's system calls for this run (tests make one
   // fail); null: the system's own.
   const FileSystemCalls* Calls = nullptr;
+  // Headless: the console's clock in milliseconds (a test's, so that what
+  // depends on time is the same in every run); null: the system's.
+  uint64_t (*Clock)() = nullptr;
+  // The process ends with this run (the program's entry): what the system
+  // still has to do to let go of the run's watches is not waited for.
+  bool ProcessEnds = false;
 };
 
 // Runs the program with `args` (the program name excluded): the review, or

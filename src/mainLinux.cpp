@@ -6,5 +6,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return quor::RunQuor(args, quor::RunOptions{});
+  quor::RunOptions options;
+  options.ProcessEnds = true;
+  return quor::RunQuor(args, options);
 }

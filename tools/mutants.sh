@@ -29,7 +29,17 @@ no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeade
 what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, asRead)) continue; @@     if (false) continue;
 the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (copies != walk.Census.end() && copies->second > 1) return; @@   if (false) return;
 bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break; @@     if (true) break;
-a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@       const auto records = static_cast<size_t>(StoodUnchanged(list.Seen) ? std::clamp<int64_t>(held, 1, most) : 1); @@       const auto records = static_cast<size_t>(std::clamp<int64_t>(held, 1, most));
+a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@       const bool believed = list.Mark != 0 || StoodUnchanged(list.Seen); @@       const bool believed = true;
+a change told of a watched base list judged by its times @@ src/hostdata/MessageStore.cpp @@     const bool changed = watched || !SameFile(now, list.Seen) || now.Size != list.Seen.Size || @@     const bool changed = !SameFile(now, list.Seen) || now.Size != list.Seen.Size ||
+a watched listing believed without the news told since @@ src/platform/DosPathsLinux.cpp @@     if (watched && !fresh && !turn.ChangesTaken) { @@     if (false) {
+news lost taken for no news @@ src/platform/DosPathsLinux.cpp @@   if ((event.mask & IN_Q_OVERFLOW) != 0) { @@   if (false) {
+an entry made since listed as a regular file @@ src/platform/DosPathsLinux.cpp @@       AddName(listing.Names, name, ListedKind::Unknown); @@       AddName(listing.Names, name, ListedKind::Regular);
+the last path's directory taken for any other @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration) {
+the last path's directory kept across a drive mapped anew @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.Directory == dir) {
+the last walked directory believed after its case-found parent changed @@ src/platform/DosPathsLinux.cpp @@   if (again && KeptDirectoryHolds(*Files.LastWalkKept, turn)) return Files.LastWalkKept; @@   if (again) return Files.LastWalkKept;
+a waiting record in a group of sixteen passed by @@ src/hostdata/HeaderBlocks.cpp @@     if (((first | second) & StatusUnv) != 0) break; @@     if ((first & StatusUnv) != 0) break;
+a frame counted from the last sent, not from the wait @@ src/terminal/Console.cpp @@   return ConsoleClockMs() - seen >= FrameIntervalMs; @@   return ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs;
+start-up's passing screens sent @@ src/terminal/Console.cpp @@   NoteWaitEnded();  // the start counts as a wait's end @@   ;
 the end a short read told kept past an offer @@ src/hostdata/HeaderBlocks.cpp @@       blocks.EndSeen = false; @@       blocks.EndSeen = blocks.EndSeen;
 whatever the lookup saw taken for a regular file @@ src/platform/DosPathsLinux.cpp @@     resolved.Regular = entry == EntryItself::Regular; @@     resolved.Regular = true;
 an open that waits for a pipe's partner @@ src/platform/SharedFilesLinux.cpp @@   const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (access == OpenFor::Update ? O_RDWR : O_RDONLY); @@   const int flags = O_CLOEXEC | O_NOCTTY | (access == OpenFor::Update ? O_RDWR : O_RDONLY);
@@ -45,7 +55,7 @@ the read-back dropped @@ src/review/WriteBack.cpp @@     if (gotBack == 1 && bac
 the end-of-run check dropped @@ src/Quor.cpp @@   CheckDecisions(); @@   ;
 the re-check after C with nothing toggled @@ src/review/BaseScan.cpp @@   relaid = relaid || walk.Changed || !SameLook(now, walk.Seen); @@   relaid = relaid || walk.Changed;
 MBASES.DAT missing for a moment taken for missing @@ src/review/BaseScan.cpp @@   if (opened.Result == IoFileNotFound && WaitForOtherProgram(WaitCause::Settle, 0, true) == WaitTurn::Again) { @@   if (false) {
-the base list's size not looked at @@ src/hostdata/MessageStore.cpp @@   const bool changed = !SameFile(now, list.Seen) || now.Size != list.Seen.Size || now.ModifiedNs != list.Seen.ModifiedNs; @@   const bool changed = !SameFile(now, list.Seen) || now.ModifiedNs != list.Seen.ModifiedNs;
+the base list's size not looked at @@ src/hostdata/MessageStore.cpp @@     const bool changed = watched || !SameFile(now, list.Seen) || now.Size != list.Seen.Size || @@     const bool changed = watched || !SameFile(now, list.Seen) ||
 a message skipped while locked not remembered @@ src/review/BaseScan.cpp @@   if (ReadHeaderAt(file, index, skipped).Result == IoOk) { @@   if (false) {
 the lock wait cut short @@ src/review/NoteRow.cpp @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs) return WaitTurn::Over; @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs / 2) return WaitTurn::Over;
 the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0}; @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), {}, 0};

@@ -57,7 +57,17 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
     }
   }
   const uint8_t* status = blocks.Buffer.data() + blocks.Next * HeaderSize + StatusFlagsOffset;
-  for (size_t i = blocks.Next; offers && i < blocks.Count; ++i, status += HeaderSize) {
+  size_t i = blocks.Next;
+  // Sixteen records at a time up to the group that holds one that waits:
+  // most blocks hold none, and the walk costs about what reading them costs.
+  constexpr size_t Group = 16;
+  const auto at = [&status](size_t k) { return status[k * HeaderSize]; };
+  for (; offers && i + Group <= blocks.Count; i += Group, status += Group * HeaderSize) {
+    const uint8_t first = at(0) | at(1) | at(2) | at(3) | at(4) | at(5) | at(6) | at(7);
+    const uint8_t second = at(8) | at(9) | at(10) | at(11) | at(12) | at(13) | at(14) | at(15);
+    if (((first | second) & StatusUnv) != 0) break;
+  }
+  for (; offers && i < blocks.Count; ++i, status += HeaderSize) {
     if ((*status & StatusUnv) != 0) {
       blocks.Next = i + 1;
       // The offer may take a while: whatever is appended meanwhile is read.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "hostdata/Fields.h"
+#include "platform/DosPaths.h"
 
 namespace quor {
 
@@ -25,6 +26,9 @@ constexpr size_t ODateOffset = 301;
 constexpr size_t ShortStringCapacity = 40;  // string[40]
 // The base list read ahead: about 128 KiB, whole records only.
 constexpr size_t BaseListBlockBytes = 128 * 1024;
+// Bases from which on a list is watched: below, a look before each costs
+// less than setting up the watch.
+constexpr int64_t WatchedListLeast = 64;
 
 uint16_t ReadU16(const MessageHeader& header, size_t offset) {
   return static_cast<uint16_t>(header.Bytes[offset] | (header.Bytes[offset + 1] << 8));
@@ -68,17 +72,31 @@ IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {
   list.BlockCount = 0;
   const IoStatus status = OpenFile(list.File, BaseListPath(config),
                                    static_cast<uint32_t>(BaseRecordSize(config.Generation)), OpenFor::Reading);
+  // A list of many bases is watched rather than looked at before each: from
+  // before the handle is looked at, the path looked at once after that,
+  // should another list have been put there meanwhile.
   list.Seen = IdentityOf(list.File);
+  const bool many = list.Seen.Size / static_cast<int64_t>(list.File.RecordSize) >= WatchedListLeast;
+  list.Mark = status.Result == IoOk && many ? WatchPath(list.File.HostPath) : 0;
+  list.Looked = false;
+  if (list.Mark != 0) list.Seen = IdentityOf(list.File);
   return status;
 }
 
 IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBaseRecord& base, bool& found) {
   found = false;
   // Missing for a moment (a new list being renamed in), it is read on as it was.
-  const FileIdentity now = IdentityAtPath(list.File.HostPath);
-  const bool changed = !SameFile(now, list.Seen) || now.Size != list.Seen.Size || now.ModifiedNs != list.Seen.ModifiedNs;
-  if (now.Exists && changed) {
-    if (IoStatus status = StartBaseList(list, config); status.Result != IoOk) return status;
+  const bool watched = list.Looked && list.Mark != 0;
+  if (!watched || !PathUnchangedSince(list.File.HostPath, list.Mark)) {
+    const FileIdentity now = IdentityAtPath(list.File.HostPath);
+    // A change the system told of is one whatever the times say (a write
+    // within their grain).
+    const bool changed = watched || !SameFile(now, list.Seen) || now.Size != list.Seen.Size ||
+                         now.ModifiedNs != list.Seen.ModifiedNs;
+    list.Looked = true;
+    if (now.Exists && changed) {
+      if (IoStatus status = StartBaseList(list, config); status.Result != IoOk) return status;
+    }
   }
   const size_t recordSize = list.File.RecordSize;
   for (;; ++list.Next) {
@@ -89,7 +107,8 @@ IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBas
       // each when it is needed.
       const int64_t held = list.Seen.Size / static_cast<int64_t>(recordSize) - list.Next;
       const auto most = static_cast<int64_t>(BaseListBlockBytes / recordSize);
-      const auto records = static_cast<size_t>(StoodUnchanged(list.Seen) ? std::clamp<int64_t>(held, 1, most) : 1);
+      const bool believed = list.Mark != 0 || StoodUnchanged(list.Seen);
+      const auto records = static_cast<size_t>(believed ? std::clamp<int64_t>(held, 1, most) : 1);
       list.Block.resize(records * recordSize);
       size_t got = 0;
       const IoStatus status = ReadRecordsAt(list.File, list.Next, list.Block.data(), records, got);

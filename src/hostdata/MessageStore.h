@@ -57,12 +57,17 @@ bool TakeStem(StemTable& table, std::string stem);
 // again from its first record whenever it changed since it was read (its
 // size, its modification time, or another file at its path). So a base the
 // board adds meanwhile is reviewed, one it removes is not, and none twice.
-// A list that had stood unchanged a while is read ahead in large blocks,
-// believed while it looks the same; one changed just now is read a record
-// at a time, each when it is needed.
+// A list that had stood unchanged a while, or whose every change the
+// system tells, is read ahead in large blocks, believed while it looks the
+// same (no change told); one changed just now is read a record at a time,
+// each when it is needed.
 struct BaseListWalk {
   DosFile File;
   FileIdentity Seen;  // the list as it stood when it was opened
+  // Where the system tells of every change to the list, the mark from
+  // which on it does (0: none); Looked: the path has been looked at since.
+  uint64_t Mark = 0;
+  bool Looked = false;
   int64_t Next;       // the record to look at next
   StemTable Taken;
   std::vector<uint8_t> Block;  // records read ahead

@@ -17,8 +17,6 @@ namespace quor {
 
 namespace {
 
-constexpr size_t KeptPathsMost = 4;
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -70,6 +68,30 @@ ParsedPath Parse(std::string_view path) {
   if (rest.empty() || !IsPathSeparator(rest[0])) AppendComponents(parsed.Parts, Files.DriveDirs[DriveIndex(drive)]);
   AppendComponents(parsed.Parts, rest);
   return parsed;
+}
+
+// An absolute path taken apart; one in the directory of the last is the
+// last one's parse with the name put in place of its last part, so that a
+// board's bases cost no parse of their own.
+const ParsedPath& ParseAbsolute(std::string_view path) {
+  KeptParse& kept = Files.LastParse;
+  size_t cut = path.size();
+  while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
+  const std::string_view dir = path.substr(0, cut);
+  const std::string_view name = path.substr(cut);
+  // A name that is no component of its own, or a drive's ("C:X"), is taken apart whole.
+  const bool plainName = cut > 0 && !name.empty() && name != "." && name != "..";
+  if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) {
+    kept.Parsed.Parts.back().assign(name);
+    return kept.Parsed;
+  }
+  kept.Parsed = Parse(path);
+  ++kept.Generation;
+  kept.Directory.assign(dir);
+  kept.DriveGeneration = Files.DriveGeneration;
+  kept.Valid = plainName && kept.Parsed.IoResult == 0 && !kept.Parsed.Parts.empty() &&
+               kept.Parsed.Parts.back() == name;
+  return kept.Parsed;
 }
 
 ResolvedPath Walk(const ParsedPath& parsed) {
@@ -133,6 +155,7 @@ void MapDrivesFromEnvironment() {
     Files.DriveDirs[i].clear();
   }
   Files.CurrentDrive = 0;
+  ++Files.DriveGeneration;
 }
 
 char DriveOf(std::string_view path) {
@@ -209,6 +232,7 @@ bool SameDirectory(const std::string& a, const std::string& b) {
 void MapDrive(char drive, std::string_view hostRoot) {
   const int index = DriveIndex(UpperAscii(drive));
   if (index >= 0) Files.DriveRoots[index] = hostRoot;
+  ++Files.DriveGeneration;
 }
 
 bool SelectDrive(char drive) {
@@ -218,24 +242,43 @@ bool SelectDrive(char drive) {
 }
 
 ResolvedPath ResolvePath(std::string_view path) {
-  for (const KeptPath& kept : Files.KeptPaths) {
+  for (size_t i = 0; i < Files.KeptPathCount; ++i) {
+    const KeptPath& kept = Files.KeptPaths[i];
     if (kept.Path != path) continue;
     if (const EntryItself entry = SysEntryAt(kept.HostPath); entry != EntryItself::Missing) {
       return ResolvedPath{0, kept.HostPath, true, DriveOf(path), entry == EntryItself::Regular};
     }
   }
-  ResolvedPath resolved = Walk(Parse(path));
-  if (resolved.IoResult == 0 && resolved.Exists && IsAbsolute(path)) {
+  const bool absolute = IsAbsolute(path);
+  ResolvedPath resolved = absolute ? Walk(ParseAbsolute(path)) : Walk(Parse(path));
+  if (resolved.IoResult == 0 && resolved.Exists && absolute) {
     // A few are enough for one base's files; a walk that never forgets
-    // (the pending count) must not search an ever longer list.
-    if (Files.KeptPaths.size() >= KeptPathsMost) Files.KeptPaths.erase(Files.KeptPaths.begin());
-    Files.KeptPaths.push_back({std::string(path), resolved.HostPath});
+    // (the pending count) must not search an ever longer list. The oldest
+    // gives way, its strings' room used again.
+    KeptPath& kept = Files.KeptPaths[Files.KeptPathNext];
+    Files.KeptPathNext = (Files.KeptPathNext + 1) % KeptPathsMost;
+    Files.KeptPathCount = std::min(Files.KeptPathCount + 1, KeptPathsMost);
+    kept.Path.assign(path);
+    kept.HostPath.assign(resolved.HostPath);
   }
   return resolved;
 }
 
 void ForgetKeptPaths() {
-  Files.KeptPaths.clear();
+  Files.KeptPathCount = 0;
+  Files.KeptPathNext = 0;
+}
+
+void ForgetListings(bool inTheBackground) {
+  SysForgetListings(inTheBackground);
+}
+
+uint64_t WatchPath(const std::string& hostPath) {
+  return SysWatchPath(hostPath);
+}
+
+bool PathUnchangedSince(const std::string& hostPath, uint64_t mark) {
+  return SysPathUnchangedSince(hostPath, mark);
 }
 
 uint16_t ChangeDirectory(std::string_view path) {

@@ -13,6 +13,18 @@ namespace quor {
 
 constexpr uint16_t IoInvalidDrive = 15;
 
+using PathComponents = std::vector<std::string>;
+
+// A path taken apart: the host directory it starts from and the components
+// below it, already normalised. The platform's own files use it.
+struct ParsedPath {
+  uint16_t IoResult;
+  std::string Base;
+  PathComponents Parts;
+  char Drive;    // the DOS drive the path lies on, or 0 for a host path
+  bool DosForm;  // Parts are below the drive's root
+};
+
 // Where a path leads on this machine.
 struct ResolvedPath {
   uint16_t IoResult;     // 0; 3 when a directory on the way is missing; 15 for a drive not mapped
@@ -62,6 +74,22 @@ bool SelectDrive(char drive);
 ResolvedPath ResolvePath(std::string_view path);
 // At each new base: its files are looked up afresh.
 void ForgetKeptPaths();
+// At the end of a run: what the system holds to keep listings up to date
+// is let go (they are read again when next needed). `inTheBackground`: the
+// program ends next, and should not wait for the system to finish letting
+// go (on Linux that waits until all file activity on the machine has come
+// to a quiet point, some 15 ms).
+void ForgetListings(bool inTheBackground);
+
+// An entry looked at again and again (MBASES.DAT before each base): where
+// the system tells of every change to it, a mark from which on it does,
+// taken before the entry is looked at; 0 where it does not.
+uint64_t WatchPath(const std::string& hostPath);
+// True when the system has told of no change to the entry at the host path
+// (its bytes or times, another entry renamed there, its removal) since
+// `mark`; false when it may have changed, or the mark is 0: it must be
+// looked at.
+bool PathUnchangedSince(const std::string& hostPath, uint64_t mark);
 // The host path of the directory a path names, for a change of directory:
 // 0 and the drive's new current directory recorded, or the DOS error.
 uint16_t ChangeDirectory(std::string_view path);

@@ -13,18 +13,6 @@
 
 namespace quor {
 
-using PathComponents = std::vector<std::string>;
-
-// A path taken apart: the host directory it starts from and the components
-// below it, already normalised.
-struct ParsedPath {
-  uint16_t IoResult;
-  std::string Base;
-  PathComponents Parts;
-  char Drive;    // the DOS drive the path lies on, or 0 for a host path
-  bool DosForm;  // Parts are below the drive's root
-};
-
 // Shared (DosPaths.cpp): both separators split, "." is dropped and ".."
 // takes back the last component but never goes above the start, so that a
 // path stays inside the root it is taken from.
@@ -63,6 +51,13 @@ EntryItself SysEntryAt(const std::string& hostPath);
 bool SysCanEnter(const std::string& hostPath);
 // The host path with every link resolved; empty when it cannot be had.
 std::string SysRealPath(const std::string& hostPath);
+// Lets go of what the system holds for the run's listings and watched
+// entries (a new run, or the end of this one); `inTheBackground`: without
+// waiting for the system to finish with it (DosPaths.h's ForgetListings).
+void SysForgetListings(bool inTheBackground = false);
+// DosPaths.h's WatchPath and PathUnchangedSince.
+uint64_t SysWatchPath(const std::string& hostPath);
+bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark);
 // True when at least one entry of the host directory (neither "." nor "..")
 // matches the find-first pattern.
 bool SysAnyEntryMatches(const std::string& hostDir, std::string_view pattern);

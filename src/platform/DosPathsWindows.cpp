@@ -196,6 +196,18 @@ EntryItself SysEntryAt(const std::string& hostPath) {
   return there ? EntryItself::Other : EntryItself::Missing;
 }
 
+// Nothing is listed here: the file system itself ignores case. Nor is an
+// entry watched: it is looked at each time.
+void SysForgetListings(bool inTheBackground) {}
+
+uint64_t SysWatchPath(const std::string& hostPath) {
+  return 0;
+}
+
+bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark) {
+  return false;
+}
+
 bool SysCanEnter(const std::string& hostPath) {
   // No search right to test for: a directory that is there can be entered.
   return true;

@@ -42,9 +42,10 @@ EnvironmentRecord DetectEnvironment() {
 }
 
 void SetLocaleFromEnvironment() {
-  if (std::setlocale(LC_ALL, "") != nullptr) return;
-  // One category names a locale that isn't installed, and the whole call
-  // failed: everything is still "C". The screen needs the character set.
+  // The character set is all the screen needs of the locale; the program's
+  // words are English, and the system's words beside them (an error's
+  // text) stay English too. Every other category loaded was a tenth of the
+  // start where the locales are not in one archive.
   if (std::setlocale(LC_CTYPE, "") != nullptr) return;
   // The terminal is UTF-8 all the same, as the name says; without a locale
   // that exists ncursesw would write only ASCII stand-ins.

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/DosPaths.h"
+#include "platform/DosPathsSystem.h"
 #include "platform/SharedFilesSystem.h"
 
 namespace quor {
@@ -32,6 +33,7 @@ IoStatus Failure(uint16_t result) {
 }  // namespace
 
 void ResetFiles() {
+  SysForgetListings();
   Files = FilesState{};
   MapDrivesFromEnvironment();
 }

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DosPaths.h"
+#include "platform/NameTable.h"
+
 namespace quor {
 
 constexpr uint8_t LockOp = 0;
@@ -72,12 +75,34 @@ struct FileSystemCalls;
 
 // A directory's entries, read when a name had no exact spelling there and
 // kept for the run: a board of many bases is not read once per file.
+// Where the system tells of every change made to the directory, the
+// listing follows those changes as they come and tells what is there
+// without a look; elsewhere (a network file system) a name it holds is
+// looked at, and the directory's times tell whether it may have gained one
+// it lacks.
 struct KeptListing {
-  std::vector<std::string> Names;  // letters compared without case, then bytes
-  std::vector<std::string> Keys;   // each name's letters in capitals
+  NameTable Names;  // each with what the directory said it is (a link: Other)
   int64_t ChangedNs;  // the directory's last change (mtime or ctime) when read
   bool Settled;       // it had stood unchanged a while when read, so an unchanged
                       // directory still holds exactly these entries
+  int32_t Watch = -1;   // the system's watch that keeps it up to date; -1: none
+  uint64_t Device = 0;  // the directory it lists
+  uint64_t Inode = 0;
+  uint64_t Version = 0;  // moves on with every change taken in
+};
+
+// What one of the system's watches serves.
+struct WatchUse {
+  std::vector<std::string> Listings;  // host directories it keeps listed
+  std::vector<std::string> Paths;     // watched entries: itself, or (a directory's watch) one it holds
+};
+
+// An entry whose every change the system tells (MBASES.DAT, looked at
+// before each base): when it last changed, in the count of changes.
+struct WatchedPath {
+  uint64_t ChangedAt = 0;
+  bool Lost = false;  // the watch has gone: it may change unseen
+  int32_t Own = -1;   // the watch on the file now at the path itself
 };
 
 // A directory walked once, component by component, and where it led: each
@@ -88,6 +113,7 @@ struct KeptDirectory {
   std::string HostPath;
   std::vector<std::string> CaseFoundIn;    // host directories holding such a component
   std::vector<int64_t> CaseFoundChangedNs;  // each one's last change when it was read
+  std::vector<uint64_t> CaseFoundVersion;   // each one's listing's version then, when watched
 };
 
 // A path that named an existing file while the current base is scanned, and
@@ -95,6 +121,18 @@ struct KeptDirectory {
 struct KeptPath {
   std::string Path;
   std::string HostPath;
+};
+constexpr size_t KeptPathsMost = 4;
+
+// The last absolute path taken apart, up to its last separator: the next
+// one in the same directory (the next base's file) has only its name put
+// in place of the last part.
+struct KeptParse {
+  std::string Directory;
+  uint32_t DriveGeneration = 0;
+  ParsedPath Parsed;  // its last part the name last asked for
+  bool Valid = false;
+  uint64_t Generation = 0;  // moves on whenever it is taken apart anew
 };
 
 // How long a directory must have stood unchanged before its kept listing is
@@ -112,9 +150,31 @@ struct FilesState {
   std::array<std::string, 26> DriveRoots;
   std::array<std::string, 26> DriveDirs;
   char CurrentDrive;
+  uint32_t DriveGeneration;  // moves on whenever a drive is mapped anew
   std::map<std::string, KeptListing> Listings;  // by host directory
   std::map<std::string, KeptDirectory> KeptDirectories;  // by the directory as asked, below its host root
-  std::vector<KeptPath> KeptPaths;
+  uint64_t KeptDirectoryChanges;  // directories kept or forgotten, counted
+  // The kept directory the last parse's directory led to, while neither
+  // has changed since.
+  const KeptDirectory* LastWalkKept;
+  uint64_t LastWalkParse;
+  uint64_t LastWalkChanges;
+  std::string KeyScratch;  // a directory's key, built in place for each lookup
+  std::array<KeptPath, KeptPathsMost> KeptPaths;
+  size_t KeptPathCount;
+  size_t KeptPathNext;  // the oldest, replaced next when all are in use
+  KeptParse LastParse;
+  // The system's watches on listed directories and watched entries (Linux:
+  // an inotify handle): -1 none yet, -2 none to be had this run.
+  int64_t ListingWatches = -1;
+  int WatchHolderSignal = -1;  // the pipe that tells the process holding them at the end to end
+  bool HandOverWatches;        // the process ends with the run: see ForgetListings
+  std::map<int32_t, WatchUse> Watches;
+  std::map<std::string, WatchedPath> WatchedPaths;  // by host path
+  uint64_t ListingChanges;  // every listing read or changed, and every watched change, counted
+  // False: listings follow the directories' times alone, as where the
+  // system tells of no changes (a network file system).
+  bool WatchListings = true;
   // The board directory as typed, made whole, where the system's drive
   // letters are its own (Windows); empty elsewhere and before it is taken.
   std::string HostBoardDir;

@@ -101,6 +101,12 @@ struct BaseWalk {
   bool WholeFileLocked = false;  // a record's wait ran out against a lock over the whole file
 };
 
+// Drawn again only where an offer may have drawn over it.
+void ShowProgress(BaseWalk& walk) {
+  if (!walk.ProgressShown) DrawProgressLine();
+  walk.ProgressShown = true;
+}
+
 enum class Found : uint8_t { Offer, End, Broken };
 
 struct NextOffer {
@@ -283,11 +289,15 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       walk.Seen = IdentityOf(walk.HeaderFile);
       continue;
     }
-    // Drawn again only where an offer may have drawn over it.
-    if (!walk.ProgressShown) DrawProgressLine();
-    walk.ProgressShown = true;
-    ConsolePresentSoon(ScreenView());
+    // Drawn only for a frame that goes out: most bases are passed in less
+    // time than one.
+    if (ConsoleFrameDue()) {
+      ShowProgress(walk);
+      ConsolePresent(ScreenView());
+    }
     if (HeldByAnotherProgram(step.Status)) {
+      // A wait for another program shows this base's name.
+      ShowProgress(walk);
       const Settled settled = AwaitReadable(walk, step.Index);
       if (settled == Settled::Broken || BreakTaken()) return {Found::Broken, 0, 0};
       if (settled == Settled::SkippedLocked) ++Review.Tally.SkippedLocked;
@@ -305,6 +315,8 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     // A record whose bytes lie past what a lock can name is never offered:
     // it could not be written under its own lock.
     if (!HeaderLockable(index)) continue;
+    // A wait for another program shows this base's name.
+    ShowProgress(walk);
     // A message handled already (and no twin's) is passed over as the walk
     // read it, before any wait for another program's lock on it.
     MessageHeader asRead{};

@@ -1,7 +1,6 @@
 // The console layer: dispatches to the headless or the terminal front end.
 #include "terminal/Console.h"
 
-#include <chrono>
 
 #include "terminal/InputWait.h"
 #include "terminal/ShellHandOver.h"
@@ -16,10 +15,6 @@ namespace {
 
 // During long work the terminal catches up at most this often.
 constexpr uint64_t FrameIntervalMs = 50;
-// After a wait, work of this many steps (the scan's blocks of some 400
-// headers each) is long however fast the machine: its screen is shown then,
-// the progress line with it, rather than only when the next wait comes.
-constexpr uint32_t LongWorkSteps = 16;
 
 bool Terminal() {
   return Console.Kind == ConsoleKind::Terminal;
@@ -44,24 +39,27 @@ void HeadlessTakeScriptKey() {
 // The program waited (for a key, or for a child program) until now.
 void NoteWaitEnded() {
   Console.LastWaitMs = ConsoleClockMs();
-  Console.ShownSinceWait = false;
-  Console.StepsSinceWait = 0;
 }
 
 }  // namespace
 
-void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script) {
+void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script, uint64_t (*clock)()) {
   Console = ConsoleState{};
   Console.Kind = ConsoleKind::Headless;
+  Console.Clock = clock;
   Console.Script = std::move(script);
   Console.Rows = rows;
   Console.Columns = ScreenColumns;
   Console.Lines = rows;
+  NoteWaitEnded();  // the start counts as a wait's end
 }
 
 bool ConsoleSetupTerminal() {
   Console = ConsoleState{};
   Console.Kind = ConsoleKind::Terminal;
+  // What start-up draws is shown with the first screen that waits, or once
+  // start-up has lasted a frame interval.
+  NoteWaitEnded();
   return TerminalOpen();
 }
 
@@ -112,22 +110,21 @@ void ConsoleDropKeys() {
 
 void ConsolePresent(const ScreenCells& screen) {
   Console.LastPresentMs = ConsoleClockMs();
-  Console.ShownSinceWait = true;
+  ++Console.Presents;
   if (Terminal()) TerminalPresent(screen);
 }
 
+bool ConsoleFrameDue() {
+  // Counted by time alone from the last frame the operator saw: the screens
+  // a key passes through on its way to the next wait (the menu erased, the
+  // fields blanked, the searching marker before an offer found soon) are
+  // not sent, however many steps the work between them takes.
+  const uint64_t seen = Console.LastPresentMs > Console.LastWaitMs ? Console.LastPresentMs : Console.LastWaitMs;
+  return ConsoleClockMs() - seen >= FrameIntervalMs;
+}
+
 void ConsolePresentSoon(const ScreenCells& screen) {
-  const uint64_t now = ConsoleClockMs();
-  if (Console.ShownSinceWait) {
-    if (now - Console.LastPresentMs >= FrameIntervalMs) ConsolePresent(screen);
-    return;
-  }
-  // Counted from the wait: the screens a key passes through on its way to
-  // the next wait (the menu erased, the fields blanked, the searching
-  // marker before an offer found at once) are not sent, only the one that
-  // wait shows.
-  ++Console.StepsSinceWait;
-  if (Console.StepsSinceWait >= LongWorkSteps || now - Console.LastWaitMs >= FrameIntervalMs) ConsolePresent(screen);
+  if (ConsoleFrameDue()) ConsolePresent(screen);
 }
 
 void ConsoleShellBegin(const ScreenCells& screen, std::span<const ConsoleText> prompt) {
@@ -152,8 +149,8 @@ void ConsoleClose(const ScreenCells& screen) {
 }
 
 uint64_t ConsoleClockMs() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  if (Console.Clock != nullptr) return Console.Clock();
+  return SystemClockMs();
 }
 
 }  // namespace quor

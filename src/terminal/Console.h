@@ -52,10 +52,11 @@ struct ConsoleState {
   bool SizeChanged;    // the terminal was resized since the key wait last looked
   bool NoticeShown;    // a notice stands in for the cells on the terminal
   uint64_t LastPresentMs;
-  uint64_t LastWaitMs;      // when a key wait, or a child program, last ended
-  bool ShownSinceWait;      // a present came after that
-  uint32_t StepsSinceWait;  // calls of ConsolePresentSoon since then, while nothing was shown
+  uint64_t LastWaitMs;      // when a key wait, or a child program, last ended; the start counts as one
   uint64_t LastKeyCheckMs;  // when the scan's key test last looked at the terminal
+  uint32_t Presents;        // frames handed to the front end this run (headless: those a terminal would get)
+  // Headless: the clock a test runs the program by; null: the system's.
+  uint64_t (*Clock)();
 };
 
 extern ConsoleState Console;
@@ -66,8 +67,9 @@ struct ConsoleText {
   std::string_view Text;
 };
 
-// Headless set-up: a screen of `rows` rows and the key script.
-void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script);
+// Headless set-up: a screen of `rows` rows, the key script, and the clock
+// (null: the system's).
+void ConsoleSetupHeadless(uint8_t rows, std::vector<uint8_t> script, uint64_t (*clock)() = nullptr);
 // Terminal set-up on standard input and output. False after writing a
 // one-line reason on standard error (not a terminal, too small).
 bool ConsoleSetupTerminal();
@@ -90,12 +92,17 @@ void ConsoleHideNotice(const ScreenCells& screen);
 void ConsoleDropKeys();
 
 // The terminal catches up with the cells: now (before the program waits for
-// something), or during long work at most every 50 ms. After a wait the
-// first of those comes once the work has lasted 50 ms or taken 16 steps
-// (calls here), so that the screens a key passes through on its way to the
-// next wait are not sent. After a resize every cell is sent again.
+// something), or during long work once the work has lasted 50 ms since the
+// last frame the operator saw (the one a wait showed, or the last sent
+// during the work), so that the screens a key passes through on its way to
+// the next wait are not sent, however much work lies between them; nor,
+// before the first wait, what start-up passes through. After a resize every
+// cell is sent again.
 void ConsolePresent(const ScreenCells& screen);
 void ConsolePresentSoon(const ScreenCells& screen);
+// Whether ConsolePresentSoon would present now: work that draws only for a
+// frame that goes out asks first.
+bool ConsoleFrameDue();
 
 // Around a child program: the terminal handed over in its normal modes (keys
 // read but not yet taken are dropped), and taken back with a full repaint.
@@ -107,6 +114,8 @@ void ConsoleShellEnd();
 // At the end of the run: the last screen stays, the terminal is left usable.
 void ConsoleClose(const ScreenCells& screen);
 
+// Milliseconds of the console layer's clock: the system's monotonic one, or
+// the headless test's.
 uint64_t ConsoleClockMs();
 
 }  // namespace quor

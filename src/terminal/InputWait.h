@@ -1,6 +1,7 @@
 // The front end's input: the break signals (or the console's break events)
 // and the wait for input, which decodes what arrived into Console.Pending.
 #pragma once
+#include <cstdint>
 
 namespace quor {
 
@@ -14,5 +15,10 @@ bool TerminalPoll(int timeoutMs);
 // SIGHUP); must run before the terminal is set up (ncurses keeps handlers
 // that are already set).
 void InstallBreakSignals();
+
+// Milliseconds of the system's steady clock. Read for every block and every
+// base: a coarse clock of the last tick (a few ms) is fine enough for frames
+// of 50 ms and key tests every 2.
+uint64_t SystemClockMs();
 
 }  // namespace quor

@@ -170,4 +170,10 @@ bool TerminalPoll(int timeoutMs) {
   return KeyOrBreak(BreakSignal != 0);
 }
 
+uint64_t SystemClockMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
 }  // namespace quor

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "terminal/Console.h"
 #include "terminal/FrontEnd.h"
@@ -127,6 +128,13 @@ bool TerminalPoll(int timeoutMs) {
     if (TakeInput() || KeyOrBreak(BreakSignal != 0)) break;
   }
   return KeyOrBreak(BreakSignal != 0);
+}
+
+// Windows XP has no GetTickCount64; the steady clock counts on
+// QueryPerformanceCounter, which it has.
+uint64_t SystemClockMs() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 }  // namespace quor

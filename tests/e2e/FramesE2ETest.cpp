@@ -2,6 +2,7 @@
 // the screen that is seen (and the progress line of a long search), and a
 // hidden cursor parked where the terminal cannot hide it.
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,45 +23,79 @@ constexpr int ExitWaitMs = 60000;
 // program's frame interval, so that a frame due by time alone would be sent.
 constexpr int OperatorPaceMs = 200;
 
-// Offers One and Two next to each other, then a long stretch of records that
-// wait for nothing (a sparse file: zero bytes), then Three.
-constexpr long StretchRecords = 20000;
+// The program's frame interval: work that takes less shows nothing of its own.
+constexpr double FrameIntervalMs = 50;
+
+// Offers One and Two next to each other, Far 10,000 records (25 blocks)
+// after Two; then a stretch of records that wait for nothing (a sparse
+// file: zero bytes, 10 GB, longer to read than a frame interval on any
+// machine), and Three in the next base.
+constexpr long FarRecords = 10000;
+constexpr long StretchRecords = 32000000;
 
 void WriteStretchedBoard(ReviewRun& run) {
   BoardSpec layout;
-  layout.Bases = {Base("General", "GENERAL", {Header("Subject-One", 4), Header("Subject-Two", 4)})};
+  layout.Bases = {Base("General", "GENERAL", {Header("Subject-One", 4), Header("Subject-Two", 4)}),
+                  Base("Later", "LATER", {Header("Subject-Three", 4)})};
   WriteReviewBoard(run, layout);
-  const auto three = MakeHeader(Header("Subject-Three", 4));
+  const auto far = MakeHeader(Header("Subject-Far", 4));
   const int fd = open(run.Paths.HeaderFiles[0].c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
-  const off_t at = static_cast<off_t>(2 + StretchRecords) * 326;
-  ASSERT_EQ(pwrite(fd, three.data(), three.size(), at), static_cast<ssize_t>(three.size()));
+  ASSERT_EQ(pwrite(fd, far.data(), far.size(), static_cast<off_t>(1 + FarRecords) * 326),
+            static_cast<ssize_t>(far.size()));
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(2 + FarRecords + StretchRecords) * 326), 0);
   close(fd);
+}
+
+double NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 TEST(FramesE2E, OnlyTheScreenThatIsSeenIsSent) {
   ReviewRun run;
   ASSERT_NO_FATAL_FAILURE(WriteStretchedBoard(run));
+  const double started = NowMs();
   run.Quor = StartQuor(run.Paths);
   PtyProcess& p = *run.Quor;
   ASSERT_TRUE(WaitForOffer(p, "Subject-One"));
+  // Start-up shows nothing of its own: the first screen is the first offer's.
+  if (NowMs() - started < FrameIntervalMs) {
+    EXPECT_EQ(PtyOutput(p).find("SEARCHING"), std::string::npos) << PtyOutput(p);
+  }
   ASSERT_TRUE(PtyStaysInKeyWait(p, OperatorPaceMs));
 
-  // The next offer is found at once: what is sent turns the one offer's
-  // screen into the other's. The menu erased, the fields blanked and the
-  // searching marker between them never reach the terminal.
-  size_t before = PtyOutput(p).size();
-  PtySend(p, "C");
-  ASSERT_TRUE(WaitForOffer(p, "Subject-Two"));
-  const std::string next = PtyOutput(p).substr(before);
-  EXPECT_EQ(next.find("SEARCHING"), std::string::npos) << next;
-  EXPECT_EQ(next.find("\u2219"), std::string::npos) << "a field's filler: " << next;
-  EXPECT_EQ(next.find("Select your choice"), std::string::npos) << "the menu again: " << next;
-  EXPECT_LT(next.size(), 200u) << next;
+  // The next offer is found at once, or 25 blocks on: what is sent turns the
+  // one offer's screen into the other's. The menu erased, the fields
+  // blanked and the searching marker between them never reach the
+  // terminal, unless the search has lasted a frame interval.
+  struct Step {
+    const char* next;
+    bool timed;        // the search may take long on a busy machine: judged by its time
+    bool sameLengths;  // its fields as long as the last offer's: no filler is new
+  };
+  for (const Step step : {Step{"Subject-Two", false, true}, Step{"Subject-Far", true, false}}) {
+    SCOPED_TRACE(step.next);
+    const size_t before = PtyOutput(p).size();
+    const double sent = NowMs();
+    PtySend(p, "C");
+    ASSERT_TRUE(WaitForOffer(p, step.next));
+    const double tookMs = NowMs() - sent;
+    const std::string next = PtyOutput(p).substr(before);
+    if (!step.timed || tookMs < FrameIntervalMs) {
+      EXPECT_EQ(next.find("SEARCHING"), std::string::npos) << next;
+      if (step.sameLengths) {
+        EXPECT_EQ(next.find("\u2219"), std::string::npos) << "a field's filler: " << next;
+      }
+      EXPECT_EQ(next.find("Select your choice"), std::string::npos) << "the menu again: " << next;
+      EXPECT_LT(next.size(), 200u) << next;
+    }
+    ASSERT_TRUE(PtyStaysInKeyWait(p, OperatorPaceMs));
+  }
 
   // A key that changes nothing on the screen sends nothing.
-  ASSERT_TRUE(PtyStaysInKeyWait(p, OperatorPaceMs));
-  before = PtyOutput(p).size();
+  size_t before = PtyOutput(p).size();
   PtySend(p, "x");
   ASSERT_TRUE(PtyWaitForKeyWait(p));
   EXPECT_EQ(PtyOutput(p).substr(before), "");
@@ -69,7 +104,7 @@ TEST(FramesE2E, OnlyTheScreenThatIsSeenIsSent) {
   ASSERT_TRUE(PtyStaysInKeyWait(p, OperatorPaceMs));
   PtySend(p, "C");
   ASSERT_TRUE(PtyWaitForText(p, "[SEARCHING]", 20000));
-  ASSERT_TRUE(WaitForOffer(p, "Subject-Three"));
+  ASSERT_TRUE(WaitForOffer(p, "Subject-Three", 60000));
   PtySend(p, "Q");
   EXPECT_EQ(PtyWaitExit(p, ExitWaitMs), 0);
 }

@@ -135,13 +135,15 @@ uint64_t FileDigest(const std::string& path) {
 }
 
 TEST(ReviewE2ETest, EscWhileALongBaseIsReadEndsTheScan) {
-  constexpr long Headers = 300000;
+  // Long enough that reading it lasts well past a frame interval on any
+  // machine (4.2 GB of holes), the last record still one a lock can name.
+  constexpr long Headers = 13000000;
   BoardSpec layout;
   layout.Bases = {Base("Long", "LONG", {Header("Subject-First", 4)}),
                 Base("Later", "LATER", {Header("Subject-Later", 4)})};
   ReviewRun run;
   WriteReviewBoard(run, layout);
-  // Records 2 to 299,999 are all zero bytes (a sparse file: no UNV there);
+  // Records 2 to 12,999,999 are all zero bytes (a sparse file: no UNV there);
   // the last one waits for validation, like the later base's.
   auto last = MakeHeader(Header("Subject-Final", 4));
   int fd = open(run.Paths.HeaderFiles[0].c_str(), O_WRONLY);
@@ -153,7 +155,7 @@ TEST(ReviewE2ETest, EscWhileALongBaseIsReadEndsTheScan) {
 
   auto p = StartQuor(run.Paths);
   ASSERT_TRUE(WaitForOffer(*p, "Subject-First"));
-  EXPECT_EQ(PtyRowText(*p, 4, 67, 76), "of [300000");
+  EXPECT_NE(PtyRowText(*p, 4).find("of [13000000]"), std::string::npos) << PtyRowText(*p, 4);
   // Esc comes while the rest of the base is being read: neither the final
   // header nor the later base is offered, so the program ends by itself.
   PtySend(*p, "C\x1b");

@@ -74,6 +74,7 @@ TEST(HeaderBlocks, OffersEveryWaitingRecordOnceAcrossBlockEdges) {
       {"the first record of the second block", Block + 1, {Block}, 0},
       {"neighbours across the edge", 2 * Block + 5, {Block - 1, Block, Block + 1, 2 * Block + 4}, 0},
       {"none waiting", 2 * Block, {}, 0},
+      {"neighbours, and the walk's groups of sixteen, inside a block", 40, {6, 7, 8, 15, 16, 31, 39}, 0},
       {"a partial record after the last", 3, {2}, 100},
   };
   for (const Case& c : cases) {

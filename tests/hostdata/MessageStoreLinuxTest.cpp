@@ -19,10 +19,17 @@ namespace quor {
 namespace {
 
 // The base list as the scan walks it, changed once its first base has been
-// taken: whether the list is read ahead (it had stood unchanged a while) or
-// a record at a time (it changed just now), every change the board makes is
-// seen, by the list's size, its time or the file at its path.
+// taken: whether the list is read ahead (it had stood unchanged a while, or
+// it is long enough to be watched) or a record at a time (it changed just
+// now), every change the board makes is seen, by the list's size, its time
+// or the file at its path, or as the system tells of it.
 TEST(BaseList, ChangesAreSeenWhetherReadAheadOrNot) {
+  // Stems after the four of each row: a list of 68 bases is watched.
+  std::vector<std::string> more;
+  for (int i = 0; i < 64; ++i) more.push_back("P" + std::to_string(100 + i));
+  for (const bool watched : {false, true}) {
+  SCOPED_TRACE(watched ? "a long list, watched" : "a short list, looked at");
+  const std::vector<std::string> tail = watched ? more : std::vector<std::string>{};
   enum class Change : uint8_t { InPlace, Removed, InsertedFirst, RenamedOver };
   struct Row {
     const char* name;
@@ -46,7 +53,8 @@ TEST(BaseList, ChangesAreSeenWhetherReadAheadOrNot) {
   const auto record = [](const std::string& stem) {
     return test::MakeBaseRecord(BoardGeneration::Classic, "Base " + stem, stem);
   };
-  const auto writeList = [&](const std::string& path, const std::vector<std::string>& stems) {
+  const auto writeList = [&](const std::string& path, std::vector<std::string> stems) {
+    stems.insert(stems.end(), tail.begin(), tail.end());
     std::vector<uint8_t> bytes;
     for (const std::string& stem : stems) {
       const auto one = record(stem);
@@ -62,9 +70,11 @@ TEST(BaseList, ChangesAreSeenWhetherReadAheadOrNot) {
     SCOPED_TRACE(r.name);
     test::TempDir dir;
     test::BoardSpec layout;
-    for (const char* stem : {"AA", "BB", "CC", "DD"}) {
+    std::vector<std::string> stems = {"AA", "BB", "CC", "DD"};
+    stems.insert(stems.end(), tail.begin(), tail.end());
+    for (const std::string& stem : stems) {
       test::BaseSpec base;
-      base.Name = std::string("Base ") + stem;
+      base.Name = "Base " + stem;
       base.File = stem;
       base.WriteHeaderFile = false;
       layout.Bases.push_back(base);
@@ -112,13 +122,17 @@ TEST(BaseList, ChangesAreSeenWhetherReadAheadOrNot) {
       ASSERT_TRUE(setTime(path, before.st_mtim));
     }
 
-    for (int guard = 0; guard < 10; ++guard) {
+    for (int guard = 0; guard < 100; ++guard) {
       ASSERT_EQ(NextBase(walk, config, base, found).Result, IoOk);
       if (!found) break;
       walked.push_back(BaseFile(base));
     }
-    EXPECT_EQ(walked, r.walked);
+    std::vector<std::string> expected = r.walked;
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(walk.Mark != 0, watched);
     CloseFile(walk.File);
+  }
   }
 }
 

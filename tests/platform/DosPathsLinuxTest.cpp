@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/DosPathsFixture.h"
@@ -55,35 +57,138 @@ TEST_F(DrivesFixture, FindsNamesWithoutCasePreferringTheExactOne) {
   }
 }
 
+// What another node does to the board, done by a process of its own.
+void InAnotherProcess(const std::function<void()>& change) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    change();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// How a listing learns of the board's changes: the system tells of each
+// (a local disk), or only the directory's times tell (a network file
+// system, where a listing is believed once it has stood unchanged a while).
+struct Following {
+  const char* name;
+  bool watched;
+  uint32_t settleMs;  // 0: the default, so a fresh directory is never settled
+};
+const Following Followings[] = {
+    {"told of every change", true, 0},
+    {"by its times, changed just now", false, 0},
+    {"by its times, settled before the change", false, 20},
+};
+
+void FollowAs(const Following& f) {
+  ResetFiles();
+  Files.WatchListings = f.watched;
+  if (f.settleMs != 0) Files.ListingSettleMs = f.settleMs;
+}
+
 // The listing of a directory is kept for the run; a name it lacks, or one
-// that has gone since, sends the lookup back to the directory.
+// that has gone since, is still looked up as the directory holds it now.
 TEST_F(DrivesFixture, KeptListingStillFindsWhatTheBoardChangesMeanwhile) {
-  struct Row {
-    const char* name;
-    uint32_t settleMs;  // 0: the default, so the fresh directory is never settled
-  };
-  const Row rows[] = {{"directory changed just now", 0}, {"directory settled before the change", 20}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    ResetFiles();
-    if (r.settleMs != 0) Files.ListingSettleMs = r.settleMs;
-    const std::string sub = std::string("m") + std::to_string(r.settleMs);
+  int n = 0;
+  for (const Following& f : Followings) {
+    SCOPED_TRACE(f.name);
+    FollowAs(f);
+    const std::string sub = "m" + std::to_string(n++);
     Mkdir(sub);
     Touch(sub + "/one.hdr");
-    if (r.settleMs != 0) WaitUntilSettled(*this, sub, r.settleMs);
+    Touch(sub + "/gone.hdr");
+    if (f.settleMs != 0) WaitUntilSettled(*this, sub, f.settleMs);
     EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/one.hdr"));
+    EXPECT_TRUE(ResolvePath(At(sub + "/GONE.HDR")).Exists);
     EXPECT_FALSE(ResolvePath(At(sub + "/TWO.HDR")).Exists);
 
-    // Another node makes the next base's header file.
-    Touch(sub + "/two.hdr");
+    // Another node makes the next base's header file, and removes one.
+    InAnotherProcess([&] {
+      Touch(sub + "/two.hdr");
+      ASSERT_EQ(unlink(At(sub + "/gone.hdr").c_str()), 0);
+    });
+    ForgetKeptPaths();
     ResolvedPath two = ResolvePath(At(sub + "/TWO.HDR"));
     EXPECT_TRUE(two.Exists);
     EXPECT_EQ(two.HostPath, At(sub + "/two.hdr"));
+    EXPECT_FALSE(ResolvePath(At(sub + "/GONE.HDR")).Exists);
 
-    // A name that the kept listing has, spelled otherwise on disk now.
-    ASSERT_EQ(std::rename(At(sub + "/one.hdr").c_str(), At(sub + "/One.Hdr").c_str()), 0);
+    // A name that the kept listing has, spelled otherwise on disk now; and
+    // a pipe renamed over a file the listing has as a regular one.
+    InAnotherProcess([&] {
+      ASSERT_EQ(std::rename(At(sub + "/one.hdr").c_str(), At(sub + "/One.Hdr").c_str()), 0);
+      ASSERT_EQ(mkfifo(At(sub + "/pipe").c_str(), 0644), 0);
+      ASSERT_EQ(std::rename(At(sub + "/pipe").c_str(), At(sub + "/two.hdr").c_str()), 0);
+    });
     ForgetKeptPaths();
     EXPECT_EQ(ResolvePath(At(sub + "/ONE.HDR")).HostPath, At(sub + "/One.Hdr"));
+    EXPECT_TRUE(ResolvePath(At(sub + "/ONE.HDR")).Regular);
+    two = ResolvePath(At(sub + "/TWO.HDR"));
+    EXPECT_TRUE(two.Exists);
+    EXPECT_FALSE(two.Regular);
+  }
+}
+
+// A listing that follows the system's news: when the directory it lists is
+// renamed away and another put in its place, or more changes come than the
+// system keeps news of, names are still found as the directory at the path
+// holds them.
+TEST_F(DrivesFixture, WatchedListingFollowsTheDirectoryAtItsPath) {
+  struct Row {
+    const char* name;
+    void (*change)(const DrivesFixture&, const std::string& root);
+  };
+  const Row rows[] = {
+      {"the directory renamed away, another made in its place",
+       [](const DrivesFixture& f, const std::string& root) {
+         ASSERT_EQ(std::rename(f.At(root + "/msgs").c_str(), f.At(root + "/old").c_str()), 0);
+         f.Mkdir(root + "/msgs");
+         f.Touch(root + "/msgs/general.hdr");
+       }},
+      {"another directory renamed over it",
+       [](const DrivesFixture& f, const std::string& root) {
+         f.Mkdir(root + "/new");
+         f.Touch(root + "/new/general.hdr");
+         ASSERT_EQ(unlink(f.At(root + "/msgs/other.hdr").c_str()), 0);
+         ASSERT_EQ(std::rename(f.At(root + "/new").c_str(), f.At(root + "/msgs").c_str()), 0);
+       }},
+      {"more changes than the system keeps news of",
+       [](const DrivesFixture& f, const std::string& root) {
+         int most = 16384;
+         if (std::FILE* limit = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+           if (std::fscanf(limit, "%d", &most) != 1) most = 16384;
+           std::fclose(limit);
+         }
+         for (int i = 0; i <= most; ++i) {
+           if (i % 2 == 0) {
+             f.Touch(root + "/msgs/n0");
+           } else {
+             ASSERT_EQ(unlink(f.At(root + "/msgs/n0").c_str()), 0);
+           }
+         }
+         f.Touch(root + "/msgs/general.hdr");
+       }},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    const std::string root = "w" + std::to_string(n++);
+    Mkdir(root);
+    Mkdir(root + "/msgs");
+    Touch(root + "/msgs/other.hdr");
+    const std::string asked = At(root + "/msgs/GENERAL.HDR");
+    // The listing is read, and found to lack the name.
+    EXPECT_FALSE(ResolvePath(asked).Exists);
+    ASSERT_GE(Files.Listings.at(At(root + "/msgs")).Watch, 0);
+    InAnotherProcess([&] { r.change(*this, root); });
+    const ResolvedPath after = ResolvePath(asked);
+    EXPECT_TRUE(after.Exists);
+    EXPECT_EQ(after.HostPath, At(root + "/msgs/general.hdr"));
   }
 }
 
@@ -91,6 +196,8 @@ TEST_F(DrivesFixture, KeptListingStillFindsWhatTheBoardChangesMeanwhile) {
 // the board does to them meanwhile is still seen at the next lookup.
 TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
   constexpr uint32_t SettleMs = 20;
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "told of every change" : "by its times");
   struct Row {
     const char* name;
     const char* before;  // the message directory's spelling on disk at the first lookup; "" for none
@@ -134,8 +241,9 @@ TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ResetFiles();
+    Files.WatchListings = watched;
     Files.ListingSettleMs = SettleMs;
-    const std::string root = "r" + std::to_string(n++);
+    const std::string root = std::string(watched ? "w" : "t") + std::to_string(n++);
     Mkdir(root);
     if (*r.before != '\0') {
       Mkdir(root + "/" + r.before);
@@ -145,8 +253,11 @@ TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
     // stood unchanged a while.
     WaitUntilSettled(*this, root, SettleMs);
     const std::string asked = At(root + "/MSGS/GENERAL.HDR");
-    const ResolvedPath first = ResolvePath(asked);
-    EXPECT_EQ(first.Exists, *r.before != '\0');
+    // Looked up as each base is: the directory walked once, then kept.
+    for (int base = 0; base < 3; ++base) {
+      ForgetKeptPaths();
+      EXPECT_EQ(ResolvePath(asked).Exists, *r.before != '\0');
+    }
     r.change(*this, root);
     ForgetKeptPaths();
     const ResolvedPath after = ResolvePath(asked);
@@ -155,6 +266,7 @@ TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
     if (*r.foundIn != '\0') {
       EXPECT_EQ(after.HostPath, At(root + "/" + r.foundIn + "/GENERAL.HDR"));
     }
+  }
   }
 }
 

@@ -89,6 +89,16 @@ TEST_F(DrivesFixture, MissingPartsAndUnmappedDrives) {
   using namespace std::string_literals;
   EXPECT_FALSE(ResolvePath("C:\\RG\\RENEGADE.DAT\0.BAK"s).Exists);
   EXPECT_EQ(ResolvePath("C:\\RG\0X\\RENEGADE.DAT"s).IoResult, IoPathNotFound);
+  // The same directory on a drive mapped anew (the start tries each place
+  // the board may lie) leads below the drive's new root.
+  Mkdir("OTHER");
+  Mkdir("OTHER/RG");
+  Touch("OTHER/RG/SCHEME.DAT");
+  EXPECT_FALSE(ResolvePath("C:\\RG\\SCHEME.DAT").Exists);
+  MapDrive('C', At("OTHER"));
+  const ResolvedPath moved = ResolvePath("C:\\RG\\SCHEME.DAT");
+  EXPECT_TRUE(moved.Exists);
+  EXPECT_EQ(Folded(moved.HostPath), Folded(At("OTHER/RG/SCHEME.DAT")));
 }
 
 TEST_F(DrivesFixture, InfersTheDriveFromTheBoardDirectory) {

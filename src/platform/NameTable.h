@@ -1,0 +1,46 @@
+// The names of one directory, found as the board's file system finds them
+// (letters without regard to case): a directory of many thousand names is
+// looked up once per base, and its listing follows the directory's changes
+// name by name. The names lie one after another in one block, placed in a
+// table by the hash of their letters in capitals, so that a listing costs
+// no allocation per name.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quor {
+
+enum class ListedKind : uint8_t { Unknown, Regular, Other };
+
+struct NameTable {
+  // Each entry: its kind, its length, its bytes. Entries removed stay
+  // until the table is rebuilt.
+  std::string Entries;
+  // Where each entry begins, plus 1: 0 is a free slot, RemovedSlot one whose
+  // entry was removed. A power of two long, never more than 3/4 used.
+  std::vector<uint32_t> Slots;
+  uint32_t Used = 0;  // slots not free
+  uint32_t Live = 0;  // names held
+  size_t DeadBytes = 0;  // of entries removed: the block is made anew once they are half of it
+};
+
+constexpr uint32_t RemovedSlot = UINT32_MAX;
+
+// One name found: its spelling on disk and what the directory said it is.
+struct FoundName {
+  std::string_view Name;  // empty: none
+  ListedKind Kind;
+};
+
+void ClearNames(NameTable& table, size_t expected = 0);
+// Adds the name, or sets its kind when it is there already. Names longer
+// than 255 bytes are not kept (no Linux name is).
+void AddName(NameTable& table, std::string_view name, ListedKind kind);
+void RemoveName(NameTable& table, std::string_view name);
+// The exact spelling when it is there, else the first in byte order that
+// differs from it only in the case of letters.
+FoundName FindName(const NameTable& table, std::string_view name);
+
+}  // namespace quor
