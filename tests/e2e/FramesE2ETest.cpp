@@ -27,15 +27,17 @@ constexpr int OperatorPaceMs = 200;
 constexpr double FrameIntervalMs = 50;
 
 // Offers One and Two next to each other, Far 10,000 records (25 blocks)
-// after Two; then a stretch of records that wait for nothing (a sparse
-// file: zero bytes, 10 GB, longer to read than a frame interval on any
-// machine), and Three in the next base.
+// after Two; then a base of records that wait for nothing (a sparse file:
+// zero bytes, 10 GB, longer to read than a frame interval on any machine),
+// and Three in the base after it. The long base is one of its own: the
+// bases with offers stay quick to read whole.
 constexpr long FarRecords = 10000;
 constexpr long StretchRecords = 32000000;
 
 void WriteStretchedBoard(ReviewRun& run) {
   BoardSpec layout;
   layout.Bases = {Base("General", "GENERAL", {Header("Subject-One", 4), Header("Subject-Two", 4)}),
+                  Base("Stretch", "STRETCH", {Header("Subject-Read", 0)}),
                   Base("Later", "LATER", {Header("Subject-Three", 4)})};
   WriteReviewBoard(run, layout);
   const auto far = MakeHeader(Header("Subject-Far", 4));
@@ -43,8 +45,8 @@ void WriteStretchedBoard(ReviewRun& run) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(pwrite(fd, far.data(), far.size(), static_cast<off_t>(1 + FarRecords) * 326),
             static_cast<ssize_t>(far.size()));
-  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(2 + FarRecords + StretchRecords) * 326), 0);
   close(fd);
+  ASSERT_EQ(truncate(run.Paths.HeaderFiles[1].c_str(), static_cast<off_t>(StretchRecords) * 326), 0);
 }
 
 double NowMs() {
