@@ -79,10 +79,14 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     case CommandKind::Help: return PrintOut(options, HelpText(), 0);
     case CommandKind::Version: return PrintOut(options, std::string(ProgramVersion) + "\n", 0);
     case CommandKind::BadOption:
-      Emit(options.Err, StandardStream::Err, BadOptionText(command.BadOption));
+      Emit(options.Err, StandardStream::Err, BadOptionText(command));
       return AbortExitCode;
-    case CommandKind::Pending: {
-      const PendingReport report = CountPending(command.Args, options.Calls);
+    case CommandKind::Pending:
+    case CommandKind::List: {
+      const PendingReport report =
+          ReportPending(command.Args, {.Form = command.Kind == CommandKind::List ? PendingForm::List : PendingForm::Counts,
+                                       .Utf8 = PlainTextIsUtf8(),
+                                       .Calls = options.Calls});
       Emit(options.Err, StandardStream::Err, report.Err);
       return PrintOut(options, report.Out, report.ExitCode);
     }
