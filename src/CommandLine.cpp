@@ -1,15 +1,23 @@
 // Options and the texts of --help and of an option not understood.
 #include "CommandLine.h"
 
+#include <string_view>
+
 #include "platform/Cp437Text.h"
 #include "platform/SystemWords.h"
 
 namespace quor {
 
+namespace {
+
+constexpr std::string_view LogFileOption = "--log=";
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine command{CommandKind::Review, {}, {}, {}};
+  CommandLine command{CommandKind::Review, {}, {}, {}, LogKind::None, {}};
   bool help = false, version = false, optionsEnded = false;
-  std::vector<std::string> modes;  // --pending, --list: what the run is for
+  std::vector<std::string> modes;  // --pending, --list, --log: what the run is for
   for (const std::string& arg : args) {
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       command.Args.push_back(arg);
@@ -19,8 +27,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       help = true;
     } else if (arg == "--version" || arg == "-V") {
       version = true;
-    } else if (arg == "--pending" || arg == "--list") {
+    } else if (arg == "--pending" || arg == "--list" || arg == "--log") {
       modes.push_back(arg);
+    } else if (arg.size() > LogFileOption.size() && arg.compare(0, LogFileOption.size(), LogFileOption) == 0) {
+      modes.push_back("--log");
+      command.LogFile = arg.substr(LogFileOption.size());
     } else if (command.BadOption.empty()) {
       command.BadOption = arg;
     }
@@ -38,14 +49,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.Kind = CommandKind::BadOption;
   } else if (!modes.empty() && modes.front() == "--pending") {
     command.Kind = CommandKind::Pending;
-  } else if (!modes.empty()) {
+  } else if (!modes.empty() && modes.front() == "--list") {
     command.Kind = CommandKind::List;
+  } else if (!modes.empty()) {
+    command.Log = command.LogFile.empty() ? LogKind::Board : LogKind::File;
   }
   return command;
 }
 
 std::string HelpText() {
-  return "Usage: quor [--pending | --list] BOARDDIR\n"
+  return "Usage: quor [--pending | --list | --log[=FILE]] BOARDDIR\n"
          "Reviews the unvalidated messages of a Renegade board, full screen: each one is\n"
          "shown, and you validate it, delete it, read it or skip it.\n"
          "\n"
@@ -57,6 +70,9 @@ std::string HelpText() {
          "  --list         print each waiting message in the review's order (base,\n"
          "                 number, the base's count, date, from, to, subject; a tab\n"
          "                 between) and \"total N\"; needs no terminal, writes nothing\n"
+         "  --log          the review appends each decision to SYSOP.LOG in the board's\n"
+         "                 logs directory, in the board's own form, and a closing line\n"
+         "  --log=FILE     the same, as plain lines, to FILE instead\n"
          "  -h, --help     print this text\n"
          "  -V, --version  print the version\n"
          "  --             end the options, for a BOARDDIR that begins with -\n"
@@ -74,7 +90,7 @@ std::string HelpText() {
 std::string BadOptionText(const CommandLine& command) {
   const std::string what = command.BadOption.empty() ? command.Clash + " don't go together"
                                                      : "unknown option " + PrintableUtf8(command.BadOption);
-  return "quor: " + what + "\n" + "Usage: quor [--pending | --list] BOARDDIR (--help tells more)\n";
+  return "quor: " + what + "\n" + "Usage: quor [--pending | --list | --log[=FILE]] BOARDDIR (--help tells more)\n";
 }
 
 }  // namespace quor

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "review/DecisionLog.h"
+
 namespace quor {
 
 enum class CommandKind : uint8_t { Review, Pending, List, Help, Version, BadOption };
@@ -14,11 +16,13 @@ struct CommandLine {
   std::vector<std::string> Args;  // what is not an option: the board directory
   std::string BadOption;          // the first option not understood
   std::string Clash;              // options that don't go together, in words
+  LogKind Log;
+  std::string LogFile;  // --log=FILE's file
 };
 
 // "--" ends the options; a lone "-" is an argument. --help wins over
 // everything but an option not understood, --version over the rest; of
-// --pending and --list only one is taken.
+// --pending, --list and --log only one is taken.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help, for standard output.

@@ -10,6 +10,7 @@
 #include "platform/StandardStreams.h"
 #include "review/BaseScan.h"
 #include "review/DecisionCheck.h"
+#include "review/DecisionLog.h"
 #include "review/PendingCount.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
@@ -95,6 +96,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
 
   if (int refused = BeginRun(options); refused != 0) return refused;
   Review.Args = command.Args;
+  Review.Log = {.Kind = command.Log, .File = command.LogFile};
 
   if (int failed = Startup(); failed != 0) {
     EndRun(failed);
@@ -103,8 +105,13 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     return failed;
   }
   const ScanOutcome scan = ScanAllBases();
-  if (scan.End == ScanEnd::Broken) return EndRun(AbortExitCode);
+  // The decisions written before a break are logged all the same.
+  if (scan.End == ScanEnd::Broken) {
+    WriteDecisionLog(scan, true);
+    return EndRun(AbortExitCode);
+  }
   CheckDecisions();
+  WriteDecisionLog(scan, BreakTaken());
   if (BreakTaken()) return EndRun(AbortExitCode);
   const int exitCode = EndRun(Finish(scan));
   // Decisions the closing screen had no room to name.

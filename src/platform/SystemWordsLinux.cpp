@@ -27,6 +27,7 @@ const SystemWords& HostWords() {
       "       found, 3 directory not found, 5 access denied, 33 locked by another\n"
       "       program, 100 a record too short\n",
       "The manual page, quor(1), tells more.\n",
+      "\n",
   };
   return words;
 }

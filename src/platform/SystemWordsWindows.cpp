@@ -29,6 +29,7 @@ const SystemWords& HostWords() {
       "       program, 33 locked by another program, 100 a record too short, 101\n"
       "       nothing could be written\n",
       "README.md, beside quor.exe, tells more.\n",
+      "\r\n",
   };
   return words;
 }

@@ -142,7 +142,7 @@ Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullp
 TEST(CommandLineE2E, HelpAndVersionNeedNoTerminal) {
   Piped help = RunPiped({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_EQ(help.Out.rfind("Usage: quor [--pending | --list] BOARDDIR\n", 0), 0u) << help.Out;
+  EXPECT_EQ(help.Out.rfind("Usage: quor [--pending | --list | --log[=FILE]] BOARDDIR\n", 0), 0u) << help.Out;
   EXPECT_EQ(help.Out.find('\x1b'), std::string::npos);
   EXPECT_EQ(help.Err, "");
 
@@ -154,7 +154,7 @@ TEST(CommandLineE2E, HelpAndVersionNeedNoTerminal) {
   Piped bad = RunPiped({"--verbose"});
   EXPECT_EQ(bad.ExitCode, 255);
   EXPECT_EQ(bad.Out, "");
-  EXPECT_EQ(bad.Err, "quor: unknown option --verbose\nUsage: quor [--pending | --list] BOARDDIR (--help tells more)\n");
+  EXPECT_EQ(bad.Err, "quor: unknown option --verbose\nUsage: quor [--pending | --list | --log[=FILE]] BOARDDIR (--help tells more)\n");
 }
 
 TEST(CommandLineE2E, PendingAndListWithoutATerminalWriteNothing) {

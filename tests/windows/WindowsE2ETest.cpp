@@ -328,7 +328,7 @@ TEST_F(WindowsE2E, OptionsWriteToAPipeAndAFile) {
   const std::vector<OutputCase> cases = {
       // Lines end as Windows tools end them.
       {"--version", {"--version"}, "Quor 1.01\r\n", 0},
-      {"--help", {"--help"}, "Usage: quor [--pending | --list] BOARDDIR\r\n", 0},
+      {"--help", {"--help"}, "Usage: quor [--pending | --list | --log[=FILE]] BOARDDIR\r\n", 0},
       {"--pending", {"--pending", "BOARD"}, "1\tGeneral\r\ntotal 1\r\n", 0},
       {"--list", {"--list", "BOARD"}, "General\t1\t2\t1970-01-01 00:00\tMara Quill\tAll\tHello there\r\ntotal 1\r\n", 0},
   };
