@@ -45,6 +45,7 @@ entries_below() {
 expect_tree() {
   local found=$1 prefix=$2 extra=$3 expected
   expected=$(printf '%s\n' "$prefix/bin/quor" \
+    "$prefix/share/doc/quor/examples/quor-list-mail.service" \
     "$prefix/share/doc/quor/examples/quor-pending.cron" \
     "$prefix/share/doc/quor/examples/quor-pending.service" \
     "$prefix/share/doc/quor/examples/quor-pending.timer" \
@@ -109,10 +110,10 @@ if command -v systemd-analyze >/dev/null; then
   echo "package-check: the examples' units"
   # Verified where the program they run is: the DESTDIR's copy.
   mkdir "$work/units"
-  cp "$root/usr/local/share/doc/quor/examples/quor-pending."{service,timer} "$work/units/"
+  cp "$root/usr/local/share/doc/quor/examples/quor-"{pending.service,pending.timer,list-mail.service} "$work/units/"
   sed -i "s|^ExecStart=/usr/local/bin/quor|ExecStart=$root/usr/local/bin/quor|" "$work/units/quor-pending.service"
   MANPATH="$root/usr/local/share/man" systemd-analyze verify "$work/units/quor-pending.service" \
-    "$work/units/quor-pending.timer" || fail "systemd-analyze verify"
+    "$work/units/quor-pending.timer" "$work/units/quor-list-mail.service" || fail "systemd-analyze verify"
 
   report=$(systemd-analyze security --offline=yes "$work/units/quor-pending.service" 2>&1) || true
   exposure=$(echo "$report" | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]* [A-Z]*\).*/\1/p')
