@@ -184,8 +184,7 @@ if grep -E '^[EWI]: .*hardening-' "$work/deb.log"; then fail "lintian: the packa
 deb=$(ls build-deb/quor_1.01-1_*.deb)
 dpkg -x "$deb" "$work/pkg"
 expect_tree "$(files_below "$work/pkg")" usr \
-  "usr/share/doc/quor/README.md.gz usr/share/man/man1/quor.1.gz usr/share/doc/quor/copyright usr/share/doc/quor/changelog.Debian.gz
-   usr/share/lintian/overrides/quor"
+  "usr/share/doc/quor/README.md.gz usr/share/man/man1/quor.1.gz usr/share/doc/quor/copyright usr/share/doc/quor/changelog.Debian.gz"
 bin="$work/pkg/usr/bin/quor"
 [ "$("$bin" --version)" = "Quor 1.01" ] || fail "the packaged program's --version"
 status=0
