@@ -39,11 +39,14 @@ LogPlace Refused(const std::string& reason, const std::string& path) {
 
 // The board's log lies in its logs directory as RENEGADE.DAT names it, and
 // nowhere else: no name from the board's other bytes goes into the path,
-// and no directory is made where the board has none.
+// and no directory is made where the board has none. A directory stored
+// without its separator is still the directory: the name joined to it as
+// it stands ("C:\RG\LOGSSYSOP.LOG") would make a file beside it.
 LogPlace FindLog() {
   if (Review.Log.Kind == LogKind::File) return {Review.Log.File, {}};
-  const std::string dir = LogsDir(Review.HostConfig);
+  std::string dir = LogsDir(Review.HostConfig);
   if (dir.empty()) return Refused("the board names no logs directory", BoardPath(Review.BbsDir, "RENEGADE.DAT"));
+  if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/');
   const std::string path = BoardPath(dir, BoardLogName);
   const ResolvedPath found = ResolvePath(path);
   if (found.IoResult == IoInvalidDrive) return Refused(UnmappedDriveText(found.Drive), path);

@@ -85,6 +85,13 @@ TEST_F(DecisionLogFixture, DecisionsGoToTheBoardsLogInItsOwnLineForm) {
          s.StoredLogsDir = "LOGS\\";
        },
        "   ^3Node 2 up^1\r\n"},
+      // Not "C:\RG\LOGSSYSOP.LOG" beside it.
+      {"DOS paths, the logs directory stored without its separator",
+       [](BoardSpec& s) {
+         s.PathForm = StoredPathForm::Dos;
+         s.StoredLogsDir = s.DosBoardDir + "LOGS";
+       },
+       ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
