@@ -51,14 +51,14 @@ const std::string ThreeDecisionLines =
     "   ^5Quor^1: review ended: offered 3, validated 2, deleted 2^1\r\n";
 
 // Every file of the board as it was, but the header files the decisions
-// changed and the log with the lines expected.
+// changed and the log with the lines expected (none: no log at all).
 void ExpectOnlyTheLogAndTheBytes(const std::string& root, const std::map<std::string, std::vector<uint8_t>>& before,
-                                 const BoardPaths& board, const std::string& logFile, const std::string& log) {
+                                 const BoardPaths& board, const std::string& logFile, const std::string* log) {
   std::map<std::string, std::vector<uint8_t>> expected = before;
   expected.at(FileKey(board.HeaderFiles[0])).at(StatusAt) = 0;
   expected.at(FileKey(board.HeaderFiles[0])).at(2 * HeaderBytes + StatusAt) = Unv | Del;
   expected.at(FileKey(board.HeaderFiles[1])).at(StatusAt) = Del;
-  expected[FileKey(logFile)].assign(log.begin(), log.end());
+  if (log != nullptr) expected[FileKey(logFile)].assign(log->begin(), log->end());
   EXPECT_EQ(EveryFile(root), expected);
 }
 
@@ -107,9 +107,23 @@ TEST_F(DecisionLogFixture, DecisionsGoToTheBoardsLogInItsOwnLineForm) {
     const auto before = EveryFile(dir.Path);
 
     EXPECT_EQ(RunQuor({"--log", board.BoardDir}, HeadlessRun(ThreeDecisionKeys)), 0);
-    ExpectOnlyTheLogAndTheBytes(dir.Path, before, board, board.LogFile, r.already + ThreeDecisionLines);
+    const std::string log = r.already + ThreeDecisionLines;
+    ExpectOnlyTheLogAndTheBytes(dir.Path, before, board, board.LogFile, &log);
     EXPECT_EQ(Trimmed(RowText(9)), "");
   }
+}
+
+// Without --log nothing but the status bytes is written, where the board
+// has a logs directory too.
+TEST_F(DecisionLogFixture, WithoutLogNothingButStatusBytesIsWritten) {
+  TempDir dir;
+  BoardSpec layout;
+  layout.Bases = ThreeDecisions();
+  layout.LogsSubdir = "LOGS";
+  const BoardPaths board = WriteBoard(dir.Path, layout);
+  const auto before = EveryFile(dir.Path);
+  EXPECT_EQ(RunQuor({board.BoardDir}, HeadlessRun(ThreeDecisionKeys)), 0);
+  ExpectOnlyTheLogAndTheBytes(dir.Path, before, board, board.LogFile, nullptr);
 }
 
 // A break ends the run at once (no check of the decisions on disk, no
