@@ -161,7 +161,7 @@ TEST(DecisionLogLinuxTest, ANodeWritingItsLogMeanwhileLosesNothing) {
   }
   EXPECT_EQ(nextOurs, ours.size());
   EXPECT_EQ(nextNode, nodeLines);
-  // What a run on a busy machine had to show.
+  // How far the two interleaved in this run, for whoever reads its output.
   std::cout << "node lines between Quor's first and last: " << interleaved << "\n";
 }
 
