@@ -73,6 +73,7 @@ a tab in a listed name kept @@ src/platform/Cp437Text.cpp @@     if (byte < 0x20
 the listed count of a base's messages the waiting ones @@ src/review/PendingCount.cpp @@   const std::string count = "\t" + std::to_string(FileSizeRecords(file)); @@   const std::string count = "\t" + std::to_string(waiting.Count);
 a post date before 1970 a day late @@ src/hostdata/MessageStore.cpp @@   const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400; @@   const int64_t days = seconds / 86400;
 a listed name in UTF-8 whatever the locale @@ src/review/PendingCount.cpp @@   return PlainText(WithoutColourCodes(cp437), utf8); @@   return PlainText(WithoutColourCodes(cp437), true);
+a logs directory stored without its separator joined as it stands @@ src/review/DecisionLog.cpp @@   if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/'); @@   ;
 EOF
 )
 
