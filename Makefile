@@ -42,8 +42,10 @@ windows:
 	$(CONFIGURE_WINDOWS32) -DBUILD_TESTING=ON
 	cmake --build build-win32 -j $(JOBS)
 
-# After each ctest, the tests that skipped, each with its reason.
+# After each ctest, the tests that skipped, each with its reason. First the
+# includes: no cycle inside a folder, only the README's arrows between them.
 test: build windows
+	bash tools/includes.sh
 	cd build && ctest --output-on-failure -j $(JOBS)
 	@bash tools/skips.sh build
 	cd build-win && ctest --output-on-failure -j $(JOBS)
