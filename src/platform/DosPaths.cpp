@@ -95,7 +95,7 @@ const ParsedPath& ParseAbsolute(std::string_view path) {
 }
 
 ResolvedPath Walk(const ParsedPath& parsed) {
-  if (parsed.IoResult != 0) return ResolvedPath{parsed.IoResult, {}, false, parsed.Drive, false};
+  if (parsed.IoResult != 0) return ResolvedPath{.IoResult = parsed.IoResult, .HostPath = {}, .Exists = false, .Drive = parsed.Drive, .Regular = false};
   return SysWalk(parsed);
 }
 
@@ -246,7 +246,11 @@ ResolvedPath ResolvePath(std::string_view path) {
     const KeptPath& kept = Files.KeptPaths[i];
     if (kept.Path != path) continue;
     if (const EntryItself entry = SysEntryAt(kept.HostPath); entry != EntryItself::Missing) {
-      return ResolvedPath{0, kept.HostPath, true, DriveOf(path), entry == EntryItself::Regular};
+      return ResolvedPath{.IoResult = 0,
+                          .HostPath = kept.HostPath,
+                          .Exists = true,
+                          .Drive = DriveOf(path),
+                          .Regular = entry == EntryItself::Regular};
     }
   }
   const bool absolute = IsAbsolute(path);

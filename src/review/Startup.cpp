@@ -290,11 +290,11 @@ int Startup() {
 BoardConfigRead ReadBoardConfig() {
   const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
   IoStatus status = ReadHostConfig(configPath, Review.HostConfig);
-  if (status.Result != IoOk) return {status, configPath, false};
+  if (status.Result != IoOk) return {.Status = status, .Path = configPath, .Scheme = false};
   InferDrives();
   const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
   status = ReadColourScheme(schemePath, Review.ColourScheme);
-  return {status, status.Result == IoOk ? std::string() : schemePath, true};
+  return {.Status = status, .Path = status.Result == IoOk ? std::string() : schemePath, .Scheme = true};
 }
 
 UsageCause CheckBoardArgument() {

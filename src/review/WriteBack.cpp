@@ -28,7 +28,7 @@ uint32_t RecordOffset(int64_t index) {
 }
 
 IoStatus Failure(uint16_t result) {
-  return {result, 0, 0};
+  return {.Result = result, .SysError = 0, .Drive = 0};
 }
 
 // STEM.EXT with the pack's extension instead.

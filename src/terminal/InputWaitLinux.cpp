@@ -36,7 +36,7 @@ enum class Wait : uint8_t { Input, Timeout, Interrupted, Gone };
 // One wait in the operating system; `mask` is put in force while waiting, so
 // that a signal blocked before the test cannot slip in before the wait.
 Wait WaitForInput(int timeoutMs, const sigset_t* mask) {
-  pollfd fd{Term.InFd, POLLIN, 0};
+  pollfd fd{.fd = Term.InFd, .events = POLLIN, .revents = 0};
   timespec limit{};
   const timespec* limitPtr = nullptr;
   if (timeoutMs >= 0) {

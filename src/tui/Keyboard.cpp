@@ -114,7 +114,7 @@ SizeNoticeLine SizeNotice(int cols, int rows) {
                      std::to_string(rows);
   const int width = std::max(cols, 1);
   if (static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
-  return {(width - static_cast<int>(text.size())) / 2 + 1, (std::max(rows, 1) + 1) / 2, text};
+  return {.Col = (width - static_cast<int>(text.size())) / 2 + 1, .Row = (std::max(rows, 1) + 1) / 2, .Text = text};
 }
 
 }  // namespace quor
