@@ -100,7 +100,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
 
   if (int refused = BeginRun(options); refused != 0) return refused;
   Review.Args = command.Args;
-  Review.Log = {.Kind = command.Log, .File = command.LogFile};
+  Review.Log = {.Kind = command.Log, .Path = command.LogFile};
 
   if (int failed = Startup(); failed != 0) {
     EndRun(failed);

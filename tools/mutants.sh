@@ -49,7 +49,7 @@ an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int
 a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;
 an interrupted close taken for a failure @@ src/platform/SharedFilesLinux.cpp @@   if (errno == EINTR) return Done(); @@   if (errno == EINTR) return FromErrno(Step::Transfer);
 S showing the text where the header said it was @@ src/review/ReviewMenu.cpp @@         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowOffered(base, place); @@         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowMessage(header, base);
-the pack's copies not looked at @@ src/review/WriteBack.cpp @@   look.Standing = look.Headers.Exists || look.Texts.Exists; @@   look.Standing = false;
+the pack's copies not looked at @@ src/review/WriteBack.cpp @@   look.Standing = look.HeaderCopy.Exists || look.TextCopy.Exists; @@   look.Standing = false;
 the digest not compared @@ src/review/WriteBack.cpp @@   return ReadTextDigest(textPath, record).Digest == identity.TextDigest; @@   return true;
 the waiting state not compared @@ src/review/WriteBack.cpp @@   if ((StatusFlags(record) & StatusUnv) != (offeredFlags & StatusUnv)) return false; @@   if (false) return false;
 the read-back dropped @@ src/review/WriteBack.cpp @@     if (gotBack == 1 && back == status) break; @@     break;
@@ -62,7 +62,7 @@ the lock wait cut short @@ src/review/NoteRow.cpp @@   if (ConsoleClockMs() - Re
 the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0}; @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), {}, 0};
 a whole-file lock waited for each message @@ src/review/BaseScan.cpp @@   if (walk.WholeFileLocked) return Settled::SkippedLocked; @@   if (false) return Settled::SkippedLocked;
 a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && records > 1) { @@     if (false) {
-the panel left as toggled at a break @@ src/tui/Keyboard.cpp @@   if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark(); @@   if (false) Toolkit.BeforeBreakMark();
+the panel left as toggled at a break @@ src/tui/KeyWait.cpp @@   if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark(); @@   if (false) Toolkit.BeforeBreakMark();
 a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError @@     return false && tried.Status.SysError != NotRegularFileError
 a host path put into the cells as its UTF-8 bytes @@ src/review/NoteRow.cpp @@   return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size()); @@   return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
 the unmapped drive's hint left off the usage line @@ src/review/Startup.cpp @@   if (const char drive = UnmappedGivenDrive(cause); drive != 0) line += "; " + UnmappedDriveText(drive); @@   if (const char drive = UnmappedGivenDrive(cause); false) line += "; " + UnmappedDriveText(drive);

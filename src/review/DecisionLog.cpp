@@ -43,7 +43,7 @@ LogPlace Refused(const std::string& reason, const std::string& path) {
 // without its separator is still the directory: the name joined to it as
 // it stands ("C:\RG\LOGSSYSOP.LOG") would make a file beside it.
 LogPlace FindLog() {
-  if (Review.Log.Kind == LogKind::File) return {.HostPath = Review.Log.File, .Refusal = {}};
+  if (Review.Log.Kind == LogKind::File) return {.HostPath = Review.Log.Path, .Refusal = {}};
   std::string dir = LogsDir(Review.HostConfig);
   if (dir.empty()) return Refused("the board names no logs directory", BoardPath(Review.BbsDir, "RENEGADE.DAT"));
   if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/');

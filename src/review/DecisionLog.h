@@ -13,7 +13,7 @@ namespace quor {
 enum class LogKind : uint8_t { None, Board, File };
 struct LogTarget {
   LogKind Kind = LogKind::None;
-  std::string File;  // LogKind::File: the path as typed
+  std::string Path;  // LogKind::File: the path as typed
 };
 
 // At the first offer: whether a line could be written (the file is opened

@@ -49,7 +49,7 @@ bool SameCopies(const PackLook& a, const PackLook& b) {
   const auto same = [](const FileIdentity& x, const FileIdentity& y) {
     return x.Exists == y.Exists && (!x.Exists || (SameFile(x, y) && x.Size == y.Size && x.ModifiedNs == y.ModifiedNs));
   };
-  return same(a.Headers, b.Headers) && same(a.Texts, b.Texts);
+  return same(a.HeaderCopy, b.HeaderCopy) && same(a.TextCopy, b.TextCopy);
 }
 
 enum class Applied : uint8_t { Done, NotThere, Replaced, Failed, Broken };
@@ -57,11 +57,11 @@ enum class Applied : uint8_t { Done, NotThere, Replaced, Failed, Broken };
 struct ApplyStep {
   Applied Outcome;
   IoStatus Io;     // Failed: the step's outcome
-  uint8_t Status;  // Done, and Failed once written: the status byte written
-  bool Written;    // the byte went into the file
-  bool Unconfirmed;
-  FileIdentity Before;
-  FileIdentity After;
+  uint8_t Status = 0;  // Done, and Failed once written: the status byte written
+  bool Written = false;  // the byte went into the file
+  bool Unconfirmed = false;
+  FileIdentity Before = {};
+  FileIdentity After = {};
 };
 
 // The record's lock, tried again while another process holds it.
@@ -184,9 +184,10 @@ BaseFiles FilesOfBase(const HostConfigRecord& config, const MessageBaseRecord& b
 }
 
 PackLook LookForPack(const BaseFiles& files) {
-  PackLook look{.Standing = false, .Headers = CopyAt(Sibling(files.Header, "HD2")),
-                .Texts = CopyAt(Sibling(files.Text, "DA1"))};
-  look.Standing = look.Headers.Exists || look.Texts.Exists;
+  PackLook look{.Standing = false,
+                .HeaderCopy = CopyAt(Sibling(files.Header, "HD2")),
+                .TextCopy = CopyAt(Sibling(files.Text, "DA1"))};
+  look.Standing = look.HeaderCopy.Exists || look.TextCopy.Exists;
   return look;
 }
 
