@@ -13,9 +13,9 @@
 #include "platform/SharedFiles.h"
 #include "platform/StandardStreams.h"
 #include "platform/SystemWords.h"
+#include "review/FailureWords.h"
 #include "review/NoteRow.h"
 #include "review/ReviewState.h"
-#include "review/Startup.h"
 #include "view/ColourWriter.h"
 
 namespace quor {

@@ -17,6 +17,7 @@
 #include "platform/DosPaths.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/FailureWords.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
 #include "review/WriteBack.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/SharedFiles.h"
+#include "review/FailureWords.h"
 #include "review/NoteRow.h"
 #include "review/ReviewState.h"
-#include "review/Startup.h"
 #include "tui/Boxes.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"

@@ -2,7 +2,6 @@
 // SCHEME.DAT, the palettes, the text buffer, and the closing screen.
 #include "review/Startup.h"
 
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/FileChecks.h"
 #include "platform/SharedFiles.h"
 #include "platform/SystemWords.h"
+#include "review/FailureWords.h"
 #include "review/NoteRow.h"
 #include "review/ReviewState.h"
 #include "tui/Strings.h"
@@ -93,33 +93,6 @@ int UsageExit(UsageCause cause) {
 void ShowUnmappedDrive(char drive) {
   WriteAt(MessageCol, 8, HintColour, UnmappedDriveText(drive));
 }
-
-}  // namespace
-
-std::string UnmappedDriveText(char drive) {
-  const std::string letter(1, drive);
-  return "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its " +
-         std::string(HostWords().HostDirectory);
-}
-
-std::string FailureReason(uint16_t ioResult, int sysError) {
-  switch (ioResult) {
-    case IoFileNotFound: return "not found";
-    case IoPathNotFound:
-    case IoInvalidDrive: return "directory not found";
-    case IoLockViolation: return "locked by another program";
-    case IoSharingViolation: return "in use by another program";
-    case IoShortRead: return "record too short";
-    case IoWriteFailed: return "nothing could be written";
-    default: break;
-  }
-  if (sysError == NotRegularFileError) return "not a regular file";
-  if (sysError != 0) return SystemErrorWords(sysError);
-  if (ioResult == IoAccessDenied) return "access denied";
-  return "error " + IntToStr(ioResult);
-}
-
-namespace {
 
 // A drive whose setting names no directory is the cause, not the file.
 std::string MissingDriveRoot(const std::string& path) {

@@ -6,7 +6,7 @@
 #include "review/WriteBack.h"
 
 #include "platform/DosPaths.h"
-#include "review/Startup.h"
+#include "review/FailureWords.h"
 
 namespace quor {
 
