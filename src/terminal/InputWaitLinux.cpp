@@ -1,6 +1,6 @@
 // The terminal's input: the break signals, the wait in ppoll(), and what
 // arrived read from ncurses and handed to the key decoder.
-#include "terminal/InputWait.h"
+#include "terminal/FrontEnd.h"
 
 #include <curses.h>
 #include <errno.h>
@@ -10,8 +10,7 @@
 
 #include <string>
 
-#include "terminal/Console.h"
-#include "terminal/FrontEnd.h"
+#include "terminal/ConsoleState.h"
 #include "terminal/KeyDecoderLinux.h"
 #include "terminal/TerminalStateLinux.h"
 
