@@ -4,6 +4,7 @@
 // script (see ConsoleHarness.cpp) and reports in a result file.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,21 @@ testing::AssertionResult HarnessOk(HarnessRun& run, int timeoutMs = 150000);
 // Keeps the console's output read (wine waits on a full pseudo-terminal)
 // until the condition holds or the time is up.
 bool WaitDraining(HarnessRun& run, const std::function<bool()>& condition, int timeoutMs = 20000);
+
+// The Windows board peer (tests/windows/BoardPeer.cpp) under wine in the
+// background: what it says read line by line; closing its input lets it go
+// on.
+struct WinePeer {
+  pid_t Pid = -1;
+  int Output = -1;
+  int Input = -1;
+
+  bool Start(const std::vector<std::string>& args);
+  std::string Line();
+  void LetGo();
+  int Wait();
+  ~WinePeer();
+};
 
 // A screen the harness dumped: each cell's glyph and PC attribute.
 struct ConsoleCell {
