@@ -360,6 +360,34 @@ TEST_F(WindowsE2E, AnExclusiveOpenWhileTheMenuWaitsIsWaitedFor) {
   }
 }
 
+// A list of many bases is watched, not looked at before each: a base
+// inserted before the current one by another node, while the menu waits,
+// is the next one offered.
+TEST_F(WindowsE2E, ALongBaseListWrittenAgainIsFollowed) {
+  BoardSpec layout;
+  layout.PathForm = StoredPathForm::Dos;
+  layout.Bases = {Base("One", "ONE", {Header("In One", Unv)}), Base("Two", "TWO", {Header("In Two", Unv)})};
+  for (int i = 0; i < 64; ++i) {
+    BaseSpec never = Base("Never " + std::to_string(i), "N" + std::to_string(i), {});
+    never.WriteHeaderFile = false;
+    never.WriteTextFile = false;
+    layout.Bases.push_back(never);
+  }
+  ReviewRun run;
+  WriteReviewBoard(run, layout);
+  const auto waiting = MakeHeader(Header("In New", Unv));
+  ASSERT_TRUE(WriteFileBytes(run.Paths.MsgDir + "NEW.HDR", waiting.data(), waiting.size()));
+  const std::string menu = run.Dir.Path + "/menu", changed = run.Dir.Path + "/changed";
+  HarnessRun wine;
+  ASSERT_TRUE(StartHarness(wine, {Start(run), "wait 0 In One", "wait 0 Select your choice", "touch " + WinePath(menu),
+                                  "wait-file " + WinePath(changed), "keys c", "wait 0 In New", "keys c",
+                                  "wait 0 In Two", "keys c", "wait 10 Offered 3, validated 0, deleted 0.", "exit 0"}));
+  ASSERT_TRUE(WaitDraining(wine, [&] { return FileThere(menu); })) << HarnessOk(wine).message();
+  EXPECT_EQ(RunTool("BoardPeer", {"bases", run.Paths.BaseListFile, "insert", "0", "New", "NEW"}), 0);
+  std::ofstream(changed).put('\n');
+  EXPECT_TRUE(HarnessOk(wine));
+}
+
 // What a script reads: --pending, --help and --version written whole to a
 // pipe and to a file, with no console at all.
 struct OutputCase {
