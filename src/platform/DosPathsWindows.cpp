@@ -221,8 +221,8 @@ namespace {
 
 using WatchedDirectory = SystemWatchState::Directory;
 
-constexpr DWORD ChangesTold =
-    FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+constexpr DWORD ChangesTold = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                              FILE_NOTIFY_CHANGE_LAST_WRITE;
 
 // Only a local disk's changes all pass through this machine; a share's may
 // be made where no notice of them is sent.

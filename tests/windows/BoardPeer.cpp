@@ -46,7 +46,9 @@ bool ReadWhole(const std::wstring& path, std::vector<uint8_t>& bytes) {
   uint8_t block[65536];
   DWORD got = 0;
   bool ok = true;
-  while ((ok = ReadFile(file, block, sizeof block, &got, nullptr) != 0) && got > 0) bytes.insert(bytes.end(), block, block + got);
+  while ((ok = ReadFile(file, block, sizeof block, &got, nullptr) != 0) && got > 0) {
+    bytes.insert(bytes.end(), block, block + got);
+  }
   CloseHandle(file);
   return ok;
 }
@@ -55,8 +57,9 @@ bool WriteNew(const std::wstring& path, const std::vector<uint8_t>& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                    written == bytes.size());
+  const bool ok =
+      bytes.empty() ||
+      (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
   return CloseHandle(file) && ok;
 }
 

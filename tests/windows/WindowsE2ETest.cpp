@@ -284,10 +284,12 @@ TEST_F(WindowsE2E, APackWhileTheMenuWaitsTakesTheDecision) {
     ASSERT_TRUE(StartHarness(wine, {Start(run), "wait 0 Select your choice", "touch " + WinePath(menu),
                                     "wait-file " + WinePath(packed), "keys d", "keys c",
                                     "wait 8 Message 2 changed on the board meanwhile: decision applied to message 1",
-                                    "wait 0 Theirs", "keys c", "wait 10 Offered 2, validated 0, deleted 1.", "exit 0"}));
+                                    "wait 0 Theirs", "keys c", "wait 10 Offered 2, validated 0, deleted 1.",
+                                    "exit 0"}));
     ASSERT_TRUE(WaitDraining(wine, [&] { return FileThere(menu); })) << HarnessOk(wine).message();
-    WinePeer pack;
-    ASSERT_TRUE(pack.Start({"pack", WinePath(run.Paths.HeaderFiles[0]), WinePath(run.Paths.TextFiles[0]), how}));
+    Peer pack;
+    ASSERT_TRUE(
+        StartWinePeer(pack, {"pack", WinePath(run.Paths.HeaderFiles[0]), WinePath(run.Paths.TextFiles[0]), how}));
     EXPECT_EQ(pack.Line(), "packed");
     EXPECT_EQ(pack.Wait(), 0);
     const std::vector<uint8_t> afterPack = Bytes(run.Paths.HeaderFiles[0]);
@@ -312,14 +314,17 @@ TEST_F(WindowsE2E, AnExclusiveOpenWhileTheMenuWaitsIsWaitedFor) {
     bool letGo;  // within the wait
     std::vector<std::string> end;
     ReviewRun board;
-    WinePeer peer;
+    Peer peer;
     HarnessRun wine;
     std::string menu, waiting;
   };
   Run runs[] = {
       {"let go within the wait", true, {"wait 10 Offered 1, validated 1, deleted 0.", "exit 0"}, {}, {}, {}, {}, {}},
-      {"held past the wait", false, {"wait 6 Error number: 32", "wait 7 in use by another program", "wait 10 Offered 1, validated 0, deleted 0.",
-        "exit 32"}, {}, {}, {}, {}, {}},
+      {"held past the wait",
+       false,
+       {"wait 6 Error number: 32", "wait 7 in use by another program", "wait 10 Offered 1, validated 0, deleted 0.",
+        "exit 32"},
+       {}, {}, {}, {}, {}},
   };
   // Both at once: the second waits out its ten seconds.
   for (Run& r : runs) {
@@ -336,7 +341,7 @@ TEST_F(WindowsE2E, AnExclusiveOpenWhileTheMenuWaitsIsWaitedFor) {
   for (Run& r : runs) {
     SCOPED_TRACE(r.name);
     ASSERT_TRUE(WaitDraining(r.wine, [&] { return FileThere(r.menu); })) << HarnessOk(r.wine).message();
-    ASSERT_TRUE(r.peer.Start({"exclusive", WinePath(r.board.Paths.HeaderFiles[0])}));
+    ASSERT_TRUE(StartWinePeer(r.peer, {"exclusive", WinePath(r.board.Paths.HeaderFiles[0])}));
     ASSERT_EQ(r.peer.Line(), "opened");
     std::ofstream(r.board.Dir.Path + "/opened").put('\n');
   }

@@ -3,10 +3,7 @@
 // back; the Linux build's screen turned into the same cells.
 #include "windows/WineHarness.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,8 +12,6 @@
 #include <sstream>
 
 #include "terminal/CellStyle.h"
-
-extern char** environ;
 
 namespace quor::test {
 
@@ -93,58 +88,10 @@ bool WaitDraining(HarnessRun& run, const std::function<bool()>& condition, int t
   return condition();
 }
 
-bool WinePeer::Start(const std::vector<std::string>& args) {
-  int out[2], in[2];
-  // Not inherited by quor.exe or the harness, started later: the peer must
-  // see its input end when the test lets go.
-  if (pipe2(out, O_CLOEXEC) != 0) return false;
-  if (pipe2(in, O_CLOEXEC) != 0) {
-    close(out[0]);
-    close(out[1]);
-    return false;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  std::vector<std::string> all = {"wine", WindowsBuildDir() + "/tests/windows/quor-BoardPeer.exe"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int spawned = posix_spawnp(&Pid, "wine", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  close(in[0]);
-  Output = out[0];
-  Input = in[1];
-  if (spawned != 0) Pid = -1;
-  return spawned == 0;
-}
-
-std::string WinePeer::Line() {
-  std::string line;
-  char ch;
-  while (read(Output, &ch, 1) == 1 && ch != '\n') line.push_back(ch);
-  return line;
-}
-
-void WinePeer::LetGo() {
-  if (Input >= 0) close(Input);
-  Input = -1;
-}
-
-int WinePeer::Wait() {
-  LetGo();
-  int status = 0;
-  if (Pid > 0) waitpid(Pid, &status, 0);
-  Pid = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-WinePeer::~WinePeer() {
-  Wait();
-  if (Output >= 0) close(Output);
+bool StartWinePeer(Peer& peer, const std::vector<std::string>& args) {
+  std::vector<std::string> command = {"wine", WindowsBuildDir() + "/tests/windows/quor-BoardPeer.exe"};
+  command.insert(command.end(), args.begin(), args.end());
+  return peer.StartCommand(command);
 }
 
 ConsoleScreen ReadDump(const std::string& path) {

@@ -4,7 +4,6 @@
 // script (see ConsoleHarness.cpp) and reports in a result file.
 #pragma once
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/PtyScreen.h"
+#include "support/ReviewFixturesLinux.h"
 
 namespace quor::test {
 
@@ -37,20 +37,9 @@ testing::AssertionResult HarnessOk(HarnessRun& run, int timeoutMs = 150000);
 // until the condition holds or the time is up.
 bool WaitDraining(HarnessRun& run, const std::function<bool()>& condition, int timeoutMs = 20000);
 
-// The Windows board peer (tests/windows/BoardPeer.cpp) under wine in the
-// background: what it says read line by line; closing its input lets it go
-// on.
-struct WinePeer {
-  pid_t Pid = -1;
-  int Output = -1;
-  int Input = -1;
-
-  bool Start(const std::vector<std::string>& args);
-  std::string Line();
-  void LetGo();
-  int Wait();
-  ~WinePeer();
-};
+// The Windows board peer (tests/windows/BoardPeer.cpp) under wine as the
+// peer: what it says read line by line; closing its input lets it go on.
+bool StartWinePeer(Peer& peer, const std::vector<std::string>& args);
 
 // A screen the harness dumped: each cell's glyph and PC attribute.
 struct ConsoleCell {
