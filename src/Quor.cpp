@@ -11,6 +11,7 @@
 #include "platform/StandardStreams.h"
 #include "review/BaseScan.h"
 #include "review/DecisionCheck.h"
+#include "review/DecisionLog.h"
 #include "review/PendingCount.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
@@ -82,10 +83,14 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     case CommandKind::Help: return PrintOut(options, HelpText(), 0);
     case CommandKind::Version: return PrintOut(options, std::string(ProgramVersion) + "\n", 0);
     case CommandKind::BadOption:
-      Emit(options.Err, StandardStream::Err, BadOptionText(command.BadOption));
+      Emit(options.Err, StandardStream::Err, BadOptionText(command));
       return AbortExitCode;
-    case CommandKind::Pending: {
-      const PendingReport report = CountPending(command.Args, options.Calls);
+    case CommandKind::Pending:
+    case CommandKind::List: {
+      const PendingReport report =
+          ReportPending(command.Args, {.Form = command.Kind == CommandKind::List ? PendingForm::List : PendingForm::Counts,
+                                       .Utf8 = PlainTextIsUtf8(),
+                                       .Calls = options.Calls});
       ForgetListings(options.ProcessEnds);
       Emit(options.Err, StandardStream::Err, report.Err);
       return PrintOut(options, report.Out, report.ExitCode);
@@ -95,6 +100,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
 
   if (int refused = BeginRun(options); refused != 0) return refused;
   Review.Args = command.Args;
+  Review.Log = {.Kind = command.Log, .File = command.LogFile};
 
   if (int failed = Startup(); failed != 0) {
     EndRun(failed);
@@ -103,8 +109,13 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
     return failed;
   }
   const ScanOutcome scan = ScanAllBases();
-  if (scan.End == ScanEnd::Broken) return EndRun(AbortExitCode);
+  // The decisions written before a break are logged all the same.
+  if (scan.End == ScanEnd::Broken) {
+    WriteDecisionLog(scan, true);
+    return EndRun(AbortExitCode);
+  }
   CheckDecisions();
+  WriteDecisionLog(scan, BreakTaken());
   if (BreakTaken()) return EndRun(AbortExitCode);
   const int exitCode = EndRun(Finish(scan));
   // Decisions the closing screen had no room to name.

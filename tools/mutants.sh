@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make mutants`: one-line changes to the write-back, the scan, the file
-# layer (the Windows half's too) and what start-up and row 8 show, each a
+# layer (the Windows half's too), the decisions' log, --list, and what
+# start-up and row 8 show, each a
 # fault the tests must catch. Every mutant is built in a copy
 # of the sources (build-mutants/tree) and run against the whole suite; the
 # table says which tests failed for each. Exit 1 when a mutant passes every
@@ -66,6 +67,24 @@ the panel left as toggled at a break @@ src/tui/Keyboard.cpp @@   if (Toolkit.Be
 a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError @@     return false && tried.Status.SysError != NotRegularFileError
 a host path put into the cells as its UTF-8 bytes @@ src/review/NoteRow.cpp @@   return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size()); @@   return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
 the unmapped drive's hint left off the usage line @@ src/review/Startup.cpp @@   if (const char drive = UnmappedGivenDrive(cause); drive != 0) line += "; " + UnmappedDriveText(drive); @@   if (const char drive = UnmappedGivenDrive(cause); false) line += "; " + UnmappedDriveText(drive);
+a log appended by a seek to its end and a write, as a DOS node does @@ src/platform/SharedFilesLinux.cpp @@   const ssize_t n = Calls().Write(static_cast<int>(handle), data, count); @@   const ssize_t n = (fcntl(static_cast<int>(handle), F_SETFL, O_WRONLY), lseek(static_cast<int>(handle), 0, SEEK_END), Calls().Write(static_cast<int>(handle), data, count));
+a link planted at the board's log followed @@ src/platform/SharedFilesLinux.cpp @@   if (rule == AppendRule::OwnFile) flags |= O_NOFOLLOW; @@   ;
+another name of another file taken for the board's log @@ src/platform/SharedFilesLinux.cpp @@   } else if (rule == AppendRule::OwnFile && info.st_nlink > 1) { @@   } else if (false) {
+a pipe at the log waited for @@ src/platform/SharedFilesLinux.cpp @@   int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK; @@   int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+the rest of a short append dropped @@ src/platform/SharedFiles.cpp @@   for (size_t done = 0; done < bytes.size();) { @@   for (size_t done = 0; done < bytes.size(); done = bytes.size()) {
+a failed close taken for a line written @@ src/platform/SharedFiles.cpp @@   if (status.Result == IoOk && closed.Kind != SysKind::Done) status = closed.Status; @@   (void)closed;
+a log's colour codes removed once only @@ src/review/DecisionLog.cpp @@     if (plain.size() == text.size()) return plain.substr(0, most); @@     return plain.substr(0, most);
+a line's end in a subject written into the log @@ src/review/DecisionLog.cpp @@     if (byte < 0x20 || byte == 0x7F) c = ' '; @@     ;
+a moved decision logged where it was offered @@ src/review/DecisionLog.cpp @@   if (decided.Index + 1 != decided.Shown) { @@   if (false) {
+no look at the log at the first offer @@ src/review/BaseScan.cpp @@   if (Review.Tally.Offered == 1) CheckDecisionLog(); @@   ;
+the decisions before a break not logged @@ src/Quor.cpp @@     WriteDecisionLog(scan, true); @@     ;
+the closing screen silent on the log @@ src/review/Startup.cpp @@   if (!Review.LogNote.empty()) WriteAt(MessageCol, LogNoteRow, LogNoteColour, Review.LogNote); @@   ;
+no logs directory taken for the board's own @@ src/hostdata/HostConfig.cpp @@   return dir.empty() ? dir : Anchored(config.Anchor, std::move(dir)); @@   return Anchored(config.Anchor, std::move(dir));
+a tab in a listed name kept @@ src/platform/Cp437Text.cpp @@     if (byte < 0x20 || byte == 0x7F) { @@     if (false) {
+the listed count of a base's messages the waiting ones @@ src/review/PendingCount.cpp @@   const std::string count = "\t" + std::to_string(FileSizeRecords(file)); @@   const std::string count = "\t" + std::to_string(waiting.Count);
+a post date before 1970 a day late @@ src/hostdata/MessageStore.cpp @@   const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400; @@   const int64_t days = seconds / 86400;
+a listed name in UTF-8 whatever the locale @@ src/review/PendingCount.cpp @@   return PlainText(WithoutColourCodes(cp437), utf8); @@   return PlainText(WithoutColourCodes(cp437), true);
+a logs directory stored without its separator joined as it stands @@ src/review/DecisionLog.cpp @@   if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/'); @@   ;
 a lock's I/O error on Windows taken for no locks at all @@ src/platform/SharedFilesWindows.cpp @@       default: return IoAccessDenied;  // a device or network fault, told in the system's words @@       default: return IoInvalidFunction;
 a pipe or a device on Windows told as access denied @@ src/platform/SharedFilesWindows.cpp @@     return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}}; @@     return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
 a watched entry's news on Windows not taken @@ src/platform/DosPathsWindows.cpp @@   TakeAllNews(); @@   ;

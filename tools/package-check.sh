@@ -45,6 +45,7 @@ entries_below() {
 expect_tree() {
   local found=$1 prefix=$2 extra=$3 expected
   expected=$(printf '%s\n' "$prefix/bin/quor" \
+    "$prefix/share/doc/quor/examples/quor-list-mail.service" \
     "$prefix/share/doc/quor/examples/quor-pending.cron" \
     "$prefix/share/doc/quor/examples/quor-pending.service" \
     "$prefix/share/doc/quor/examples/quor-pending.timer" \
@@ -109,10 +110,10 @@ if command -v systemd-analyze >/dev/null; then
   echo "package-check: the examples' units"
   # Verified where the program they run is: the DESTDIR's copy.
   mkdir "$work/units"
-  cp "$root/usr/local/share/doc/quor/examples/quor-pending."{service,timer} "$work/units/"
+  cp "$root/usr/local/share/doc/quor/examples/quor-"{pending.service,pending.timer,list-mail.service} "$work/units/"
   sed -i "s|^ExecStart=/usr/local/bin/quor|ExecStart=$root/usr/local/bin/quor|" "$work/units/quor-pending.service"
   MANPATH="$root/usr/local/share/man" systemd-analyze verify "$work/units/quor-pending.service" \
-    "$work/units/quor-pending.timer" || fail "systemd-analyze verify"
+    "$work/units/quor-pending.timer" "$work/units/quor-list-mail.service" || fail "systemd-analyze verify"
 
   report=$(systemd-analyze security --offline=yes "$work/units/quor-pending.service" 2>&1) || true
   exposure=$(echo "$report" | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]* [A-Z]*\).*/\1/p')
@@ -183,8 +184,7 @@ if grep -E '^[EWI]: .*hardening-' "$work/deb.log"; then fail "lintian: the packa
 deb=$(ls build-deb/quor_1.01-1_*.deb)
 dpkg -x "$deb" "$work/pkg"
 expect_tree "$(files_below "$work/pkg")" usr \
-  "usr/share/doc/quor/README.md.gz usr/share/man/man1/quor.1.gz usr/share/doc/quor/copyright usr/share/doc/quor/changelog.Debian.gz
-   usr/share/lintian/overrides/quor"
+  "usr/share/doc/quor/README.md.gz usr/share/man/man1/quor.1.gz usr/share/doc/quor/copyright usr/share/doc/quor/changelog.Debian.gz"
 bin="$work/pkg/usr/bin/quor"
 [ "$("$bin" --version)" = "Quor 1.01" ] || fail "the packaged program's --version"
 status=0

@@ -16,6 +16,9 @@ constexpr size_t ClassicMsgDirOffset = 164;
 constexpr size_t ModernDataDirOffset = 275;
 constexpr size_t ModernMsgDirOffset = 398;
 constexpr size_t ModernDirCapacity = 40;  // string[40]
+constexpr size_t ClassicLogsDirOffset = 123;
+constexpr size_t ModernLogsDirOffset = 357;
+constexpr size_t LogsDirCapacity = 40;  // string[40] in both layouts
 
 std::string DirField(const HostConfigRecord& config, size_t classicOffset, size_t modernOffset) {
   if (config.Generation == BoardGeneration::Modern) {
@@ -77,6 +80,12 @@ std::string DataDir(const HostConfigRecord& config) {
 
 std::string MsgDir(const HostConfigRecord& config) {
   return Anchored(config.Anchor, DirField(config, ClassicMsgDirOffset, ModernMsgDirOffset));
+}
+
+std::string LogsDir(const HostConfigRecord& config) {
+  const size_t offset = config.Generation == BoardGeneration::Modern ? ModernLogsDirOffset : ClassicLogsDirOffset;
+  std::string dir = ReadStringField(config.Bytes.data(), config.Bytes.size(), offset, LogsDirCapacity);
+  return dir.empty() ? dir : Anchored(config.Anchor, std::move(dir));
 }
 
 std::string Anchored(std::string_view anchor, std::string dir) {

@@ -50,6 +50,10 @@ IoStatus ReadColourScheme(std::string_view path, ColourSchemeRecord& scheme);
 // one (or an empty one) placed in the Anchor.
 std::string DataDir(const HostConfigRecord& config);
 std::string MsgDir(const HostConfigRecord& config);
+// The board's logs directory (where its nodes keep SYSOP.LOG), placed as the
+// other two are; "" when the board names none: an empty string is no
+// directory here, never the anchor.
+std::string LogsDir(const HostConfigRecord& config);
 // The stored string placed in the anchor when it names no root or drive.
 std::string Anchored(std::string_view anchor, std::string dir);
 

@@ -4,6 +4,7 @@
 #include "hostdata/MessageStore.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "hostdata/Fields.h"
 #include "platform/DosPaths.h"
@@ -175,6 +176,27 @@ uint16_t TextSize(const MessageHeader& header) {
 
 int32_t PDate(const MessageHeader& header) {
   return ReadI32(header, PDateOffset);
+}
+
+std::string PostDateText(int32_t pdate) {
+  // Days to a civil date, proleptic Gregorian, for dates before 1970 too.
+  const int64_t seconds = pdate;
+  const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+  const int64_t inDay = seconds - days * 86400;
+  const int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t dayOfEra = z - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t shifted = (5 * dayOfYear + 2) / 153;  // months from March
+  const int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  const int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
+  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld", static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(inDay / 3600),
+                static_cast<long long>(inDay % 3600 / 60));
+  return text;
 }
 
 uint8_t Day(const MessageHeader& header) {

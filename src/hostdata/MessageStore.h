@@ -99,6 +99,10 @@ std::string ToName(const MessageHeader& header);
 int32_t TextPosition(const MessageHeader& header);
 uint16_t TextSize(const MessageHeader& header);
 int32_t PDate(const MessageHeader& header);
+// PDate as the board stamps it: seconds since 1970 counted on the board's
+// own clock, which knows no time zone (a DOS clock), so the date and time
+// it gives are the board's local ones: "YYYY-MM-DD HH:MM".
+std::string PostDateText(int32_t pdate);
 uint8_t Day(const MessageHeader& header);
 uint8_t StatusFlags(const MessageHeader& header);
 void SetStatusFlags(MessageHeader& header, uint8_t flags);

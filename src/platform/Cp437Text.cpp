@@ -72,6 +72,22 @@ std::string Utf8FromCp437(std::string_view cp437) {
   return out;
 }
 
+std::string PlainText(std::string_view cp437, bool utf8) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out.push_back(' ');
+    } else if (utf8) {
+      AppendUtf8(out, Cp437Glyph(byte));
+    } else {
+      out.push_back(Cp437Ascii(byte));
+    }
+  }
+  return out;
+}
+
 std::string Cp437FromUtf8(std::string_view utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {

@@ -170,8 +170,38 @@ bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length) 
   return tested.Kind == SysKind::Done && locked;
 }
 
+IoStatus AppendToFile(const std::string& hostPath, std::string_view bytes, AppendRule rule) {
+  int64_t handle = -1;
+  const SysOutcome opened = Retried([&] { return SysOpenForAppend(hostPath, rule, handle); });
+  if (opened.Kind != SysKind::Done) return opened.Status;
+  IoStatus status = IoSuccess;
+  for (size_t done = 0; done < bytes.size();) {
+    const SysOutcome wrote =
+        Retried([&] { return SysAppend(handle, reinterpret_cast<const uint8_t*>(bytes.data()) + done, bytes.size() - done); });
+    if (wrote.Kind != SysKind::Done) {
+      status = wrote.Status;
+      break;
+    }
+    if (wrote.Count == 0) {
+      status = Failure(IoWriteFailed);
+      break;
+    }
+    done += wrote.Count;
+  }
+  // A network file system may tell a failed write only at the close.
+  const SysOutcome closed = SysClose(handle);
+  if (status.Result == IoOk && closed.Kind != SysKind::Done) status = closed.Status;
+  return status;
+}
+
 std::string SystemErrorWords(int sysError) {
-  return sysError == 0 ? std::string() : SysErrorWords(sysError);
+  switch (sysError) {
+    case 0: return {};
+    case NotRegularFileError: return "not a regular file";
+    case SymbolicLinkError: return "a symbolic link";
+    case OtherNamesError: return "a file with other names (hard links)";
+    default: return SysErrorWords(sysError);
+  }
 }
 
 }  // namespace quor

@@ -47,6 +47,10 @@ constexpr IoStatus IoSuccess{IoOk, 0, 0};
 // The system error told for a board file's path that holds something other
 // than a regular file (a named pipe, a device): no system's own number.
 constexpr int NotRegularFileError = -2;
+// A log's path that is a symbolic link, or a file that has other names
+// (hard links) too, where only a file of its own is written.
+constexpr int SymbolicLinkError = -3;
+constexpr int OtherNamesError = -4;
 
 // Which access an open asks for. Reading denies the handle every write;
 // Update reads and writes through one handle, so that a record is read
@@ -229,6 +233,20 @@ bool StoodUnchanged(const FileIdentity& seen);
 IoStatus LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length);
 // True when another process holds a lock that conflicts with writing there.
 bool RegionLockedByOther(const DosFile& file, uint32_t offset, uint32_t length);
+
+// The one kind of file Quor makes or writes besides a header's status byte:
+// a log, a line appended at a time. How far the file at the path is taken.
+enum class AppendRule : uint8_t {
+  OwnFile,    // a file of the board's own directory: never through a symbolic
+              // link, and only a regular file with no other name
+  NamedFile,  // a file the operator named: a link followed, to a regular file only
+};
+// Opens the file at the host path for appending (made when missing, never
+// cut), writes all of `bytes` at its end (one call, where the system takes
+// them whole, so that a line lands whole beside another process's), and
+// closes it. Empty bytes: the open and close alone, which tells whether a
+// line could be written.
+IoStatus AppendToFile(const std::string& hostPath, std::string_view bytes, AppendRule rule);
 
 // A system error number in words: the closing screen's "access denied" and
 // "read-only file system", else the system's own text; "" for 0.

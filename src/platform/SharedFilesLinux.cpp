@@ -23,7 +23,11 @@ int RealLock(int fd, int command, struct flock* lock) {
   return fcntl(fd, command, lock);
 }
 
-const FileSystemCalls RealCalls{RealOpen, pread, pwrite, fdatasync, close, RealLock};
+int RealCreate(const char* path, int flags, mode_t mode) {
+  return open(path, flags, mode);
+}
+
+const FileSystemCalls RealCalls{RealOpen, pread, pwrite, fdatasync, close, RealLock, RealCreate, write};
 
 const FileSystemCalls& Calls() {
   return Files.Calls != nullptr ? *Files.Calls : RealCalls;
@@ -115,6 +119,39 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular
   }
   handle = fd;
   return Done();
+}
+
+SysOutcome SysOpenForAppend(const std::string& hostPath, AppendRule rule, int64_t& handle) {
+  // Never blocking: a named pipe there has no reader to wait for.
+  int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // A link planted at the board's log would have board text appended to
+  // whatever it names, with this user's rights.
+  if (rule == AppendRule::OwnFile) flags |= O_NOFOLLOW;
+  const int fd = Calls().Create(hostPath.c_str(), flags, 0666);
+  if (fd < 0) {
+    if (errno == ELOOP && rule == AppendRule::OwnFile) return {SysKind::Failed, 0, {IoAccessDenied, SymbolicLinkError, 0}};
+    // A named pipe with no reader, or a device with nothing behind it.
+    if (errno == ENXIO) return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}};
+    return FromErrno(Step::Open);
+  }
+  struct stat info {};
+  int refusal = 0;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    refusal = NotRegularFileError;
+  } else if (rule == AppendRule::OwnFile && info.st_nlink > 1) {
+    refusal = OtherNamesError;
+  }
+  if (refusal != 0) {
+    close(fd);
+    return {SysKind::Failed, 0, {IoAccessDenied, refusal, 0}};
+  }
+  handle = fd;
+  return Done();
+}
+
+SysOutcome SysAppend(int64_t handle, const uint8_t* data, size_t count) {
+  const ssize_t n = Calls().Write(static_cast<int>(handle), data, count);
+  return n < 0 ? FromErrno(Step::Transfer) : Done(static_cast<size_t>(n));
 }
 
 SysOutcome SysReadAt(int64_t handle, uint8_t* buffer, size_t count, int64_t offset) {

@@ -17,6 +17,9 @@ struct FileSystemCalls {
   int (*Close)(int fd);
   // fcntl with a lock command: F_OFD_SETLK, F_SETLK, F_OFD_GETLK, F_GETLK.
   int (*Lock)(int fd, int command, struct flock* lock);
+  // A log's open, which may make the file, and its append.
+  int (*Create)(const char* path, int flags, mode_t mode);
+  ssize_t (*Write)(int fd, const void* data, size_t count);
 };
 
 // The system's own calls, to copy and change one of.

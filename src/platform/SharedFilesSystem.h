@@ -37,6 +37,11 @@ SysOutcome SysClose(int64_t handle);
 SysOutcome SysLock(int64_t handle, bool take, uint32_t offset, uint32_t length);
 // Done with `locked` telling whether another process holds a lock there.
 SysOutcome SysLockedByOther(int64_t handle, uint32_t offset, uint32_t length, bool& locked);
+// Opens for appending, making the file when missing, and refuses (closed
+// again) what the rule does not take.
+SysOutcome SysOpenForAppend(const std::string& hostPath, AppendRule rule, int64_t& handle);
+// Writes at the file's end, whatever else wrote there meanwhile.
+SysOutcome SysAppend(int64_t handle, const uint8_t* data, size_t count);
 FileIdentity SysIdentity(int64_t handle);
 FileIdentity SysPathIdentity(const std::string& hostPath);
 std::string SysErrorWords(int sysError);

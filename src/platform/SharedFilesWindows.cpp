@@ -130,6 +130,17 @@ FileIdentity IdentityOfHandle(HANDLE handle) {
   return {true, 0, index, size.QuadPart, Nanoseconds(written)};
 }
 
+// An open that failed. A directory is no board file, nor a log; Windows
+// would only say "access denied".
+SysOutcome OpenFailure(DWORD error, const std::string& hostPath) {
+  const DWORD attributes =
+      error == ERROR_ACCESS_DENIED ? GetFileAttributesW(WideHostPath(hostPath).c_str()) : INVALID_FILE_ATTRIBUTES;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Failed(ErrorIsDirectory, Step::Open);
+  }
+  return Failed(error, Step::Open);
+}
+
 HANDLE OpenForLooks(const std::string& hostPath) {
   // No access asked, only the file's information; a directory too.
   return CreateFileW(WideHostPath(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -150,15 +161,7 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool /*seenRegul
   const DWORD rights = access == OpenFor::Update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   HANDLE opened = Calls().Open(wide.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    // A directory is no board file; Windows would only say "access denied".
-    const DWORD attributes = error == ERROR_ACCESS_DENIED ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return Failed(ErrorIsDirectory, Step::Open);
-    }
-    return Failed(error, Step::Open);
-  }
+  if (opened == INVALID_HANDLE_VALUE) return OpenFailure(GetLastError(), hostPath);
   // Only a file on a disk is a board file: a pipe or a device would have a
   // read wait for a partner, or do something of its own.
   if (GetFileType(opened) != FILE_TYPE_DISK) {
@@ -167,6 +170,40 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool /*seenRegul
   }
   handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(opened));
   return Done();
+}
+
+SysOutcome SysOpenForAppend(const std::string& hostPath, AppendRule rule, int64_t& handle) {
+  // Append data only: each write lands at the end, whatever another process
+  // wrote there meanwhile. A link at the board's log is opened as the link
+  // itself, so that it can be refused without reaching what it names.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | (rule == AppendRule::OwnFile ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE opened = Calls().Open(WideHostPath(hostPath).c_str(), FILE_APPEND_DATA,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, flags, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return OpenFailure(GetLastError(), hostPath);
+  BY_HANDLE_FILE_INFORMATION info{};
+  int refusal = 0;
+  if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileInformationByHandle(opened, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    refusal = NotRegularFileError;
+  } else if (rule == AppendRule::OwnFile && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    refusal = SymbolicLinkError;
+  } else if (rule == AppendRule::OwnFile && info.nNumberOfLinks > 1) {
+    refusal = OtherNamesError;
+  }
+  if (refusal != 0) {
+    Calls().Close(opened);
+    return {SysKind::Failed, 0, {IoAccessDenied, refusal, 0}};
+  }
+  handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(opened));
+  return Done();
+}
+
+SysOutcome SysAppend(int64_t handle, const uint8_t* data, size_t count) {
+  DWORD n = 0;
+  if (!Calls().Write(HandleOf(handle), data, static_cast<DWORD>(std::min(count, MostPerCall)), &n, nullptr)) {
+    return FromLastError(Step::Transfer);
+  }
+  return Done(n);
 }
 
 // Through the handle's own position, set first: nothing else moves it, and

@@ -17,6 +17,12 @@ enum class StreamWrite : uint8_t {
 // 128 + SIGPIPE: what a shell reports for a writer whose reader went away.
 constexpr int ClosedPipeExitCode = 141;
 
+// Whether text written for people here (standard output, a log named on
+// the command line) is read as UTF-8: the locale of the environment says
+// so on Linux (else it gets ASCII stand-ins); Windows' streams turn UTF-8
+// into whatever they write.
+bool PlainTextIsUtf8();
+
 // Writes all of text. Where the system ends a writer whose reader has gone
 // by a signal, that happens here, as it does to any other tool in a pipe.
 StreamWrite WriteStandardStream(StandardStream stream, std::string_view text);

@@ -2,9 +2,20 @@
 #include "platform/StandardStreams.h"
 
 #include <errno.h>
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "platform/Environment.h"
+
 namespace quor {
+
+bool PlainTextIsUtf8() {
+  SetLocaleFromEnvironment();
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
 
 StreamWrite WriteStandardStream(StandardStream stream, std::string_view text) {
   const int fd = stream == StandardStream::Out ? STDOUT_FILENO : STDERR_FILENO;

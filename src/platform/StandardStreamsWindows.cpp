@@ -53,6 +53,10 @@ std::string ForFile(StandardStream stream, const std::wstring& lines) {
 
 }  // namespace
 
+bool PlainTextIsUtf8() {
+  return true;
+}
+
 StreamWrite WriteStandardStream(StandardStream stream, std::string_view text) {
   HANDLE out = GetStdHandle(stream == StandardStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return StreamWrite::Failed;

@@ -13,6 +13,7 @@ struct SystemWords {
   std::string_view HelpEnvironment;  // --help's lines on the variables, but NO_COLOR
   std::string_view HelpExitCodes;    // --help's lines on the exit codes, after their heading
   std::string_view HelpMore;         // --help's last line: where more is told
+  std::string_view LineEnd;          // a text file's line end here
 };
 
 const SystemWords& HostWords();

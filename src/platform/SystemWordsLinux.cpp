@@ -18,15 +18,16 @@ const SystemWords& HostWords() {
       "  TERM           the terminal: at least 80x24, with cursor addressing\n"
       "  LANG, LC_ALL, LC_CTYPE\n"
       "                 the locale: UTF-8 for the board's glyphs, else ASCII stand-ins\n",
-      "  0    the review ended; --pending: at least one message waits\n"
-      "  1    --pending: no message waits; the review: the system offers no file\n"
-      "       locks, so nothing was written\n"
+      "  0    the review ended; --pending, --list: at least one message waits\n"
+      "  1    --pending, --list: no message waits; the review: the system offers no\n"
+      "       file locks, so nothing was written\n"
       "  255  usage, an option not understood, no terminal or one too small, Ctrl-C,\n"
       "       standard output that cannot be written\n"
       "  2, 3, 5, 33, 100, ...  a board file could not be read or updated: 2 not\n"
       "       found, 3 directory not found, 5 access denied, 33 locked by another\n"
       "       program, 100 a record too short\n",
       "The manual page, quor(1), tells more.\n",
+      "\n",
   };
   return words;
 }

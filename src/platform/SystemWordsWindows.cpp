@@ -14,12 +14,12 @@ const SystemWords& HostWords() {
       "                 the board in a folder; only for a drive that BOARDDIR's path\n"
       "                 doesn't tell\n"
       "  COMSPEC        the shell Alt-J runs; else cmd.exe\n"
-      "  QUOR_UTF8      set and not empty: --pending and --help write UTF-8, after a\n"
-      "                 byte-order mark, to a file or pipe; else the console's code\n"
-      "                 page (the OEM code page with no console)\n",
-      "  0    the review ended; --pending: at least one message waits\n"
-      "  1    --pending: no message waits; the review: the system offers no file\n"
-      "       locks, so nothing was written\n"
+      "  QUOR_UTF8      set and not empty: --pending, --list and --help write UTF-8,\n"
+      "                 after a byte-order mark, to a file or pipe; else the console's\n"
+      "                 code page (the OEM code page with no console)\n",
+      "  0    the review ended; --pending, --list: at least one message waits\n"
+      "  1    --pending, --list: no message waits; the review: the system offers no\n"
+      "       file locks, so nothing was written\n"
       "  255  usage, an option not understood, no console or one too small, Ctrl-C\n"
       "       or Ctrl-Break, the console closed, standard output that cannot be\n"
       "       written\n"
@@ -29,6 +29,7 @@ const SystemWords& HostWords() {
       "       program, 33 locked by another program, 100 a record too short, 101\n"
       "       nothing could be written\n",
       "README.md, beside quor.exe, tells more.\n",
+      "\r\n",
   };
   return words;
 }

@@ -14,7 +14,9 @@
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
 #include "platform/DosPaths.h"
+#include "platform/LocalTime.h"
 #include "platform/SharedFiles.h"
+#include "review/DecisionLog.h"
 #include "review/NoteRow.h"
 #include "review/ReviewMenu.h"
 #include "review/ReviewState.h"
@@ -383,7 +385,7 @@ std::string MessageOfBase(int64_t index) {
 }
 
 // What the operator is told for a decision written back, and kept for the
-// check at the run's end.
+// check at the run's end and the log (one that failed too).
 void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const BaseWalk& walk, int64_t index) {
   const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
   switch (outcome.Outcome) {
@@ -409,13 +411,17 @@ void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const
     Review.DecisionLines.push_back(MessageOfBase(index) +
                                    "its base is being rewritten by another program; written, may be lost");
   }
-  if (!outcome.Written) return;
   Review.Decisions.push_back({.BaseName = ShownBaseName(),
                               .Files = walk.Files,
                               .Shown = index + 1,
                               .Index = outcome.Index,
                               .What = decision,
-                              .Counted = !outcome.MayBeLost});
+                              .Counted = !outcome.MayBeLost,
+                              .Written = outcome.Written,
+                              .Outcome = outcome.Outcome,
+                              .Io = outcome.Io,
+                              .MadeAt = SecondsNow(),
+                              .Found = DecisionFound::NotLooked});
 }
 
 // The panel a break leaves on the screen shows the message as it stands on
@@ -443,6 +449,7 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   }
   identity.TextDigest = text.Digest;
   ++Review.Tally.Offered;
+  if (Review.Tally.Offered == 1) CheckDecisionLog();
   walk.Offered = true;
   walk.WalksAgain = 0;
   Review.PanelOnDisk = Review.CurrentHeader;

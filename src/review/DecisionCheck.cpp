@@ -71,30 +71,40 @@ void Count(const DecisionRecord& decided) {
 
 void CheckDecisions() {
   const std::string* lastBase = nullptr;
-  for (const DecisionRecord& decided : Review.Decisions) {
+  for (DecisionRecord& decided : Review.Decisions) {
     if (BreakTaken()) return;
+    if (!decided.Written) continue;
     const std::string lead = "Message " + std::to_string(decided.Shown) + " of " + decided.BaseName + ": ";
     int64_t index = decided.Index;
     const bool sameBase = lastBase != nullptr && *lastBase == decided.Files.Header;
     lastBase = &decided.Files.Header;
     switch (FindDecided(decided, index, sameBase)) {
-      case Found::Holds: Count(decided); break;
+      case Found::Holds:
+        Count(decided);
+        decided.Found = DecisionFound::Holds;
+        decided.Index = index;
+        break;
       case Found::Waits: {
         // Undone by the board: the message still waits as it was offered.
         const WriteBackResult again = WriteBack(decided.Files, index, decided.What, WaitForOtherProgram);
         if (again.Written && again.Outcome != Landed::Failed) {
           Count(decided);
           Review.DecisionLines.push_back(lead + "written again by the board; applied again");
+          decided.Found = DecisionFound::AppliedAgain;
+          decided.Index = again.Index;
         } else {
           Review.DecisionLines.push_back(lead + "written again by the board; could not be applied again");
+          decided.Found = DecisionFound::NotAppliedAgain;
         }
         break;
       }
       case Found::Gone:
         Review.DecisionLines.push_back(lead + "changed on the board after the decision; not applied again");
+        decided.Found = DecisionFound::Changed;
         break;
       case Found::Failed:
         Review.DecisionLines.push_back(lead + "could not be checked on disk");
+        decided.Found = DecisionFound::Unchecked;
         break;
     }
   }

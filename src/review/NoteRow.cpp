@@ -49,8 +49,10 @@ std::string PathNote(const std::string& lead, const std::string& hostPath) {
 void ShowStandingNote() {
   if (!Review.SaveNote.empty()) {
     ShowNote(WaitingAttr, Review.SaveNote);
-  } else {
+  } else if (!Review.DecisionNote.empty() || Review.LogNote.empty()) {
     ShowNote(ChangedAttr, Review.DecisionNote);
+  } else {
+    ShowNote(WaitingAttr, Review.LogNote);
   }
 }
 

@@ -1,6 +1,7 @@
 // Row 8 of the review: what it tells while a message is on screen (a
-// decision that landed elsewhere, a base whose decisions can't be saved, a
-// text that can't be read), and the wait for another program, told there.
+// decision that landed elsewhere, a base whose decisions can't be saved or
+// a log that can't be written, a text that can't be read), and the wait
+// for another program, told there.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ void ShowNote(uint8_t attr, const std::string& text);
 // left to fit, so that the file's name stays.
 std::string PathNote(const std::string& lead, const std::string& hostPath);
 // The row as it stands between waits: the note on the base's decisions,
-// else the one on the last decision, else blank.
+// else the one on the last decision, else the one on the log, else blank.
 void ShowStandingNote();
 
 // Keys typed outside the menu do nothing but Esc, which gives up what

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostdata/HeaderBlocks.h"
@@ -59,11 +60,23 @@ std::string FailureLine(const CountFailure& failure) {
   return line;
 }
 
+// A board text as a field of a line: colour codes removed as the board
+// shows it, no tab or line's end left in it.
+std::string Field(const std::string& cp437, bool utf8) {
+  return PlainText(WithoutColourCodes(cp437), utf8);
+}
+
+// What waits in one base: how many, and for a list the lines.
+struct BaseWaiting {
+  uint64_t Count = 0;
+  std::string Lines;
+};
+
 // The headers of one base whose UNV bit is set. A base whose header file
 // was never made, or whose stem names no file of the board's, is empty.
 // `notes` gains the line the review would show for such a base's decisions.
-CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting, std::string& notes) {
-  waiting = 0;
+CountFailure WalkBase(const MessageBaseRecord& base, const PendingAsk& ask, BaseWaiting& waiting, std::string& notes) {
+  waiting = BaseWaiting{};
   const std::string path = BaseFilePath(Review.HostConfig, base, ".HDR");
   if (path.empty()) return {};
 
@@ -78,6 +91,8 @@ CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting, std::st
   // Walked as the scan walks it: what the review would offer is counted.
   HeaderBlocks& blocks = Review.ReadAhead;
   StartHeaderBlocks(blocks, 0);
+  // A listed message's number, and its line after the base's count.
+  std::vector<std::pair<int64_t, std::string>> listed;
   for (;;) {
     const HeaderStep step = NextHeaders(blocks, file, true);
     if (step.End) break;
@@ -85,21 +100,28 @@ CountFailure CountBase(const MessageBaseRecord& base, uint64_t& waiting, std::st
       CloseFile(file);
       return {step.Status, path};
     }
-    if (step.Offer && HeaderLockable(step.Index)) ++waiting;
+    if (!step.Offer || !HeaderLockable(step.Index)) continue;
+    ++waiting.Count;
+    if (ask.Form != PendingForm::List) continue;
+    MessageHeader header{};
+    std::copy_n(blocks.Buffer.data() + static_cast<size_t>(step.Index - blocks.First) * HeaderSize, HeaderSize,
+                header.Bytes.data());
+    listed.emplace_back(step.Index + 1, "\t" + PostDateText(PDate(header)) + "\t" + Field(FromName(header), ask.Utf8) +
+                                            "\t" + Field(ToName(header), ask.Utf8) + "\t" +
+                                            Field(Subject(header), ask.Utf8) + "\n");
   }
+  // The count the panel would show: the records in the file as walked.
+  const std::string lead = Field(BaseName(base), ask.Utf8) + "\t";
+  const std::string count = "\t" + std::to_string(FileSizeRecords(file));
+  for (const auto& [number, rest] : listed) waiting.Lines += lead + std::to_string(number) + count + rest;
   CloseFile(file);
   std::string hostPath;
-  const std::string refusal = waiting > 0 ? SaveRefusal(path, hostPath) : std::string();
+  const std::string refusal = waiting.Count > 0 ? SaveRefusal(path, hostPath) : std::string();
   if (!refusal.empty()) notes += "quor: " + refusal + PrintableUtf8(hostPath) + "\n";
   return {};
 }
 
-struct BaseCount {
-  std::string Name;
-  uint64_t Waiting;
-};
-
-CountFailure CountAllBases(std::vector<BaseCount>& counts, std::string& notes) {
+CountFailure WalkAllBases(const PendingAsk& ask, std::string& out, uint64_t& total, std::string& notes) {
   const std::string path = BaseListPath(Review.HostConfig);
   BaseListWalk list;
   const IoStatus opened = StartBaseList(list, Review.HostConfig);
@@ -113,10 +135,15 @@ CountFailure CountAllBases(std::vector<BaseCount>& counts, std::string& notes) {
       break;
     }
     if (!found) break;
-    uint64_t waiting = 0;
-    failure = CountBase(Review.CurrentBase, waiting, notes);
+    BaseWaiting waiting;
+    failure = WalkBase(Review.CurrentBase, ask, waiting, notes);
     if (failure.Status.Result != IoOk) break;
-    if (waiting > 0) counts.push_back({BaseName(Review.CurrentBase), waiting});
+    total += waiting.Count;
+    if (ask.Form == PendingForm::List) {
+      out += waiting.Lines;
+    } else if (waiting.Count > 0) {
+      out += std::to_string(waiting.Count) + "\t" + Field(BaseName(Review.CurrentBase), ask.Utf8) + "\n";
+    }
   }
   CloseFile(list.File);
   return failure;
@@ -129,10 +156,10 @@ PendingReport Failed(const CountFailure& failure, const std::string& notes) {
 
 }  // namespace
 
-PendingReport CountPending(const std::vector<std::string>& args, const FileSystemCalls* calls) {
+PendingReport ReportPending(const std::vector<std::string>& args, const PendingAsk& ask) {
   ResetPlatform();
   ResetFiles();
-  Files.Calls = calls;
+  Files.Calls = ask.Calls;
   ResetReview();
   Review.Args = args;
 
@@ -147,14 +174,10 @@ PendingReport CountPending(const std::vector<std::string>& args, const FileSyste
   for (const std::string& note : Review.DriveNotes) notes += "quor: " + PrintableUtf8(note) + "\n";
   if (read.Status.Result != IoOk) return Failed({read.Status, read.Path}, notes);
 
-  std::vector<BaseCount> counts;
-  if (CountFailure failure = CountAllBases(counts, notes); failure.Status.Result != IoOk) return Failed(failure, notes);
-
   PendingReport report{NoneWaitingExitCode, "", notes};
   uint64_t total = 0;
-  for (const BaseCount& base : counts) {
-    report.Out += std::to_string(base.Waiting) + "\t" + Utf8FromCp437(WithoutColourCodes(base.Name)) + "\n";
-    total += base.Waiting;
+  if (CountFailure failure = WalkAllBases(ask, report.Out, total, report.Err); failure.Status.Result != IoOk) {
+    return Failed(failure, report.Err);
   }
   report.Out += "total " + std::to_string(total) + "\n";
   if (total > 0) report.ExitCode = 0;

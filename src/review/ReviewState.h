@@ -12,6 +12,7 @@
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
 #include "view/HeaderPanel.h"
+#include "review/DecisionLog.h"
 #include "review/WriteBack.h"
 #include "view/UiPalette.h"
 
@@ -54,14 +55,30 @@ struct ScanTally {
                            // Esc, Quit nor a failure stopped it first
 };
 
-// A decision of the run written to disk, found again at the run's end.
+// What the check at the run's end found of a decision written.
+enum class DecisionFound : uint8_t {
+  NotLooked,     // no check came (a break): as the write-back left it
+  Holds,         // at Index
+  AppliedAgain,  // the board had written the message again: applied again at Index
+  NotAppliedAgain,
+  Changed,       // the message changed on the board after the decision
+  Unchecked,     // it could not be looked at on disk
+};
+
+// A decision of the run, found again at the run's end where it was written.
 struct DecisionRecord {
   std::string BaseName;  // as the closing screen names it
   BaseFiles Files;
   int64_t Shown;         // the message's number at the offer (from 1)
-  int64_t Index;         // the record it was written to (from 0)
+  int64_t Index;         // the record it was written to (from 0), then where
+                         // the check at the end found it
   Decision What;
   bool Counted;          // counted on the closing screen (it may be lost, else)
+  bool Written = true;   // false: nothing of it reached the disk
+  Landed Outcome = Landed::Here;  // the write-back's, and where it Failed, the step's
+  IoStatus Io = IoSuccess;
+  int64_t MadeAt = 0;    // when, in seconds since 1970
+  DecisionFound Found = DecisionFound::NotLooked;
 };
 
 struct ReviewState {
@@ -83,10 +100,15 @@ struct ReviewState {
   std::string DecisionNote;
   // The row-8 line on the current base when its decisions can't be saved.
   std::string SaveNote;
+  // Where decisions are logged (--log), and the line, on row 8 from the
+  // first offer on and on the closing screen, when they can't be.
+  LogTarget Log;
+  std::string LogNote;
   // When the wait for another program now told on row 8 began.
   uint64_t WaitStartMs;
-  // Every decision written in the run, and what the closing screen names
-  // about them (one line each: gone elsewhere, applied again, not applied).
+  // Every decision of the run (those whose writing failed too, for the log),
+  // and what the closing screen names about them (one line each: gone
+  // elsewhere, applied again, not applied).
   std::vector<DecisionRecord> Decisions;
   std::vector<std::string> DecisionLines;
   // The offered header as it stands on disk, for the panel a break leaves

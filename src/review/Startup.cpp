@@ -34,6 +34,8 @@ constexpr uint8_t HintColour = 7;
 constexpr uint8_t CauseColour = 7;
 constexpr uint8_t ReasonRow = 7;
 constexpr uint8_t ReasonColour = 7;
+constexpr uint8_t LogNoteRow = 9;
+constexpr uint8_t LogNoteColour = 14;
 constexpr uint8_t TallyRow = 10;
 constexpr uint8_t TallyColour = 11;
 constexpr uint8_t SkippedRow = 11;
@@ -375,6 +377,8 @@ int Finish(const ScanOutcome& scan) {
     if (failure.Drive != 0) ShowUnmappedDrive(failure.Drive);
     exitCode = failure.IoResult;
   }
+  // The review went on without its log: said again where the operator looks last.
+  if (!Review.LogNote.empty()) WriteAt(MessageCol, LogNoteRow, LogNoteColour, Review.LogNote);
   ShowTally();
   ShowClosingNotes();
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);

@@ -114,7 +114,38 @@ constexpr FallbackGlyph Fallbacks[256] = {
     GP('n'), GP('2'), GL('0'), GP(' '),  // FC
 };
 
+// The line set's letters in ASCII, as ncurses has them for a terminal that
+// has no line set.
+char LineSetAscii(char letter) {
+  switch (letter) {
+    case 'q': case 'o': case 'p': case 'r': case 's': return '-';
+    case 'x': return '|';
+    case 'a': return ':';
+    case 'f': return '\'';
+    case 'g': case 'h': case 'i': case '0': return '#';
+    case '~': return 'o';
+    case ',': case 'y': return '<';
+    case '+': case 'z': return '>';
+    case '.': return 'v';
+    case '-': return '^';
+    case '{': return '*';
+    case '|': return '!';
+    case '}': return 'f';
+    default: return '+';  // corners, tees, the crossing, the diamond
+  }
+}
+
 }  // namespace
+
+char Cp437Ascii(uint8_t byte) {
+  const FallbackGlyph glyph = Fallbacks[byte];
+  switch (glyph.Kind) {
+    case FallbackKind::Plain: return glyph.Ch;
+    case FallbackKind::LineSet: return LineSetAscii(glyph.Ch);
+    case FallbackKind::ReverseSpace: break;
+  }
+  return '#';
+}
 
 bool IsBlankGlyph(uint8_t byte) {
   return byte == 0 || byte == ' ' || byte == 255;

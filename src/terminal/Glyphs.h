@@ -23,5 +23,10 @@ struct FallbackGlyph {
   char Ch;
 };
 FallbackGlyph Cp437Fallback(uint8_t byte);
+// The stand-in as one printable ASCII character, for text with no
+// alternate character set and no reverse video (a line of a script's
+// output): the line set's letters as ncurses draws them without one, a
+// block as '#'.
+char Cp437Ascii(uint8_t byte);
 
 }  // namespace quor

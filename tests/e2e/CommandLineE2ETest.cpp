@@ -1,6 +1,6 @@
 // The real binary without a terminal, as cron or a login script runs it:
 // standard input /dev/null, standard output and error pipes. --help,
-// --version, --pending and an option not understood.
+// --version, --pending, --list and an option not understood.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -142,7 +142,7 @@ Piped RunPiped(const std::vector<std::string>& args, const char* outPath = nullp
 TEST(CommandLineE2E, HelpAndVersionNeedNoTerminal) {
   Piped help = RunPiped({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_EQ(help.Out.rfind("Usage: quor [--pending] BOARDDIR\n", 0), 0u) << help.Out;
+  EXPECT_EQ(help.Out.rfind("Usage: quor [--pending | --list | --log[=FILE]] BOARDDIR\n", 0), 0u) << help.Out;
   EXPECT_EQ(help.Out.find('\x1b'), std::string::npos);
   EXPECT_EQ(help.Err, "");
 
@@ -154,14 +154,14 @@ TEST(CommandLineE2E, HelpAndVersionNeedNoTerminal) {
   Piped bad = RunPiped({"--verbose"});
   EXPECT_EQ(bad.ExitCode, 255);
   EXPECT_EQ(bad.Out, "");
-  EXPECT_EQ(bad.Err, "quor: unknown option --verbose\nUsage: quor [--pending] BOARDDIR (quor --help tells more)\n");
+  EXPECT_EQ(bad.Err, "quor: unknown option --verbose\nUsage: quor [--pending | --list | --log[=FILE]] BOARDDIR (--help tells more)\n");
 }
 
-TEST(CommandLineE2E, PendingCountsWithoutATerminalAndWritesNothing) {
+TEST(CommandLineE2E, PendingAndListWithoutATerminalWriteNothing) {
   TempDir dir;
   BoardSpec layout;
   layout.PathForm = StoredPathForm::Dos;
-  layout.Bases = {Base("|11General |15Chat", "GENERAL", {Header("a", 4), Header("b", 0), Header("c", 4)}),
+  layout.Bases = {Base("|11General |15Chat", "GENERAL", {Header("a", 4), Header("b", 0), Header("caf\x82", 4)}),
                   Base("^3Quiet", "QUIET", {Header("d", 0)})};
   BoardPaths board = WriteBoard(dir.Path, layout);
   const auto headers = ReadFileBytes(board.HeaderFiles[0]);
@@ -172,13 +172,31 @@ TEST(CommandLineE2E, PendingCountsWithoutATerminalAndWritesNothing) {
   EXPECT_EQ(waiting.Err, "");
   EXPECT_EQ(ReadFileBytes(board.HeaderFiles[0]), headers);
 
+  // The board's letters in UTF-8, or as ASCII where the locale says so.
+  const std::string list = "General Chat\t1\t3\t1970-01-01 00:00\tMara Quill\tAll\ta\n"
+                           "General Chat\t3\t3\t1970-01-01 00:00\tMara Quill\tAll\tcaf";
+  Piped listed = RunPiped({"--list", board.BoardDir});
+  EXPECT_EQ(listed.ExitCode, 0);
+  EXPECT_EQ(listed.Out, list + "\xC3\xA9\ntotal 2\n");
+  EXPECT_EQ(listed.Err, "");
+  setenv("LC_ALL", "C", 1);
+  Piped ascii = RunPiped({"--list", board.BoardDir});
+  unsetenv("LC_ALL");
+  EXPECT_EQ(ascii.ExitCode, 0);
+  EXPECT_EQ(ascii.Out, list + "e\ntotal 2\n");
+  EXPECT_EQ(ReadFileBytes(board.HeaderFiles[0]), headers);
+
   TempDir quietDir;
   BoardSpec quiet;
   quiet.Bases = {Base("Quiet", "QUIET", {Header("d", 0)})};
-  Piped none = RunPiped({"--pending", WriteBoard(quietDir.Path, quiet).BoardDir});
-  EXPECT_EQ(none.ExitCode, 1);
-  EXPECT_EQ(none.Out, "total 0\n");
-  EXPECT_EQ(none.Err, "");
+  const std::string quietBoard = WriteBoard(quietDir.Path, quiet).BoardDir;
+  for (const char* option : {"--pending", "--list"}) {
+    SCOPED_TRACE(option);
+    Piped none = RunPiped({option, quietBoard});
+    EXPECT_EQ(none.ExitCode, 1);
+    EXPECT_EQ(none.Out, "total 0\n");
+    EXPECT_EQ(none.Err, "");
+  }
 
   // A full disk: the count is lost, and so the run fails (a closed pipe
   // is no such failure: below).
@@ -214,6 +232,7 @@ TEST(CommandLineE2E, AReaderThatGoesAwayEndsItQuietly) {
       {"--help into a reader that never reads", {"--help"}, Reader::Gone},
       {"--version into a reader that never reads", {"--version"}, Reader::Gone},
       {"--pending into a reader that never reads", {"--pending", smallBoard}, Reader::Gone},
+      {"--list into a reader that never reads", {"--list", smallBoard}, Reader::Gone},
       {"--pending into a reader of its first line", {"--pending", manyBoard}, Reader::FirstLine},
   };
   for (const Case& c : cases) {

@@ -25,7 +25,7 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
-enum class Call : uint8_t { Open, Pread, Pwrite, Fdatasync, Close, Lock };
+enum class Call : uint8_t { Open, Pread, Pwrite, Fdatasync, Close, Lock, Create, Write };
 
 // One call made to fail `Times` times (-1: every time) with `Errno`, or to
 // return 0 where it would move bytes.
@@ -66,7 +66,20 @@ int FaultyClose(int fd) {
 int FaultyLock(int fd, int command, struct flock* lock) {
   return Hits(Call::Lock) ? -1 : fcntl(fd, command, lock);
 }
-const FileSystemCalls FaultyCalls{FaultyOpen, FaultyPread, FaultyPwrite, FaultySync, FaultyClose, FaultyLock};
+int FaultyCreate(const char* path, int flags, mode_t mode) {
+  return Hits(Call::Create) ? -1 : open(path, flags, mode);
+}
+// Errno ShortWrite: the write takes half of what it is given.
+constexpr int ShortWrite = -1;
+ssize_t FaultyWrite(int fd, const void* data, size_t count) {
+  if (Hits(Call::Write)) {
+    if (Injected.Errno == ShortWrite) return write(fd, data, count / 2);
+    return Injected.Errno == 0 ? 0 : -1;
+  }
+  return write(fd, data, count);
+}
+const FileSystemCalls FaultyCalls{FaultyOpen,  FaultyPread, FaultyPwrite, FaultySync,
+                                  FaultyClose, FaultyLock,  FaultyCreate, FaultyWrite};
 
 // Each step of a write-back on a file of three records, the fault injected
 // into one call: how the step ends, and what the file holds afterwards.
@@ -138,7 +151,7 @@ int SpyOpen(const char* path, int flags) {
 int PlainLock(int fd, int command, struct flock* lock) {
   return fcntl(fd, command, lock);
 }
-const FileSystemCalls SpyCalls{SpyOpen, pread, pwrite, fdatasync, close, PlainLock};
+const FileSystemCalls SpyCalls{SpyOpen, pread, pwrite, fdatasync, close, PlainLock, LinuxFileCalls().Create, write};
 
 // Only a regular file is opened: a named pipe would have the open wait for a
 // partner, a device's open may act on its own; neither is opened at all,
@@ -216,6 +229,136 @@ TEST(SharedFilesLinux, APipeRenamedOverTheFileAfterTheLookIsRefusedAtOnce) {
     FAIL() << "the open waited";
   }
   EXPECT_EQ(WEXITSTATUS(status), IoAccessDenied);
+}
+
+// AppendToFile in a child process, so that an open or a write that waits
+// fails the test instead of hanging it; its outcome, or Result 999 when it
+// waited past 5 s.
+IoStatus AppendInChild(const std::string& path, std::string_view bytes, AppendRule rule) {
+  int ends[2];
+  if (pipe(ends) != 0) return {999, errno, 0};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    const IoStatus status = AppendToFile(path, bytes, rule);
+    _exit(write(ends[1], &status, sizeof status) == sizeof status ? 0 : 1);
+  }
+  close(ends[1]);
+  IoStatus status{999, 0, 0};
+  pollfd told{ends[0], POLLIN, 0};
+  if (poll(&told, 1, 5000) == 1 && read(ends[0], &status, sizeof status) != sizeof status) status = {999, 0, 0};
+  close(ends[0]);
+  if (status.Result == 999) kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return status;
+}
+
+// A log's append through failing calls: tried again, written whole, or a
+// failure with its cause; a failure at the close (as a network file system
+// tells a write lost) is one too.
+TEST(SharedFilesLinux, AppendsLandWholeOrFailWithTheirCause) {
+  struct Case {
+    const char* Name;
+    Fault Injects;
+    uint16_t Result;
+    int SysError;
+    const char* Log;  // afterwards
+  };
+  const Case cases[] = {
+      {"the open interrupted", {Call::Create, EINTR, 3}, IoOk, 0, "one\r\nline\r\n"},
+      {"the write interrupted", {Call::Write, EINTR, 3}, IoOk, 0, "one\r\nline\r\n"},
+      {"a write that takes half, then the rest", {Call::Write, ShortWrite, 1}, IoOk, 0, "one\r\nline\r\n"},
+      {"a write that takes nothing", {Call::Write, 0, -1}, IoWriteFailed, 0, "one\r\n"},
+      {"a full disk", {Call::Write, ENOSPC, 1}, IoAccessDenied, ENOSPC, "one\r\n"},
+      {"a read-only file system", {Call::Create, EROFS, 1}, IoAccessDenied, EROFS, "one\r\n"},
+      {"a close that fails", {Call::Close, EIO, 1}, IoAccessDenied, EIO, "one\r\nline\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    const std::string path = dir.Path + "/SYSOP.LOG";
+    ASSERT_TRUE(WriteFileBytes(path, std::string("one\r\n")));
+    ResetFiles();
+    Files.Calls = &FaultyCalls;
+    Injected = c.Injects;
+    Failed = 0;
+    const IoStatus status = AppendToFile(path, "line\r\n", AppendRule::OwnFile);
+    Files.Calls = nullptr;
+    EXPECT_EQ(status.Result, c.Result);
+    EXPECT_EQ(status.SysError, c.SysError);
+    const std::vector<uint8_t> log = ReadFileBytes(path);
+    EXPECT_EQ(std::string(log.begin(), log.end()), c.Log);
+  }
+}
+
+// What stands at a log's path: the board's own log is appended to only
+// where it is a regular file of its own (a link planted there would have
+// the board's text appended to whatever it names), made where it is
+// missing; a file the operator names is followed through a link. Nothing
+// waits for a pipe's reader.
+TEST(SharedFilesLinux, OnlyAFileOfItsOwnIsTheBoardsLog) {
+  struct Case {
+    const char* Name;
+    void (*Make)(const std::string& log, const std::string& other);
+    AppendRule Rule;
+    uint16_t Result;
+    int SysError;
+    const char* Log;    // the log's bytes afterwards, or null: none may be read there
+    const char* Other;  // the other file's afterwards, or null: it must not be there
+  };
+  const auto none = [](const std::string&, const std::string&) {};
+  const auto link = [](const std::string& log, const std::string& other) {
+    WriteFileBytes(other, std::string("other\n"));
+    symlink(other.c_str(), log.c_str());
+  };
+  const Case cases[] = {
+      {"missing: made", none, AppendRule::OwnFile, IoOk, 0, "line\r\n", nullptr},
+      {"a link to another file", link, AppendRule::OwnFile, IoAccessDenied, SymbolicLinkError, nullptr, "other\n"},
+      {"a link to a file not there yet",
+       [](const std::string& log, const std::string& other) { symlink(other.c_str(), log.c_str()); },
+       AppendRule::OwnFile, IoAccessDenied, SymbolicLinkError, nullptr, nullptr},
+      {"another name of another file",
+       [](const std::string& log, const std::string& other) {
+         WriteFileBytes(other, std::string("other\n"));
+         ::link(other.c_str(), log.c_str());
+       },
+       AppendRule::OwnFile, IoAccessDenied, OtherNamesError, "other\n", "other\n"},
+      {"a named pipe with no reader",
+       [](const std::string& log, const std::string&) { mkfifo(log.c_str(), 0644); }, AppendRule::OwnFile,
+       IoAccessDenied, NotRegularFileError, nullptr, nullptr},
+      {"a named pipe with a reader",
+       [](const std::string& log, const std::string&) {
+         mkfifo(log.c_str(), 0644);
+         open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // held to the test's end
+       },
+       AppendRule::OwnFile, IoAccessDenied, NotRegularFileError, nullptr, nullptr},
+      {"a directory", [](const std::string& log, const std::string&) { mkdir(log.c_str(), 0755); },
+       AppendRule::OwnFile, IoAccessDenied, EISDIR, nullptr, nullptr},
+      {"a file named through a link: followed", link, AppendRule::NamedFile, IoOk, 0, "other\nline\r\n",
+       "other\nline\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    const std::string log = dir.Path + "/SYSOP.LOG";
+    const std::string other = dir.Path + "/elsewhere";
+    c.Make(log, other);
+    ResetFiles();
+    const IoStatus status = AppendInChild(log, "line\r\n", c.Rule);
+    EXPECT_EQ(status.Result, c.Result);
+    EXPECT_EQ(status.SysError, c.SysError);
+    if (c.Log != nullptr) {
+      const std::vector<uint8_t> bytes = ReadFileBytes(log);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.Log);
+    }
+    struct stat info {};
+    if (c.Other == nullptr) {
+      EXPECT_NE(stat(other.c_str(), &info), 0) << "made through the link";
+    } else {
+      const std::vector<uint8_t> bytes = ReadFileBytes(other);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.Other);
+    }
+  }
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ int InjectedLock(int fd, int command, struct flock* lock) {
 }
 
 const FileSystemCalls InjectedCalls{LinuxFileCalls().Open, InjectedPread, InjectedPwrite,
-                                    InjectedSync,          InjectedClose, InjectedLock};
+                                    InjectedSync,          InjectedClose, InjectedLock,
+                                    LinuxFileCalls().Create, LinuxFileCalls().Write};
 
 RunOptions InjectedRun(std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
   RunOptions options = HeadlessRun(keys, lockWaitMs);
@@ -317,7 +318,8 @@ int InterruptedClose(int fd) {
   return result;
 }
 const FileSystemCalls InterruptingCalls{LinuxFileCalls().Open, LinuxFileCalls().Pread, InterruptedPwrite,
-                                        InterruptedSync,       InterruptedClose,       InterruptedLock};
+                                        InterruptedSync,       InterruptedClose,       InterruptedLock,
+                                        LinuxFileCalls().Create, LinuxFileCalls().Write};
 
 // A signal (or a network file system) interrupting a call is no failure:
 // the call is made again, and the decision lands as if nothing had come.
@@ -665,7 +667,8 @@ ssize_t MomentPwrite(int fd, const void* data, size_t count, off_t offset) {
 }
 
 const FileSystemCalls MomentCalls{MomentOpen, MomentPread, MomentPwrite,
-                                  LinuxFileCalls().Fdatasync, LinuxFileCalls().Close, LinuxFileCalls().Lock};
+                                  LinuxFileCalls().Fdatasync, LinuxFileCalls().Close, LinuxFileCalls().Lock,
+                                  LinuxFileCalls().Create,    LinuxFileCalls().Write};
 
 // A board file missing, or shorter than before, for a moment is looked at
 // again before anything is concluded from it; another program's lock on a

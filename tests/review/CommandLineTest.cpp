@@ -1,5 +1,6 @@
 // The command line in-process, with no terminal and no headless console:
-// --help, --version and --pending need none; options not understood.
+// --help, --version, --pending and --list need none; options not
+// understood, and options that don't go together.
 #include "CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@
 namespace quor::test {
 namespace {
 
-const std::string UsageLine = "Usage: quor [--pending] BOARDDIR\n";
-const std::string BadOptionHint = "Usage: quor [--pending] BOARDDIR (quor --help tells more)\n";
+const std::string UsageLine = "Usage: quor [--pending | --list | --log[=FILE]] BOARDDIR\n";
+const std::string BadOptionHint = "Usage: quor [--pending | --list | --log[=FILE]] BOARDDIR (--help tells more)\n";
 
 TEST(CommandLine, OptionsThatNeedNoTerminal) {
   unsetenv("QUOR_DRIVE_C");
@@ -50,6 +51,14 @@ TEST(CommandLine, OptionsThatNeedNoTerminal) {
       {"--version over --pending", {"--pending", "--version"}, 0, "Quor 1.01\n", true, ""},
       {"--pending", {"--pending", board.BoardDir}, 0, "1\tGeneral\ntotal 1\n", true, ""},
       {"--pending after the directory", {board.BoardDir, "--pending"}, 0, "1\tGeneral\ntotal 1\n", true, ""},
+      {"--list", {"--list", board.BoardDir}, 0, "General\t1\t1\t1970-01-01 00:00\tMara Quill\tAll\ta\ntotal 1\n", true,
+       ""},
+      {"--pending with --list", {"--pending", "--list", board.BoardDir}, 255, "", true,
+       "quor: --pending and --list don't go together\n" + BadOptionHint},
+      {"--log with --list", {"--list", board.BoardDir, "--log=x.log"}, 255, "", true,
+       "quor: --list and --log don't go together\n" + BadOptionHint},
+      {"--log= naming no file", {"--log=", board.BoardDir}, 255, "", true,
+       "quor: unknown option --log=\n" + BadOptionHint},
       {"an option not understood", {"--pendng", board.BoardDir}, 255, "", true,
        "quor: unknown option --pendng\n" + BadOptionHint},
       {"not understood, with --help", {"--help", "-x"}, 255, "", true, "quor: unknown option -x\n" + BadOptionHint},
@@ -77,7 +86,7 @@ TEST(CommandLine, OptionsThatNeedNoTerminal) {
 // What a user looks for in the help, and that it fits the terminal.
 TEST(CommandLine, HelpTellsTheArgumentOptionsVariablesKeysAndExitCodes) {
   const std::string help = HelpText();
-  for (const std::string_view part : std::initializer_list<std::string_view>{"BOARDDIR", "RENEGADE.DAT", "--pending", "--help", "-V, --version",
+  for (const std::string_view part : std::initializer_list<std::string_view>{"BOARDDIR", "RENEGADE.DAT", "--pending", "--list", "--log", "--log=FILE", "SYSOP.LOG", "--help", "-V, --version",
                                       "QUOR_DRIVE_C", "COMSPEC", "NO_COLOR", "Keys:", "Alt-J", "Exit codes:", "255",
                                       HostWords().ExampleBoardDir}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
@@ -96,6 +105,30 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
   EXPECT_EQ(command.Kind, CommandKind::Review);
   EXPECT_EQ(command.Args, (std::vector<std::string>{"--pending", "-"}));
   EXPECT_EQ(ParseCommandLine({"--pending", "--", "--help"}).Kind, CommandKind::Pending);
+}
+
+// --log goes with the review: to the board's own log, or to a file named.
+TEST(CommandLine, LogIsTheReviewsOption) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    LogKind log;
+    std::string file;
+  };
+  const Row rows[] = {
+      {"none", {"B"}, LogKind::None, ""},
+      {"the board's", {"--log", "B"}, LogKind::Board, ""},
+      {"a file", {"B", "--log=/var/log/quor.log"}, LogKind::File, "/var/log/quor.log"},
+      {"given twice, the file kept", {"--log=a", "--log", "B"}, LogKind::File, "a"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const CommandLine command = ParseCommandLine(r.args);
+    EXPECT_EQ(command.Kind, CommandKind::Review);
+    EXPECT_EQ(command.Args, std::vector<std::string>{"B"});
+    EXPECT_EQ(command.Log, r.log);
+    EXPECT_EQ(command.LogFile, r.file);
+  }
 }
 
 }  // namespace

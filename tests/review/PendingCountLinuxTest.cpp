@@ -45,7 +45,7 @@ TEST(PendingCountLinuxTest, AHeaderFileWhoseReadFailsIsNamedWithTheSystemsWords)
   const BoardPaths board = WriteBoard(dir.Path, layout);
   const Snapshot before = Take(board);
 
-  const PendingReport report = CountPending({board.BoardDir}, &calls);
+  const PendingReport report = ReportPending({board.BoardDir}, {.Calls = &calls});
   EXPECT_EQ(report.ExitCode, 5);
   EXPECT_EQ(report.Out, "");
   EXPECT_EQ(report.Err, "quor: unable to read " + board.HeaderFiles[1] + ": Input/output error (error 5)\n");
@@ -65,7 +65,7 @@ TEST(PendingCountLinuxTest, UnwritableBasesAreNamedBesideTheCounts) {
   const BoardPaths board = WriteBoard(dir.Path, layout);
   const Snapshot before = Take(board);
 
-  const PendingReport report = CountPending({board.BoardDir}, &calls);
+  const PendingReport report = ReportPending({board.BoardDir}, {.Calls = &calls});
   EXPECT_EQ(report.ExitCode, 0);
   EXPECT_EQ(report.Out, "1\tGeneral\n2\tFiles\ntotal 3\n");
   EXPECT_EQ(report.Err, "quor: Decisions can't be saved: read-only file system: " + board.HeaderFiles[0] +
@@ -93,7 +93,7 @@ TEST(PendingCountLinuxTest, NothingIsTakenForNothingWaiting) {
   std::string said;
   const int code = AsUserWithoutRights(
       [&](std::string& out) {
-        const PendingReport report = CountPending({board.BoardDir});
+        const PendingReport report = ReportPending({board.BoardDir});
         out = report.Out + "|" + report.Err;
         return report.ExitCode;
       },
@@ -108,7 +108,7 @@ TEST(PendingCountLinuxTest, NothingIsTakenForNothingWaiting) {
   ASSERT_EQ(rename(board.HeaderFiles[0].c_str(), copy.c_str()), 0);
   Peer pack;
   ASSERT_TRUE(pack.Start({"renameafter", copy, board.HeaderFiles[0], "300"}));
-  const PendingReport report = CountPending({board.BoardDir});
+  const PendingReport report = ReportPending({board.BoardDir});
   EXPECT_EQ(report.ExitCode, 0);
   EXPECT_EQ(report.Out, "1\tGeneral\ntotal 1\n");
 }

@@ -1,6 +1,7 @@
-// quor --pending in-process: the counts per base and the total for boards of
-// both generations and as a DOS emulator shares them, the failures with the
-// review's codes and the file named, and every file of the board unchanged.
+// quor --pending and --list in-process: the counts per base (or the waiting
+// messages) and the total for boards of both generations and as a DOS
+// emulator shares them, the failures with the review's codes and the file
+// named, the same for both, and every file of the board unchanged.
 #include "review/PendingCount.h"
 
 #include <gtest/gtest.h>
@@ -31,66 +32,89 @@ struct PendingFixture : ::testing::Test {
   void TearDown() override { ClearDriveVariables(); }
 };
 
-std::map<std::string, std::vector<uint8_t>> EveryFile(const std::string& root) {
-  std::map<std::string, std::vector<uint8_t>> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[entry.path().string()] = ReadFileBytes(entry.path().string());
-  }
-  return files;
+HeaderSpec Posted(HeaderSpec header, int32_t pdate, std::string from = "Mara Quill", std::string to = "All") {
+  header.PDate = pdate;
+  header.FromName = std::move(from);
+  header.ToName = std::move(to);
+  return header;
 }
 
 // Four bases: two waiting in the first (one of them also deleted), none in
 // the second, a third whose header file was never made, one waiting in the
-// fourth, followed by part of a record that is no header.
+// fourth, followed by part of a record that is no header. Names with colour
+// codes and CP437 letters, a tab in a subject, control bytes in another.
 std::vector<BaseSpec> FourBases() {
   std::vector<BaseSpec> bases = {
-      Base("|11General |15Chat", "GENERAL", {Header("a", Unv), Header("b", 0), Header("c", Unv | Del)}),
+      Base("|11General |15Chat", "GENERAL",
+           {Posted(Header("a", Unv), 1634822863), Header("b", 0),
+            Posted(Header("Tab\there", Unv | Del), 0, "^3J\x81rgen |12Wei\xE1", "|12All")}),
       Base("Quiet", "QUIET", {Header("d", 0)}),
       Base("^3Never used", "NEVER", {}),
-      Base("|14Caf\x82 \xDB", "CAFE", {Header("e", Unv | 2)}),
+      Base("|14Caf\x82 \xDB", "CAFE", {Posted(Header("e\x1b[2J\r\nx", Unv | 2), -1)}),
   };
   bases[2].WriteHeaderFile = false;
   bases[3].HeaderTrailingBytes = 325;
   return bases;
 }
 const std::string FourBasesOut = "2\tGeneral Chat\n1\tCaf\xC3\xA9 \xE2\x96\x88\ntotal 3\n";
+const std::string FourBasesList =
+    "General Chat\t1\t3\t2021-10-21 13:27\tMara Quill\tAll\ta\n"
+    "General Chat\t3\t3\t1970-01-01 00:00\tJ\xC3\xBCrgen Wei\xC3\x9F\tAll\tTab here\n"
+    "Caf\xC3\xA9 \xE2\x96\x88\t1\t1\t1969-12-31 23:59\tMara Quill\tAll\te [2J  x\n"
+    "total 3\n";
 
-TEST_F(PendingFixture, CountsWhatTheReviewWouldOffer) {
+// The counts, or the list.
+struct Forms {
+  std::string Counts;
+  std::string List;
+};
+const PendingForm EachForm[] = {PendingForm::Counts, PendingForm::List};
+
+TEST_F(PendingFixture, CountsAndListsWhatTheReviewWouldOffer) {
   struct Row {
     const char* name;
     std::function<void(BoardSpec&)> shape;
     bool mapDriveC;  // QUOR_DRIVE_C names the temporary directory
     int exitCode;
-    std::string out;
+    Forms out;
+    bool utf8 = true;
   };
+  const Forms four{FourBasesOut, FourBasesList};
   const Row rows[] = {
-      {"before 1.20, host paths", [](BoardSpec&) {}, false, 0, FourBasesOut},
-      {"1.20", [](BoardSpec& s) { s.Generation = BoardGeneration::Modern; }, false, 0, FourBasesOut},
+      {"before 1.20, host paths", [](BoardSpec&) {}, false, 0, four},
+      {"1.20", [](BoardSpec& s) { s.Generation = BoardGeneration::Modern; }, false, 0, four},
       {"DOS paths, lower-case names, inferred",
        [](BoardSpec& s) {
          s.Generation = BoardGeneration::Modern;
          s.PathForm = StoredPathForm::Dos;
          s.LowerCaseNames = true;
        },
-       false, 0, FourBasesOut},
+       false, 0, four},
       {"DOS paths, board at the root, QUOR_DRIVE_C",
        [](BoardSpec& s) {
          s.PathForm = StoredPathForm::Dos;
          s.DosBoardDir = "C:\\";
        },
-       true, 0, FourBasesOut},
+       true, 0, four},
+      {"ASCII stand-ins where the locale is not UTF-8", [](BoardSpec&) {}, false, 0,
+       {"2\tGeneral Chat\n1\tCafe #\ntotal 3\n",
+        "General Chat\t1\t3\t2021-10-21 13:27\tMara Quill\tAll\ta\n"
+        "General Chat\t3\t3\t1970-01-01 00:00\tJurgen WeiB\tAll\tTab here\n"
+        "Cafe #\t1\t1\t1969-12-31 23:59\tMara Quill\tAll\te [2J  x\n"
+        "total 3\n"},
+       false},
       {"nothing waits",
        [](BoardSpec& s) {
          s.Bases = {Base("Quiet", "QUIET", {Header("d", 0), Header("e", Del)})};
        },
-       false, 1, "total 0\n"},
+       false, 1, {"total 0\n", "total 0\n"}},
       {"no bases, part of a record", [](BoardSpec& s) { s.Bases = {}; s.BaseListTrailingBytes = 100; }, false, 1,
-       "total 0\n"},
+       {"total 0\n", "total 0\n"}},
       {"a stem that would lead out of the message directory",
        [](BoardSpec& s) {
          s.Bases = {Base("Out", "../DATA/X", {Header("f", Unv)}), Base("In", "IN", {Header("g", Unv)})};
        },
-       false, 0, "1\tIn\ntotal 1\n"},
+       false, 0, {"1\tIn\ntotal 1\n", "In\t1\t1\t1970-01-01 00:00\tMara Quill\tAll\tg\ntotal 1\n"}},
   };
   for (const Row& r : rows) {
     TempDir dir;
@@ -100,13 +124,16 @@ TEST_F(PendingFixture, CountsWhatTheReviewWouldOffer) {
     BoardPaths board = WriteBoard(dir.Path, layout);
     if (r.mapDriveC) setenv("QUOR_DRIVE_C", dir.Path.c_str(), 1);
     const auto before = EveryFile(dir.Path);
-    for (int run = 1; run <= 2; ++run) {
-      SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
-      PendingReport report = CountPending({board.BoardDir});
-      EXPECT_EQ(report.ExitCode, r.exitCode);
-      EXPECT_EQ(report.Out, r.out);
-      EXPECT_EQ(report.Err, "");
-      EXPECT_EQ(EveryFile(dir.Path), before);
+    for (const PendingForm form : EachForm) {
+      for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(std::string(r.name) + (form == PendingForm::List ? ", the list" : ", the counts") + ", run " +
+                     std::to_string(run));
+        PendingReport report = ReportPending({board.BoardDir}, {.Form = form, .Utf8 = r.utf8});
+        EXPECT_EQ(report.ExitCode, r.exitCode);
+        EXPECT_EQ(report.Out, form == PendingForm::List ? r.out.List : r.out.Counts);
+        EXPECT_EQ(report.Err, "");
+        EXPECT_EQ(EveryFile(dir.Path), before);
+      }
     }
     unsetenv("QUOR_DRIVE_C");
   }
@@ -166,13 +193,16 @@ TEST_F(PendingFixture, FailuresGiveTheReviewsCodeAndNameTheFile) {
     BoardPaths board = WriteBoard(dir.Path, layout);
     r.after(board);
     const auto before = EveryFile(dir.Path);
-    for (int run = 1; run <= 2; ++run) {
-      SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(run));
-      PendingReport report = CountPending({board.BoardDir});
-      EXPECT_EQ(report.ExitCode, r.exitCode);
-      EXPECT_EQ(report.Out, "");
-      EXPECT_EQ(report.Err, r.err(board));
-      EXPECT_EQ(EveryFile(dir.Path), before);
+    for (const PendingForm form : EachForm) {
+      for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(std::string(r.name) + (form == PendingForm::List ? ", the list" : ", the counts") + ", run " +
+                     std::to_string(run));
+        PendingReport report = ReportPending({board.BoardDir}, {.Form = form});
+        EXPECT_EQ(report.ExitCode, r.exitCode);
+        EXPECT_EQ(report.Out, "");
+        EXPECT_EQ(report.Err, r.err(board));
+        EXPECT_EQ(EveryFile(dir.Path), before);
+      }
     }
   }
 }
@@ -204,7 +234,7 @@ TEST_F(PendingFixture, AStaleDriveSettingIsPassedOverAndSaid) {
     otherLayout.Bases = {Base("Elsewhere", "GENERAL", {Header("x", Unv)})};
     WriteBoard(other.Path, otherLayout);
     setenv("QUOR_DRIVE_C", other.Path.c_str(), 1);
-    PendingReport report = CountPending({board.BoardDir});
+    PendingReport report = ReportPending({board.BoardDir});
     EXPECT_EQ(report.ExitCode, r.exitCode);
     EXPECT_EQ(report.Out, r.out);
     const std::string note =
@@ -241,11 +271,13 @@ TEST_F(PendingFixture, UsageFailuresSayWhy) {
                                 : std::string("No such directory: Q:\\RG\\")},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    PendingReport report = CountPending(r.args);
-    EXPECT_EQ(report.ExitCode, 255);
-    EXPECT_EQ(report.Out, "");
-    EXPECT_EQ(report.Err, "quor: " + r.err + "\n");
+    for (const PendingForm form : EachForm) {
+      SCOPED_TRACE(std::string(r.name) + (form == PendingForm::List ? ", the list" : ", the counts"));
+      PendingReport report = ReportPending(r.args, {.Form = form});
+      EXPECT_EQ(report.ExitCode, 255);
+      EXPECT_EQ(report.Out, "");
+      EXPECT_EQ(report.Err, "quor: " + r.err + "\n");
+    }
   }
 }
 

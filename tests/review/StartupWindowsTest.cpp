@@ -129,7 +129,7 @@ TEST_F(StartupFixture, TheBoardNamedIsTheBoardReviewed) {
     if (r.decoy) {
       EXPECT_EQ(ReadFileBytes(decoy.HeaderFiles[0])[StatusAt] & StatusUnv, StatusUnv) << "the decoy was written";
       // --pending says the same on standard error.
-      const PendingReport report = CountPending({argument});
+      const PendingReport report = ReportPending({argument});
       EXPECT_EQ(report.Err, "quor: " + Replaced(r.note, setting) + "\n");
     }
     ClearDriveVariables();

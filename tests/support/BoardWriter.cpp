@@ -19,6 +19,8 @@ constexpr size_t ClassicMsgDirAt = 164;
 constexpr size_t ModernDataDirAt = 275;
 constexpr size_t ModernMsgDirAt = 398;
 constexpr size_t DirCapacity = 40;  // string[40] in the later layout
+constexpr size_t ClassicLogsDirAt = 123;
+constexpr size_t ModernLogsDirAt = 357;
 constexpr size_t ColoursAt = 31;
 constexpr size_t BaseNameAt = 0;
 constexpr size_t BaseNameCapacity = 40;
@@ -123,6 +125,11 @@ std::vector<uint8_t> MakeHostConfig(BoardGeneration generation, std::string_view
   return bytes;
 }
 
+void PutLogsDir(std::vector<uint8_t>& config, BoardGeneration generation, std::string_view logsDir) {
+  PutString(config.data(), config.size(), generation == BoardGeneration::Modern ? ModernLogsDirAt : ClassicLogsDirAt,
+            logsDir, DirCapacity);
+}
+
 std::vector<uint8_t> MakeScheme(const std::array<uint8_t, 10>& colours) {
   std::vector<uint8_t> bytes = Filled(SchemeBytes);
   std::copy(colours.begin(), colours.end(), bytes.begin() + ColoursAt);
@@ -192,11 +199,20 @@ BoardPaths WriteBoard(const std::string& root, const BoardSpec& layout) {
   if (layout.StoredMsgDir) paths.StoredMsgDir = *layout.StoredMsgDir;
   MakeDirs(paths.DataDir);
   MakeDirs(paths.MsgDir);
+  if (layout.LogsSubdir) {
+    paths.StoredLogsDir = layout.PathForm == StoredPathForm::Dos ? layout.DosBoardDir + *layout.LogsSubdir + "\\"
+                                                                 : root + "/" + *layout.LogsSubdir + "/";
+    paths.LogsDir = paths.BoardDir + HostName(layout, *layout.LogsSubdir) + "/";
+    paths.LogFile = paths.LogsDir + HostName(layout, "SYSOP.LOG");
+    MakeDirs(paths.LogsDir);
+  }
+  if (layout.StoredLogsDir) paths.StoredLogsDir = *layout.StoredLogsDir;
 
   paths.ConfigFile = paths.BoardDir + HostName(layout, "RENEGADE.DAT");
   if (layout.WriteConfig) {
     std::vector<uint8_t> config =
         MakeHostConfig(layout.Generation, paths.StoredDataDir, paths.StoredMsgDir);
+    if (layout.LogsSubdir || layout.StoredLogsDir) PutLogsDir(config, layout.Generation, paths.StoredLogsDir);
     ApplyPatches(config.data(), config.size(), layout.ConfigPatches);
     if (layout.ConfigFileBytes) Resize(config, *layout.ConfigFileBytes);
     WriteFileBytes(paths.ConfigFile, config.data(), config.size());

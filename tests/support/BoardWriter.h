@@ -95,6 +95,11 @@ struct BoardSpec {
   // Stored exactly as given, instead of the form's paths.
   std::optional<std::string> StoredDataDir;
   std::optional<std::string> StoredMsgDir;
+  // The logs directory (LogsPath), in the form's paths and made on the host;
+  // unset: the field keeps the fill pattern. StoredLogsDir: stored exactly
+  // as given instead (nothing made).
+  std::optional<std::string> LogsSubdir;
+  std::optional<std::string> StoredLogsDir;
 
   // File lengths: unset gives one whole record; smaller truncates, larger
   // extends with the fill pattern.
@@ -119,6 +124,9 @@ struct BoardPaths {
   std::string MsgDir;
   std::string StoredDataDir;  // as written into RENEGADE.DAT
   std::string StoredMsgDir;
+  std::string LogsDir;         // host directory of LogsSubdir, ending in '/'; or empty
+  std::string StoredLogsDir;
+  std::string LogFile;         // LogsDir + "SYSOP.LOG" (lowered with LowerCaseNames)
   std::string ConfigFile;
   std::string SchemeFile;
   std::string BaseListFile;
@@ -132,6 +140,8 @@ uint8_t FillByte(size_t i);
 // One record's bytes.
 std::vector<uint8_t> MakeHostConfig(BoardGeneration generation, std::string_view dataDir,
                                     std::string_view msgDir);
+// LogsPath (a string[40]) laid into a RENEGADE.DAT record.
+void PutLogsDir(std::vector<uint8_t>& config, BoardGeneration generation, std::string_view logsDir);
 std::vector<uint8_t> MakeScheme(const std::array<uint8_t, 10>& colours);
 std::vector<uint8_t> MakeBaseRecord(BoardGeneration generation, std::string_view name,
                                     std::string_view file);

@@ -1,6 +1,8 @@
 // What the review's tests share.
 #include "support/ReviewFixtures.h"
 
+#include <filesystem>
+
 namespace quor::test {
 
 HeaderSpec Header(const std::string& subject, uint8_t flags) {
@@ -80,6 +82,18 @@ void ExpectFiles(const Snapshot& before, const std::vector<std::pair<std::string
     }
     EXPECT_EQ(ReadFileBytes(before.Files[i]), expected) << before.Files[i];
   }
+}
+
+std::map<std::string, std::vector<uint8_t>> EveryFile(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files[entry.path().generic_string()] = ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+std::string FileKey(const std::string& path) {
+  return std::filesystem::path(path).generic_string();
 }
 
 OneBaseBoard::OneBaseBoard(std::vector<HeaderSpec> headers) {

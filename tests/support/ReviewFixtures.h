@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ Snapshot Take(const BoardPaths& paths);
 // their expected bytes instead.
 void ExpectFiles(const Snapshot& before,
                  const std::vector<std::pair<std::string, std::vector<uint8_t>>>& changed = {});
+
+// Every regular file under `root`, by path with '/' between its names: what
+// a run made or changed, wherever it is.
+std::map<std::string, std::vector<uint8_t>> EveryFile(const std::string& root);
+// A path as EveryFile names it.
+std::string FileKey(const std::string& path);
 
 // A board of one base, "One" (ONE.HDR), with these headers, in a fresh
 // directory, and every file of it as written.

@@ -43,9 +43,14 @@
 //       input closes), then says "held S" (S: record K's status byte at the end of
 //       the hold, as on disk), writes NEW as that byte if given, and lets go;
 //       K of -1 locks the whole file (S, NEW: record 0's byte).
+//   quor-BoardPeer log LOG TEXT                another node writing its sysop
+//       log: lines "   TEXT N^1" CR LF, N from 0, each appended with an open,
+//       one write and a close of its own; says "logging" after the first
+//       and goes on until its standing input closes, then says "logged N"
 // Records count from 0. Exit code 0, or 1 with a line on standard error.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -396,6 +401,24 @@ int Lock(const char* path, long k, int ms, bool classic, int newStatus) {
   return 0;
 }
 
+int Log(const char* path, const char* text) {
+  long n = 0;
+  for (;; ++n) {
+    const std::string line = "   " + std::string(text) + " " + std::to_string(n) + "^1\r\n";
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail("open");
+    const ssize_t wrote = write(fd, line.data(), line.size());
+    close(fd);
+    if (wrote != static_cast<ssize_t>(line.size())) return Fail("write");
+    if (n == 0) Say("logging");
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) > 0) break;
+  }
+  std::printf("logged %ld\n", n + 1);
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,6 +451,7 @@ int main(int argc, char** argv) {
     return Bases(argv[2], "insert", std::atol(argv[4]), argv[5], argv[6]);
   }
   if (command == "copy" && argc == 3) return Copy(argv[2]);
+  if (command == "log" && argc == 4) return Log(argv[2], argv[3]);
   if (command == "lockcopy" && argc == 3) return LockCopy(argv[2]);
   if (command == "lock" && argc >= 5 && argc <= 7) {
     bool classic = argc >= 6 && std::string(argv[5]) == "classic";
@@ -437,6 +461,6 @@ int main(int argc, char** argv) {
   std::fprintf(stderr,
                "usage: quor-BoardPeer append HDR STATUS SUBJECT | replies HDR K N | flags HDR K S | remove HDR K "
                "[rename] | pack HDR DAT [hold|copying] | rmw HDR K | trim HDR K | edit HDR DAT K TEXT | reverse HDR | bases LIST remove "
-               "K | bases LIST insert K NAME STEM | copy HDR | lockcopy HDR | lock HDR K MS [ofd|classic] [NEW]\n");
+               "K | bases LIST insert K NAME STEM | copy HDR | lockcopy HDR | lock HDR K MS [ofd|classic] [NEW] | log LOG TEXT\n");
   return 1;
 }

@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
   layout.DosBoardDir = "C:\\RG\\";
   layout.Colours = {7, 15, 11, 14, 10, 12, 13, 9, 3, 143};
   layout.Bases = {General(), News(), Long(), Files()};
+  // Its sysop log goes there, for quor --log to be tried.
+  layout.LogsSubdir = "LOGS";
   quor::test::BoardPaths paths = quor::test::WriteBoard(root, layout);
   std::printf("demo board: quor %s\n", paths.BoardDir.c_str());
   return 0;

@@ -393,8 +393,8 @@ TEST_F(WindowsE2E, ALongBaseListWrittenAgainIsFollowed) {
   EXPECT_TRUE(HarnessOk(wine));
 }
 
-// What a script reads: --pending, --help and --version written whole to a
-// pipe and to a file, with no console at all.
+// What a script reads: --pending, --list, --help and --version written whole
+// to a pipe and to a file, with no console at all.
 struct OutputCase {
   const char* name;
   std::vector<std::string> args;  // BOARD: the board directory
@@ -462,8 +462,9 @@ TEST_F(WindowsE2E, OptionsWriteToAPipeAndAFile) {
   const std::vector<OutputCase> cases = {
       // Lines end as Windows tools end them.
       {"--version", {"--version"}, "Quor 1.01\r\n", 0},
-      {"--help", {"--help"}, "Usage: quor [--pending] BOARDDIR\r\n", 0},
+      {"--help", {"--help"}, "Usage: quor [--pending | --list | --log[=FILE]] BOARDDIR\r\n", 0},
       {"--pending", {"--pending", "BOARD"}, "1\tGeneral\r\ntotal 1\r\n", 0},
+      {"--list", {"--list", "BOARD"}, "General\t1\t2\t1970-01-01 00:00\tMara Quill\tAll\tHello there\r\ntotal 1\r\n", 0},
   };
   for (const OutputCase& c : cases) {
     for (const bool toFile : {false, true}) {
@@ -476,7 +477,7 @@ TEST_F(WindowsE2E, OptionsWriteToAPipeAndAFile) {
       const std::string out = RunWine(args, toFile ? run.Dir.Path + "/out.txt" : "", code);
       EXPECT_EQ(code, c.exitCode);
       EXPECT_EQ(out.substr(0, c.starts.size()), c.starts) << out;
-      if (c.args[0] == "--pending") {
+      if (c.args[0] == "--pending" || c.args[0] == "--list") {
         EXPECT_EQ(out, c.starts);
       }
     }
