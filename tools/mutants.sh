@@ -91,6 +91,8 @@ a watched entry's news on Windows not taken @@ src/platform/DosPathsWindows.cpp 
 news of another entry on Windows taken for the watched one's @@ src/platform/DosPathsWindows.cpp @@         if (SameName(name, dir.Names[i])) NoteChanged(dir.Paths[i], false); @@         NoteChanged(dir.Paths[i], false);
 news beyond one read on Windows taken for none @@ src/platform/DosPathsWindows.cpp @@     for (const std::string& path : dir.Paths) NoteChanged(path, false); @@     ;
 on Windows, a drive's root looked up as one of the board's paths @@ src/review/Startup.cpp @@   return where.Exists || IdentityAtPath(root).Exists ? std::string() : root; @@   return where.Exists ? std::string() : root;
+on Windows, another program's open that shares nothing not waited for at the write @@ src/review/WriteBack.cpp @@     } else if (status.Result != IoSharingViolation) { @@     } else if (true) {
+on Windows, the header file kept open while the menu waits @@ src/review/BaseScan.cpp @@   if (!IsOpen(walk.HeaderFile)) return; @@   return;
 EOF
 )
 
