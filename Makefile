@@ -101,13 +101,19 @@ deb:
 	cd build-deb/quor && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
 	lintian --display-info --fail-on error build-deb/quor_*.changes
 
-bench: windows
+# Every program's lines whatever an earlier one gave, the Windows build's
+# too (they say so where it could not be built); it fails when any line
+# failed.
+bench:
 	@bash tools/deps.sh bench
 	$(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
-	build/quor-microbench
-	build/quor-bench
-	build/quor-windows-bench build-win
+	@$(MAKE) --no-print-directory windows || rm -f build-win/quor.exe
+	@status=0; \
+	for run in build/quor-microbench build/quor-bench "build/quor-windows-bench build-win"; do \
+	  echo "$$run"; $$run || status=1; \
+	done; \
+	exit $$status
 
 # One-line faults put into the write-back, the scan and the file layer, each
 # built and run against the tests, each to be caught; not part of `make test`.

@@ -96,6 +96,10 @@ int Run(const std::string& build) {
     std::printf("FAIL  no Windows build in %s (make windows)\n", build.c_str());
     return 1;
   }
+  if (std::system("wine --version >/dev/null 2>&1") != 0) {
+    std::printf("FAIL  no wine to run the Windows build (make windows installs it)\n");
+    return 1;
+  }
   TempDir dir;
   const std::string prefix = build + "/wine";
   setenv("WINEPREFIX", prefix.c_str(), 1);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make mutants`: one-line changes to the write-back, the scan, the file
-# layer, the decisions' log, --list, and what start-up and row 8 show, each a
+# layer (the Windows half's too), the decisions' log, --list, and what
+# start-up and row 8 show, each a
 # fault the tests must catch. Every mutant is built in a copy
 # of the sources (build-mutants/tree) and run against the whole suite; the
 # table says which tests failed for each. Exit 1 when a mutant passes every
@@ -84,6 +85,14 @@ the listed count of a base's messages the waiting ones @@ src/review/PendingCoun
 a post date before 1970 a day late @@ src/hostdata/MessageStore.cpp @@   const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400; @@   const int64_t days = seconds / 86400;
 a listed name in UTF-8 whatever the locale @@ src/review/PendingCount.cpp @@   return PlainText(WithoutColourCodes(cp437), utf8); @@   return PlainText(WithoutColourCodes(cp437), true);
 a logs directory stored without its separator joined as it stands @@ src/review/DecisionLog.cpp @@   if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/'); @@   ;
+a lock's I/O error on Windows taken for no locks at all @@ src/platform/SharedFilesWindows.cpp @@       default: return IoAccessDenied;  // a device or network fault, told in the system's words @@       default: return IoInvalidFunction;
+a pipe or a device on Windows told as access denied @@ src/platform/SharedFilesWindows.cpp @@     return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}}; @@     return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
+a watched entry's news on Windows not taken @@ src/platform/DosPathsWindows.cpp @@   TakeAllNews(); @@   ;
+news of another entry on Windows taken for the watched one's @@ src/platform/DosPathsWindows.cpp @@         if (SameName(name, dir.Names[i])) NoteChanged(dir.Paths[i], false); @@         NoteChanged(dir.Paths[i], false);
+news beyond one read on Windows taken for none @@ src/platform/DosPathsWindows.cpp @@     for (const std::string& path : dir.Paths) NoteChanged(path, false); @@     ;
+on Windows, a drive's root looked up as one of the board's paths @@ src/review/Startup.cpp @@   return where.Exists || IdentityAtPath(root).Exists ? std::string() : root; @@   return where.Exists ? std::string() : root;
+on Windows, another program's open that shares nothing not waited for at the write @@ src/review/WriteBack.cpp @@     } else if (status.Result != IoSharingViolation) { @@     } else if (true) {
+on Windows, the header file kept open while the menu waits @@ src/review/BaseScan.cpp @@   if (!IsOpen(walk.HeaderFile)) return; @@   return;
 EOF
 )
 
@@ -91,6 +100,15 @@ rm -rf "$tree"
 mkdir -p "$tree"
 git ls-files -co --exclude-standard | grep -v '^build' | tar -cf - -T - | tar -xf - -C "$tree"
 cmake -S "$tree" -B $out/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+# A mutant of the Windows half (its file's name says so), or one named as on
+# Windows, is built for Windows too (x86-64, in the tree, where the Linux
+# build's end-to-end tests of the Windows build look) and run against the
+# Windows build's unit tests and those end-to-end tests; the others against
+# the Linux tests alone.
+windows=$tree/build-win
+onWindows() {
+  case "$1 $2" in *Windows* | "on Windows"*) return 0 ;; *) return 1 ;; esac
+}
 
 results=()
 missed=0
@@ -108,10 +126,23 @@ while IFS= read -r row; do
   text=$(cat "$file")
   printf '%s\n' "${text/"$old"/"$new"}" >"$tree/$file"
   echo "== $what ($file)"
-  if ! cmake --build $out/build -j "$jobs" >$out/build.log 2>&1; then
+  if onWindows "$what" "$file"; then
+    [ -f "$windows/CMakeCache.txt" ] || cmake -S "$tree" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON >/dev/null
+    built() { cmake --build $out/build -j "$jobs" && cmake --build "$windows" -j "$jobs"; }
+    suites=("$out/build -R ^windows\.(x86-64|wineserver)\." "$windows")
+  else
+    built() { cmake --build $out/build -j "$jobs"; }
+    suites=("$out/build -E ^windows\.")
+  fi
+  if ! built >$out/build.log 2>&1; then
     results+=("CAUGHT    | $what | does not build")
   else
-    failed=$(cd $out/build && ctest -j "$jobs" --timeout 60 2>&1 | sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(Failed\|Timeout\|Subprocess aborted\|SEGFAULT\)).*/\1/p' | head -3 | paste -sd ' ' -)
+    failed=$(for suite in "${suites[@]}"; do
+      set -- $suite
+      dir=$1; shift
+      (cd "$dir" && ctest -j "$jobs" --timeout 120 "$@" 2>&1)
+    done | sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(Failed\|Timeout\|Subprocess aborted\|SEGFAULT\)).*/\1/p' | head -3 | paste -sd ' ' -)
     if [ -n "$failed" ]; then
       results+=("CAUGHT    | $what | $failed")
     else

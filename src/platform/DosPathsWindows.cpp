@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,16 +197,169 @@ EntryItself SysEntryAt(const std::string& hostPath) {
   return there ? EntryItself::Other : EntryItself::Missing;
 }
 
-// Nothing is listed here: the file system itself ignores case. Nor is an
-// entry watched: it is looked at each time.
-void SysForgetListings(bool inTheBackground) {}
+// An entry is watched through its directory: a read of the directory's
+// changes waits there all along, and the system fills it in as they come
+// (a look at it is a look at memory). Every change to an entry's name is
+// told by name, another file renamed over it with the same size and times
+// too, and so is a write once the system sets the file's times or size.
+// Nothing is listed: the file system itself ignores case.
+struct SystemWatchState {
+  struct Directory {
+    std::string HostPath;
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+    OVERLAPPED Pending{};  // the read waiting for news; the system writes here
+    alignas(DWORD) uint8_t News[8192];
+    bool Reading = false;
+    std::vector<std::string> Paths;  // the watched entries in it
+    std::vector<std::wstring> Names;  // each one's name there
+  };
+  // Each in a place of its own: the system writes into it while it waits.
+  std::vector<std::unique_ptr<Directory>> Directories;
+};
+
+namespace {
+
+using WatchedDirectory = SystemWatchState::Directory;
+
+constexpr DWORD ChangesTold = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                              FILE_NOTIFY_CHANGE_LAST_WRITE;
+
+// Only a local disk's changes all pass through this machine; a share's may
+// be made where no notice of them is sent.
+bool TellsEveryChange(const std::string& dir) {
+  if (UncRootLength(dir) != 0) return false;
+  // Rooted without a drive: on the current directory's drive.
+  const wchar_t root[] = {static_cast<wchar_t>(UpperAscii(dir[0])), L':', L'\\', 0};
+  switch (GetDriveTypeW(DriveOf(dir) != 0 ? root : nullptr)) {
+    case DRIVE_FIXED:
+    case DRIVE_REMOVABLE:
+    case DRIVE_RAMDISK: return true;
+    default: return false;
+  }
+}
+
+size_t LastSeparator(const std::string& path) {
+  const size_t at = path.find_last_of("\\/");
+  return at == std::string::npos ? 0 : at;
+}
+
+void NoteChanged(const std::string& path, bool lost) {
+  WatchedPath& watched = Files.WatchedPaths[path];
+  watched.ChangedAt = ++Files.ListingChanges;
+  watched.Lost = watched.Lost || lost;
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+bool StartReading(WatchedDirectory& dir) {
+  dir.Pending = OVERLAPPED{};
+  dir.Reading = ReadDirectoryChangesW(dir.Handle, dir.News, sizeof dir.News, FALSE, ChangesTold, nullptr,
+                                      &dir.Pending, nullptr) != 0;
+  return dir.Reading;
+}
+
+// What the system told since the last look, taken in, and the next read
+// started; news it could not keep (more than the read holds) is a change
+// of every entry watched there.
+void TakeNews(WatchedDirectory& dir) {
+  if (!dir.Reading || !HasOverlappedIoCompleted(&dir.Pending)) return;
+  DWORD bytes = 0;
+  const bool read = GetOverlappedResult(dir.Handle, &dir.Pending, &bytes, FALSE) != 0;
+  dir.Reading = false;
+  if (!read || bytes == 0) {
+    for (const std::string& path : dir.Paths) NoteChanged(path, false);
+  } else {
+    for (DWORD at = 0; at + sizeof(FILE_NOTIFY_INFORMATION) <= bytes;) {
+      const auto* news = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(dir.News + at);
+      const std::wstring_view name(news->FileName, news->FileNameLength / sizeof(wchar_t));
+      for (size_t i = 0; i < dir.Paths.size(); ++i) {
+        if (SameName(name, dir.Names[i])) NoteChanged(dir.Paths[i], false);
+      }
+      if (news->NextEntryOffset == 0) break;
+      at += news->NextEntryOffset;
+    }
+  }
+  if (StartReading(dir)) return;
+  // No more news to be had: each entry is looked at from now on.
+  for (const std::string& path : dir.Paths) NoteChanged(path, true);
+}
+
+void TakeAllNews() {
+  if (Files.SystemWatches == nullptr) return;
+  for (const auto& dir : Files.SystemWatches->Directories) TakeNews(*dir);
+}
+
+// The read cancelled and over before its room is given back.
+void StopWatching(WatchedDirectory& dir) {
+  if (dir.Reading) {
+    DWORD bytes = 0;
+    CancelIo(dir.Handle);
+    GetOverlappedResult(dir.Handle, &dir.Pending, &bytes, TRUE);
+    dir.Reading = false;
+  }
+  if (dir.Handle != INVALID_HANDLE_VALUE) CloseHandle(dir.Handle);
+  dir.Handle = INVALID_HANDLE_VALUE;
+}
+
+WatchedDirectory* DirectoryWatched(const std::string& hostDir) {
+  if (Files.SystemWatches == nullptr) Files.SystemWatches = std::make_shared<SystemWatchState>();
+  auto& dirs = Files.SystemWatches->Directories;
+  auto found = std::find_if(dirs.begin(), dirs.end(), [&](const auto& dir) { return dir->HostPath == hostDir; });
+  if (found != dirs.end()) {
+    TakeNews(**found);
+    if ((*found)->Reading) return found->get();
+    // Its news had ended: watched anew, its entries with it.
+    StopWatching(**found);
+  } else {
+    dirs.push_back(std::make_unique<WatchedDirectory>());
+    found = std::prev(dirs.end());
+    (*found)->HostPath = hostDir;
+  }
+  WatchedDirectory& dir = **found;
+  dir.Handle = CreateFileW(WideHostPath(hostDir).c_str(), FILE_LIST_DIRECTORY,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  if (dir.Handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (StartReading(dir)) return &dir;
+  StopWatching(dir);
+  return nullptr;
+}
+
+}  // namespace
+
+void SysForgetListings(bool /*inTheBackground*/) {
+  if (Files.SystemWatches != nullptr) {
+    for (const auto& dir : Files.SystemWatches->Directories) StopWatching(*dir);
+  }
+  Files.SystemWatches.reset();
+  Files.Watches.clear();
+  Files.WatchedPaths.clear();
+}
 
 uint64_t SysWatchPath(const std::string& hostPath) {
-  return 0;
+  const size_t cut = LastSeparator(hostPath);
+  if (cut == 0 || !Files.WatchListings) return 0;
+  // "C:\MBASES.DAT" lies in "C:\", not in "C:".
+  const std::string dir = hostPath.substr(0, cut == 2 && hostPath[1] == ':' ? cut + 1 : cut);
+  if (!TellsEveryChange(dir)) return 0;
+  WatchedDirectory* watched = DirectoryWatched(dir);
+  if (watched == nullptr) return 0;
+  if (std::find(watched->Paths.begin(), watched->Paths.end(), hostPath) == watched->Paths.end()) {
+    watched->Paths.push_back(hostPath);
+    watched->Names.push_back(WideFromBytes(std::string_view(hostPath).substr(cut + 1)));
+  }
+  Files.WatchedPaths[hostPath].Lost = false;
+  return ++Files.ListingChanges;
 }
 
 bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark) {
-  return false;
+  if (mark == 0) return false;
+  TakeAllNews();
+  const auto watched = Files.WatchedPaths.find(hostPath);
+  return watched != Files.WatchedPaths.end() && !watched->second.Lost && watched->second.ChangedAt <= mark;
 }
 
 bool SysCanEnter(const std::string& hostPath) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,11 @@ struct KeptParse {
   uint64_t Generation = 0;  // moves on whenever it is taken apart anew
 };
 
+// What a system's half keeps for its watches beyond their numbers (Windows:
+// each directory's handle, the read waiting there for news, and the news);
+// only that half knows what it holds.
+struct SystemWatchState;
+
 // How long a directory must have stood unchanged before its kept listing is
 // believed when a name is not in it, and a file before what was read of it
 // is believed while it looks the same: longer than any file system's grain.
@@ -175,6 +181,7 @@ struct FilesState {
   bool HandOverWatches;        // the process ends with the run: see ForgetListings
   std::map<int32_t, WatchUse> Watches;
   std::map<std::string, WatchedPath> WatchedPaths;  // by host path
+  std::shared_ptr<SystemWatchState> SystemWatches;
   uint64_t ListingChanges;  // every listing read or changed, and every watched change, counted
   // False: listings follow the directories' times alone, as where the
   // system tells of no changes (a network file system).

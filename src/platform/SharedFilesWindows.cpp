@@ -43,7 +43,9 @@ uint16_t IoFromError(DWORD error, Step step) {
     switch (error) {
       case ERROR_IO_PENDING: return IoLockViolation;
       case ERROR_INVALID_HANDLE: return IoInvalidHandle;
-      default: return IoInvalidFunction;  // no locks to be had, or one not held
+      case ERROR_INVALID_FUNCTION:
+      case ERROR_NOT_SUPPORTED: return IoInvalidFunction;  // no locks to be had
+      default: return IoAccessDenied;  // a device or network fault, told in the system's words
     }
   }
   switch (error) {
@@ -164,7 +166,7 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool /*seenRegul
   // read wait for a partner, or do something of its own.
   if (GetFileType(opened) != FILE_TYPE_DISK) {
     Calls().Close(opened);
-    return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
+    return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}};
   }
   handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(opened));
   return Done();
@@ -285,6 +287,7 @@ std::string SysErrorWords(int sysError) {
     case ERROR_ACCESS_DENIED: return "access denied";
     case ERROR_WRITE_PROTECT: return "read-only file system";
     case ErrorIsDirectory: return "is a directory";
+    case static_cast<DWORD>(NotRegularFileError): return "not a regular file";
     default: break;
   }
   wchar_t* text = nullptr;

@@ -101,8 +101,10 @@ std::string MissingDriveRoot(const std::string& path) {
   // A drive that is the system's own (on Windows) has no setting to blame.
   const std::string& root = Files.DriveRoots[drive - 'A'];
   if (root.empty()) return {};
+  // The root is a host path: where its own drive letter is no drive of the
+  // board's (Windows, once the board is named), the lookup can't take it.
   ResolvedPath where = ResolvePath(root);
-  return where.Exists ? std::string() : root;
+  return where.Exists || IdentityAtPath(root).Exists ? std::string() : root;
 }
 
 // Row 7: the reason and the Linux path tried, the path cut from the left so

@@ -187,6 +187,56 @@ TEST_F(WindowsFixture, NothingIsDeniedToAnotherNode) {
   }
 }
 
+// What an open brought instead of a file on a disk: the other end of a
+// pipe, or a device.
+HANDLE WINAPI OpenedPipe(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+  HANDLE read = INVALID_HANDLE_VALUE, write = INVALID_HANDLE_VALUE;
+  if (!CreatePipe(&read, &write, nullptr, 0)) return INVALID_HANDLE_VALUE;
+  CloseHandle(write);
+  return read;
+}
+HANDLE WINAPI OpenedDevice(LPCWSTR, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+  return CreateFileW(L"NUL", access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+int Closed = 0;
+BOOL WINAPI CountedClose(HANDLE handle) {
+  ++Closed;
+  return CloseHandle(handle);
+}
+
+// A pipe or a device at a board file's path is no board file: refused at
+// once, its handle let go, in words that say so (a read from a pipe would
+// wait for its partner; a device does what it does).
+TEST_F(WindowsFixture, OnlyAFileOnADiskIsOpened) {
+  struct Row {
+    const char* name;
+    decltype(&::CreateFileW) open;  // null: the system's own
+    std::string path;
+  };
+  const Row rows[] = {
+      {"a pipe", OpenedPipe, Scheme},
+      {"a device", OpenedDevice, Scheme},
+      {"a device's name as the file's", nullptr, Root + "\\RG\\DATA\\NUL.HDR"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FileSystemCalls calls = WindowsFileCalls();
+    if (row.open != nullptr) calls.Open = row.open;
+    calls.Close = CountedClose;
+    Files.Calls = &calls;
+    Closed = 0;
+    for (const OpenFor access : {OpenFor::Reading, OpenFor::Update}) {
+      DosFile file;
+      const IoStatus status = OpenFile(file, row.path, 326, access);
+      EXPECT_EQ(status.Result, IoAccessDenied);
+      EXPECT_EQ(SystemErrorWords(status.SysError), "not a regular file");
+      EXPECT_FALSE(IsOpen(file));
+    }
+    EXPECT_EQ(Closed, 2) << "each handle let go";
+    Files.Calls = nullptr;
+  }
+}
+
 // The fault a case puts into one call: it fails with Error, or (Error 0)
 // succeeds having moved nothing.
 DWORD FaultError = 0;
@@ -242,7 +292,11 @@ TEST_F(WindowsFixture, FailingCallsAreToldAsTheirResultsWithTheirCause) {
       {"a full disk", Step::Write, ERROR_DISK_FULL, IoAccessDenied, 0},
       {"a sync on a share that fails", Step::Sync, ERROR_NETNAME_DELETED, IoAccessDenied, 0},
       {"a file system without locks", Step::Lock, ERROR_NOT_SUPPORTED, IoInvalidFunction, 0},
+      {"a device that takes no locks", Step::Lock, ERROR_INVALID_FUNCTION, IoInvalidFunction, 0},
       {"another node's lock", Step::Lock, ERROR_LOCK_VIOLATION, IoLockViolation, 0},
+      // A fault, not a system without locks: 5, in the system's words.
+      {"a device fault on a lock", Step::Lock, ERROR_CRC, IoAccessDenied, 0},
+      {"a share gone at a lock", Step::Lock, ERROR_NETNAME_DELETED, IoAccessDenied, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

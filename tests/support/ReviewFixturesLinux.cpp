@@ -96,6 +96,12 @@ int RunTool(const std::string& name, const std::vector<std::string>& args) {
 }
 
 bool Peer::Start(const std::vector<std::string>& args) {
+  std::vector<std::string> command = {ToolPath("BoardPeer")};
+  command.insert(command.end(), args.begin(), args.end());
+  return StartCommand(command);
+}
+
+bool Peer::StartCommand(std::vector<std::string> command) {
   int out[2];
   int in[2];
   // Not inherited by programs started later (quor itself): the peer must see
@@ -112,11 +118,8 @@ bool Peer::Start(const std::vector<std::string>& args) {
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, in[1]);
-  const std::string tool = ToolPath("BoardPeer");
-  std::vector<std::string> all = {tool};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv = Argv(all);
-  int spawned = posix_spawn(&Pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  std::vector<char*> argv = Argv(command);
+  int spawned = posix_spawnp(&Pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(in[0]);

@@ -23,6 +23,9 @@ struct Peer {
   int Input = -1;
 
   bool Start(const std::vector<std::string>& args);
+  // Another program as the peer: the command's first word is the program,
+  // looked for in PATH unless it has a slash.
+  bool StartCommand(std::vector<std::string> command);
   std::string Line();
   void LetGo();
   int Wait();

@@ -259,6 +259,140 @@ TEST_F(WindowsE2E, ItsWriteLockKeepsALinuxNodeOut) {
   EXPECT_EQ(Bytes(file)[StatusByte], run.Before[StatusByte] & ~Unv);
 }
 
+constexpr uint8_t Del = 0x01;
+
+// Three messages, the first deleted: a pack drops it and moves the other
+// two, with new text positions. The menu waits on the second.
+BoardSpec BaseToPack() {
+  BoardSpec layout;
+  layout.PathForm = StoredPathForm::Dos;
+  layout.Bases = {Base("One", "ONE", {Header("Gone", Del), Header("Mine", Unv), Header("Theirs", Unv)})};
+  return layout;
+}
+
+// The board's pack done by a Windows program while quor.exe's menu waits,
+// in each way a Windows host puts its copies in place: the old file erased
+// (its name stays while any handle is open) or replaced (refused while one
+// is open). The decision lands on the message in the file now at the path.
+TEST_F(WindowsE2E, APackWhileTheMenuWaitsTakesTheDecision) {
+  for (const char* how : {"rename", "delete", "replace"}) {
+    SCOPED_TRACE(how);
+    ReviewRun run;
+    WriteReviewBoard(run, BaseToPack());
+    const std::string menu = run.Dir.Path + "/menu", packed = run.Dir.Path + "/packed";
+    HarnessRun wine;
+    ASSERT_TRUE(StartHarness(wine, {Start(run), "wait 0 Select your choice", "touch " + WinePath(menu),
+                                    "wait-file " + WinePath(packed), "keys d", "keys c",
+                                    "wait 8 Message 2 changed on the board meanwhile: decision applied to message 1",
+                                    "wait 0 Theirs", "keys c", "wait 10 Offered 2, validated 0, deleted 1.",
+                                    "exit 0"}));
+    ASSERT_TRUE(WaitDraining(wine, [&] { return FileThere(menu); })) << HarnessOk(wine).message();
+    Peer pack;
+    ASSERT_TRUE(
+        StartWinePeer(pack, {"pack", WinePath(run.Paths.HeaderFiles[0]), WinePath(run.Paths.TextFiles[0]), how}));
+    EXPECT_EQ(pack.Line(), "packed");
+    EXPECT_EQ(pack.Wait(), 0);
+    const std::vector<uint8_t> afterPack = Bytes(run.Paths.HeaderFiles[0]);
+    const std::vector<uint8_t> texts = Bytes(run.Paths.TextFiles[0]);
+    ASSERT_EQ(afterPack.size(), 2 * HeaderBytes) << "the pack kept two messages";
+    std::ofstream(packed).put('\n');
+    EXPECT_TRUE(HarnessOk(wine));
+    std::vector<uint8_t> decided = afterPack;
+    decided[StatusByte] = Unv | Del;
+    EXPECT_EQ(Bytes(run.Paths.HeaderFiles[0]), decided);
+    EXPECT_EQ(Bytes(run.Paths.TextFiles[0]), texts);
+  }
+}
+
+// Another program opens the header file sharing nothing while the menu
+// waits: it can, since quor.exe holds no handle then. The decision made
+// meanwhile waits for it, saying so on row 8, and lands once it lets go; a
+// program that holds on past the wait is told, with nothing written.
+TEST_F(WindowsE2E, AnExclusiveOpenWhileTheMenuWaitsIsWaitedFor) {
+  struct Run {
+    const char* name;
+    bool letGo;  // within the wait
+    std::vector<std::string> end;
+    ReviewRun board;
+    Peer peer;
+    HarnessRun wine;
+    std::string menu, waiting;
+  };
+  Run runs[] = {
+      {"let go within the wait", true, {"wait 10 Offered 1, validated 1, deleted 0.", "exit 0"}, {}, {}, {}, {}, {}},
+      {"held past the wait",
+       false,
+       {"wait 6 Error number: 32", "wait 7 in use by another program", "wait 10 Offered 1, validated 0, deleted 0.",
+        "exit 32"},
+       {}, {}, {}, {}, {}},
+  };
+  // Both at once: the second waits out its ten seconds.
+  for (Run& r : runs) {
+    WriteReviewBoard(r.board, OneWaiting());
+    r.menu = r.board.Dir.Path + "/menu";
+    r.waiting = r.board.Dir.Path + "/waiting";
+    std::vector<std::string> script = {Start(r.board), "wait 0 Select your choice", "touch " + WinePath(r.menu),
+                                       "wait-file " + WinePath(r.board.Dir.Path + "/opened"), "keys v", "keys c",
+                                       "wait 8 Message 1 is locked by another program: waiting",
+                                       "touch " + WinePath(r.waiting)};
+    script.insert(script.end(), r.end.begin(), r.end.end());
+    ASSERT_TRUE(StartHarness(r.wine, script));
+  }
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(WaitDraining(r.wine, [&] { return FileThere(r.menu); })) << HarnessOk(r.wine).message();
+    ASSERT_TRUE(StartWinePeer(r.peer, {"exclusive", WinePath(r.board.Paths.HeaderFiles[0])}));
+    ASSERT_EQ(r.peer.Line(), "opened");
+    std::ofstream(r.board.Dir.Path + "/opened").put('\n');
+  }
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(WaitDraining(r.wine, [&] { return FileThere(r.waiting); })) << HarnessOk(r.wine).message();
+    EXPECT_EQ(Bytes(r.board.Paths.HeaderFiles[0]), r.board.Before) << "nothing written while it is held";
+    if (r.letGo) {
+      r.peer.LetGo();
+      EXPECT_EQ(r.peer.Line(), "closed");
+    }
+  }
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    EXPECT_TRUE(HarnessOk(r.wine));
+    r.peer.LetGo();
+    EXPECT_EQ(r.peer.Wait(), 0);
+    std::vector<uint8_t> decided = r.board.Before;
+    if (r.letGo) decided[StatusByte] &= ~Unv;
+    EXPECT_EQ(Bytes(r.board.Paths.HeaderFiles[0]), decided);
+  }
+}
+
+// A list of many bases is watched, not looked at before each: a base
+// inserted before the current one by another node, while the menu waits,
+// is the next one offered.
+TEST_F(WindowsE2E, ALongBaseListWrittenAgainIsFollowed) {
+  BoardSpec layout;
+  layout.PathForm = StoredPathForm::Dos;
+  layout.Bases = {Base("One", "ONE", {Header("In One", Unv)}), Base("Two", "TWO", {Header("In Two", Unv)})};
+  for (int i = 0; i < 64; ++i) {
+    BaseSpec never = Base("Never " + std::to_string(i), "N" + std::to_string(i), {});
+    never.WriteHeaderFile = false;
+    never.WriteTextFile = false;
+    layout.Bases.push_back(never);
+  }
+  ReviewRun run;
+  WriteReviewBoard(run, layout);
+  const auto waiting = MakeHeader(Header("In New", Unv));
+  ASSERT_TRUE(WriteFileBytes(run.Paths.MsgDir + "NEW.HDR", waiting.data(), waiting.size()));
+  const std::string menu = run.Dir.Path + "/menu", changed = run.Dir.Path + "/changed";
+  HarnessRun wine;
+  ASSERT_TRUE(StartHarness(wine, {Start(run), "wait 0 In One", "wait 0 Select your choice", "touch " + WinePath(menu),
+                                  "wait-file " + WinePath(changed), "keys c", "wait 0 In New", "keys c",
+                                  "wait 0 In Two", "keys c", "wait 10 Offered 3, validated 0, deleted 0.", "exit 0"}));
+  ASSERT_TRUE(WaitDraining(wine, [&] { return FileThere(menu); })) << HarnessOk(wine).message();
+  EXPECT_EQ(RunTool("BoardPeer", {"bases", run.Paths.BaseListFile, "insert", "0", "New", "NEW"}), 0);
+  std::ofstream(changed).put('\n');
+  EXPECT_TRUE(HarnessOk(wine));
+}
+
 // What a script reads: --pending, --list, --help and --version written whole
 // to a pipe and to a file, with no console at all.
 struct OutputCase {

@@ -88,6 +88,12 @@ bool WaitDraining(HarnessRun& run, const std::function<bool()>& condition, int t
   return condition();
 }
 
+bool StartWinePeer(Peer& peer, const std::vector<std::string>& args) {
+  std::vector<std::string> command = {"wine", WindowsBuildDir() + "/tests/windows/quor-BoardPeer.exe"};
+  command.insert(command.end(), args.begin(), args.end());
+  return peer.StartCommand(command);
+}
+
 ConsoleScreen ReadDump(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/PtyScreen.h"
+#include "support/ReviewFixturesLinux.h"
 
 namespace quor::test {
 
@@ -35,6 +36,10 @@ testing::AssertionResult HarnessOk(HarnessRun& run, int timeoutMs = 150000);
 // Keeps the console's output read (wine waits on a full pseudo-terminal)
 // until the condition holds or the time is up.
 bool WaitDraining(HarnessRun& run, const std::function<bool()>& condition, int timeoutMs = 20000);
+
+// The Windows board peer (tests/windows/BoardPeer.cpp) under wine as the
+// peer: what it says read line by line; closing its input lets it go on.
+bool StartWinePeer(Peer& peer, const std::vector<std::string>& args);
 
 // A screen the harness dumped: each cell's glyph and PC attribute.
 struct ConsoleCell {
