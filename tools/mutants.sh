@@ -86,7 +86,7 @@ a post date before 1970 a day late @@ src/hostdata/MessageStore.cpp @@   const i
 a listed name in UTF-8 whatever the locale @@ src/review/PendingCount.cpp @@   return PlainText(WithoutColourCodes(cp437), utf8); @@   return PlainText(WithoutColourCodes(cp437), true);
 a logs directory stored without its separator joined as it stands @@ src/review/DecisionLog.cpp @@   if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/'); @@   ;
 a lock's I/O error on Windows taken for no locks at all @@ src/platform/SharedFilesWindows.cpp @@       default: return IoAccessDenied;  // a device or network fault, told in the system's words @@       default: return IoInvalidFunction;
-a pipe or a device on Windows told as access denied @@ src/platform/SharedFilesWindows.cpp @@     return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}}; @@     return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
+a pipe or a device on Windows told as access denied @@ src/platform/SharedFilesWindows.cpp @@     return Refused(NotRegularFileError); @@     return Refused(0);
 a watched entry's news on Windows not taken @@ src/platform/DosPathsWindows.cpp @@   TakeAllNews(); @@   ;
 news of another entry on Windows taken for the watched one's @@ src/platform/DosPathsWindows.cpp @@         if (SameName(name, dir.Names[i])) NoteChanged(dir.Paths[i], false); @@         NoteChanged(dir.Paths[i], false);
 news beyond one read on Windows taken for none @@ src/platform/DosPathsWindows.cpp @@     for (const std::string& path : dir.Paths) NoteChanged(path, false); @@     ;
