@@ -84,6 +84,9 @@ the listed count of a base's messages the waiting ones @@ src/review/PendingCoun
 a post date before 1970 a day late @@ src/hostdata/MessageStore.cpp @@   const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400; @@   const int64_t days = seconds / 86400;
 a listed name in UTF-8 whatever the locale @@ src/review/PendingCount.cpp @@   return PlainText(WithoutColourCodes(cp437), utf8); @@   return PlainText(WithoutColourCodes(cp437), true);
 a logs directory stored without its separator joined as it stands @@ src/review/DecisionLog.cpp @@   if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/'); @@   ;
+a decision whose check at the run's end failed left uncounted @@ src/review/DecisionCheck.cpp @@         Count(decided);  // the last state known @@         ;
+the header file left open when its rewrite failed @@ src/review/WriteBack.cpp @@     const IoStatus closed = CloseFile(file); @@     const IoStatus closed = step.Outcome == Applied::Failed ? IoSuccess : CloseFile(file);
+a stop taken without ncurses' handler (no repaint when continued) @@ src/terminal/TerminalLinux.cpp @@   set_term(Term.Screen); @@   set_term(Term.Screen); signal(SIGTSTP, SIG_DFL);
 EOF
 )
 
