@@ -35,6 +35,9 @@ struct FaultPlan {
 
 struct FaultCount {
   uint64_t Calls = 0;   // every call made through the table
+  // Each call's name, in order; a log's opens, writes and closes named
+  // "... to append".
+  std::vector<std::string> Names;
   uint64_t Failed = 0;  // of them, those the plan failed
   std::string FirstFailed;  // the name of the first call failed
   uint64_t Opened = 0;  // handles the system gave

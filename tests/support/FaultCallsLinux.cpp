@@ -16,18 +16,20 @@ namespace {
 struct Sweep {
   FaultPlan Plan;
   FaultCount Count;
+  std::vector<int> Appending;  // the handles of a log's opens
 };
 Sweep Armed;
 
 // Whether the plan fails this call, counted either way. A short transfer
 // only fails calls that move bytes, and one byte can't be halved.
-bool Fails(const char* name, bool transfer = false, size_t count = 0) {
+bool Fails(std::string name, bool transfer = false, size_t count = 0) {
   const uint64_t n = ++Armed.Count.Calls;
+  Armed.Count.Names.push_back(name);
   const FaultPlan& plan = Armed.Plan;
   if (plan.FailAt == 0 || n < plan.FailAt || (!plan.ForGood && n != plan.FailAt)) return false;
   if (plan.Kind == FaultKind::Short && (!transfer || count < 2)) return false;
   ++Armed.Count.Failed;
-  if (Armed.Count.FirstFailed.empty()) Armed.Count.FirstFailed = name;
+  if (Armed.Count.FirstFailed.empty()) Armed.Count.FirstFailed = std::move(name);
   errno = plan.Kind == FaultKind::Interrupted ? EINTR : EIO;
   return true;
 }
@@ -45,7 +47,14 @@ int SweepOpen(const char* path, int flags) {
 }
 
 int SweepCreate(const char* path, int flags, mode_t mode) {
-  return Fails("open to append") ? -1 : Opened(LinuxFileCalls().Create(path, flags, mode));
+  if (Fails("open to append")) return -1;
+  const int fd = Opened(LinuxFileCalls().Create(path, flags, mode));
+  if (fd >= 0) Armed.Appending.push_back(fd);
+  return fd;
+}
+
+bool Appending(int fd) {
+  return std::find(Armed.Appending.begin(), Armed.Appending.end(), fd) != Armed.Appending.end();
 }
 
 ssize_t SweepPread(int fd, void* buffer, size_t count, off_t offset) {
@@ -59,7 +68,7 @@ ssize_t SweepPwrite(int fd, const void* data, size_t count, off_t offset) {
 }
 
 ssize_t SweepWrite(int fd, const void* data, size_t count) {
-  if (!Fails("write", true, count)) return LinuxFileCalls().Write(fd, data, count);
+  if (!Fails(Appending(fd) ? "write to append" : "write", true, count)) return LinuxFileCalls().Write(fd, data, count);
   return Armed.Plan.Kind == FaultKind::Short ? LinuxFileCalls().Write(fd, data, count / 2) : -1;
 }
 
@@ -69,7 +78,10 @@ int SweepSync(int fd) {
 
 // Linux lets go of the descriptor whatever close reports.
 int SweepClose(int fd) {
-  const bool fails = Fails("close");
+  const bool fails = Fails(Appending(fd) ? "close to append" : "close");
+  if (const auto at = std::find(Armed.Appending.begin(), Armed.Appending.end(), fd); at != Armed.Appending.end()) {
+    Armed.Appending.erase(at);
+  }
   const int saved = errno;
   const int result = LinuxFileCalls().Close(fd);
   std::vector<int64_t>& open = Armed.Count.StillOpen;

@@ -14,18 +14,20 @@ namespace {
 struct Sweep {
   FaultPlan Plan;
   FaultCount Count;
+  std::vector<HANDLE> Appending;  // the handles of a log's opens
 };
 Sweep Armed;
 
 // Whether the plan fails this call, counted either way. A short transfer
 // only fails calls that move bytes, and one byte can't be halved.
-bool Fails(const char* name, bool transfer = false, DWORD count = 0) {
+bool Fails(std::string name, bool transfer = false, DWORD count = 0) {
   const uint64_t n = ++Armed.Count.Calls;
+  Armed.Count.Names.push_back(name);
   const FaultPlan& plan = Armed.Plan;
   if (plan.FailAt == 0 || n < plan.FailAt || (!plan.ForGood && n != plan.FailAt)) return false;
   if (plan.Kind == FaultKind::Short && (!transfer || count < 2)) return false;
   ++Armed.Count.Failed;
-  if (Armed.Count.FirstFailed.empty()) Armed.Count.FirstFailed = name;
+  if (Armed.Count.FirstFailed.empty()) Armed.Count.FirstFailed = std::move(name);
   SetLastError(ERROR_CRC);
   return true;
 }
@@ -34,11 +36,19 @@ const FileSystemCalls& Real() {
   return WindowsFileCalls();
 }
 
+// The call's name, and "to append" where it is a log's.
+std::string Named(const char* name, HANDLE file) {
+  const bool appending = std::find(Armed.Appending.begin(), Armed.Appending.end(), file) != Armed.Appending.end();
+  return appending ? std::string(name) + " to append" : name;
+}
+
 HANDLE WINAPI SweepOpen(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD creation,
                         DWORD flags, HANDLE pattern) {
-  if (Fails("CreateFileW")) return INVALID_HANDLE_VALUE;
+  const bool appending = (access & FILE_APPEND_DATA) != 0 && (access & FILE_WRITE_DATA) == 0;
+  if (Fails(appending ? "CreateFileW to append" : "CreateFileW")) return INVALID_HANDLE_VALUE;
   HANDLE opened = Real().Open(path, access, share, security, creation, flags, pattern);
   if (opened != INVALID_HANDLE_VALUE) {
+    if (appending) Armed.Appending.push_back(opened);
     ++Armed.Count.Opened;
     Armed.Count.StillOpen.push_back(static_cast<int64_t>(reinterpret_cast<intptr_t>(opened)));
   }
@@ -55,7 +65,7 @@ BOOL WINAPI SweepRead(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got, LPOV
 }
 
 BOOL WINAPI SweepWrite(HANDLE file, LPCVOID data, DWORD count, LPDWORD put, LPOVERLAPPED at) {
-  if (!Fails("WriteFile", true, count)) return Real().Write(file, data, count, put, at);
+  if (!Fails(Named("WriteFile", file), true, count)) return Real().Write(file, data, count, put, at);
   return Armed.Plan.Kind == FaultKind::Short ? Real().Write(file, data, count / 2, put, at) : FALSE;
 }
 
@@ -66,7 +76,10 @@ BOOL WINAPI SweepFlush(HANDLE file) {
 // A close that fails is told after the handle is let go, as Linux's is:
 // the sweep is about what the program does with the failure.
 BOOL WINAPI SweepClose(HANDLE file) {
-  const bool fails = Fails("CloseHandle");
+  const bool fails = Fails(Named("CloseHandle", file));
+  if (const auto was = std::find(Armed.Appending.begin(), Armed.Appending.end(), file); was != Armed.Appending.end()) {
+    Armed.Appending.erase(was);
+  }
   const BOOL result = Real().Close(file);
   std::vector<int64_t>& open = Armed.Count.StillOpen;
   if (const auto at = std::find(open.begin(), open.end(), static_cast<int64_t>(reinterpret_cast<intptr_t>(file)));
