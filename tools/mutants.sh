@@ -87,6 +87,7 @@ a logs directory stored without its separator joined as it stands @@ src/review/
 a decision whose check at the run's end failed left uncounted @@ src/review/DecisionCheck.cpp @@         Count(decided);  // the last state known @@         ;
 the header file left open when its rewrite failed @@ src/review/WriteBack.cpp @@     const IoStatus closed = CloseFile(file); @@     const IoStatus closed = step.Outcome == Applied::Failed ? IoSuccess : CloseFile(file);
 a stop taken without ncurses' handler (no repaint when continued) @@ src/terminal/TerminalLinux.cpp @@   set_term(Term.Screen); @@   set_term(Term.Screen); signal(SIGTSTP, SIG_DFL);
+a failed append at the end not told on row 9 @@ src/review/DecisionLog.cpp @@     if (!Review.LogNote.empty()) break; @@     if (!Review.LogNote.empty()) { Review.LogNote.clear(); break; }
 EOF
 )
 
