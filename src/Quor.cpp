@@ -51,6 +51,7 @@ int BeginRun(const RunOptions& options) {
   ResetFiles();
   Files.Calls = options.Calls;
   Files.HandOverWatches = options.ProcessEnds;
+  Files.WatchListings = options.WatchDirectories;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;

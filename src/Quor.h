@@ -32,6 +32,10 @@ struct RunOptions {
   // Headless: the console's clock in milliseconds (a test's, so that what
   // depends on time is the same in every run); null: the system's.
   uint64_t (*Clock)() = nullptr;
+  // False: directories are followed by their times alone, without the
+  // system's watches (a test of many short runs: letting go of the watches
+  // costs each run some 15 ms of the kernel's).
+  bool WatchDirectories = true;
   // The process ends with this run (the program's entry): what the system
   // still has to do to let go of the run's watches is not waited for.
   bool ProcessEnds = false;

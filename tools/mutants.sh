@@ -93,6 +93,10 @@ news beyond one read on Windows taken for none @@ src/platform/DosPathsWindows.c
 on Windows, a drive's root looked up as one of the board's paths @@ src/review/Startup.cpp @@   return where.Exists || IdentityAtPath(root).Exists ? std::string() : root; @@   return where.Exists ? std::string() : root;
 on Windows, another program's open that shares nothing not waited for at the write @@ src/review/WriteBack.cpp @@     } else if (status.Result != IoSharingViolation) { @@     } else if (true) {
 on Windows, the header file kept open while the menu waits @@ src/review/BaseScan.cpp @@   if (!IsOpen(walk.HeaderFile)) return; @@   return;
+a decision whose check at the run's end failed left uncounted @@ src/review/DecisionCheck.cpp @@         Count(decided);  // the last state known @@         ;
+the header file left open when its rewrite failed @@ src/review/WriteBack.cpp @@     const IoStatus closed = CloseFile(file); @@     const IoStatus closed = step.Outcome == Applied::Failed ? IoSuccess : CloseFile(file);
+a stop taken without ncurses' handler (no repaint when continued) @@ src/terminal/TerminalLinux.cpp @@   set_term(Term.Screen); @@   set_term(Term.Screen); signal(SIGTSTP, SIG_DFL);
+a failed append at the end not told on row 9 @@ src/review/DecisionLog.cpp @@     if (!Review.LogNote.empty()) break; @@     if (!Review.LogNote.empty()) { Review.LogNote.clear(); break; }
 EOF
 )
 

@@ -117,12 +117,15 @@ struct NextOffer {
   int64_t Count;  // headers in the file at the offer's look
 };
 
+// A wait's time up at once.
+WaitTurn NoWait(WaitCause, int64_t, bool) { return WaitTurn::Over; }
+
 // The scan's handle on the header file, opened for a step and closed after.
-bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true) {
+bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true, WaitFn wait = WaitForOtherProgram) {
   WaitTurn end = WaitTurn::Again;
   const uint64_t waitBefore = Review.WaitStartMs;
-  const IoStatus opened = OpenHeaderFile(walk.HeaderFile, walk.Files, HeaderSize, OpenFor::Reading, index,
-                                         wasThere, WaitForOtherProgram, end);
+  const IoStatus opened =
+      OpenHeaderFile(walk.HeaderFile, walk.Files, HeaderSize, OpenFor::Reading, index, wasThere, wait, end);
   // Row 8 back as it stands, where a wait told something there.
   if (Review.WaitStartMs != waitBefore) ShowStandingNote();
   if (end == WaitTurn::Stopped) Stop(*walk.Run, ScanEnd::Esc);
@@ -503,9 +506,10 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   // applied again at the run's end, not asked for twice.
   RememberHandled(walk, identity);
   walk.ProgressShown = false;
-  // After a stop the rest is read only to its end: nothing more is offered.
+  // After a stop the rest is read only to its end: nothing more is offered,
+  // and nothing is waited for again (a stop may be that wait's end).
   if (walk.Run->Stopped) {
-    if (OpenForReading(walk, index)) StartHeaderBlocks(Review.ReadAhead, index + 1);
+    if (OpenForReading(walk, index, true, NoWait)) StartHeaderBlocks(Review.ReadAhead, index + 1);
     return true;
   }
   if (!OpenForReading(walk, index)) return !BreakTaken();

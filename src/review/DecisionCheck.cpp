@@ -103,6 +103,9 @@ void CheckDecisions() {
         decided.Found = DecisionFound::Changed;
         break;
       case Found::Failed:
+        // Counted as the write-back left it, having read the byte back
+        // after its sync (the log tells it saved).
+        Count(decided);  // the last state known
         Review.DecisionLines.push_back(lead + "could not be checked on disk");
         decided.Found = DecisionFound::Unchecked;
         break;

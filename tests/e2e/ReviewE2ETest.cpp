@@ -2,6 +2,7 @@
 // writer, with a second process working on the same files while the review
 // menu waits; the board's files are compared byte for byte before and after.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -461,6 +462,62 @@ TEST(ReviewE2ETest, EscDuringALockWaitStopsTheScan) {
   peer.LetGo();
   EXPECT_EQ(peer.Wait(), 0);
   EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), run.Before);
+}
+
+// Stopped (SIGTSTP, as Ctrl-Z sends it) and continued from a shell (fg:
+// SIGCONT) at the menu and in the pager, the shell's lines written over it
+// meanwhile, the program shows every cell and the cursor as before, and
+// the keys go on: the pager left, V then C land as they would have.
+TEST(ReviewE2ETest, StoppedAndContinuedTheScreenAndKeysAreAsBefore) {
+  struct Case {
+    const char* Name;
+    const char* Before;  // keys sent before the stop
+    const char* Shown;   // on the screen when the stop comes
+    const char* Leave;   // keys back to the menu afterwards
+  };
+  const Case cases[] = {
+      {"at the menu", "", "Select your choice", ""},
+      {"in the pager", "S", "Line 1 of the text", "\x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HeaderSpec header = Header("Subject-One", 4);
+    header.Lines.clear();
+    for (int n = 1; n <= 40; ++n) {
+      header.Lines.push_back("|1" + std::to_string(n % 6) + "Line " + std::to_string(n) + " of the text");
+    }
+    BoardSpec layout;
+    layout.Bases = {Base("One", "ONE", {header})};
+    ReviewRun run;
+    WriteReviewBoard(run, layout);
+    run.Quor = PtyStart({ToolPath("JobShell"), QuorBinary(), run.Paths.BoardDir});
+    PtyProcess& p = *run.Quor;
+    ASSERT_TRUE(PtyFollowJob(p));
+    ASSERT_TRUE(WaitForOffer(p, "Subject-One"));
+    if (*c.Before != 0) PtySend(p, c.Before);
+    ASSERT_TRUE(PtyWaitForKeyWait(p, [&](PtyProcess& q) { return PtyShows(q, c.Shown); }));
+    const std::vector<VtCell> shown = PtyCells(p);
+    const int col = PtyCursorCol(p), row = PtyCursorRow(p);
+    const bool visible = PtyCursorVisible(p);
+
+    ASSERT_EQ(kill(PtyJobPid(p), SIGTSTP), 0);
+    ASSERT_TRUE(PtyWaitStopped(p, true));
+    ASSERT_TRUE(PtyWaitForText(p, "Stopped"));
+    PtySend(p, "fg\r");
+    ASSERT_TRUE(PtyWaitStopped(p, false));
+    EXPECT_TRUE(PtyWaitForKeyWait(p, [&](PtyProcess& q) {
+      return PtyCells(q) == shown && PtyCursorCol(q) == col && PtyCursorRow(q) == row &&
+             PtyCursorVisible(q) == visible;
+    }));
+
+    if (*c.Leave != 0) {
+      PtySend(p, c.Leave);
+      ASSERT_TRUE(WaitForOffer(p, "Subject-One"));
+    }
+    PtySend(p, "VC");
+    EXPECT_EQ(PtyWaitExit(p, ExitWaitMs), 0);
+    EXPECT_EQ(ReadFileBytes(run.Paths.HeaderFiles[0]), WithByte(run.Before, StatusAt, 0));
+  }
 }
 
 }  // namespace

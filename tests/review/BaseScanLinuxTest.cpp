@@ -629,6 +629,7 @@ struct Moment {
   int ReadsShort = 0;     // its next reads bring nothing, as a file cut short for a moment
   long LockedRecord = -1; // reads of this record (of a header file) fail as a mandatory lock does
   bool UndoFirstWrite = false;  // a node's whole-record write puts the old byte back just after Quor's
+  bool ForGood = false;   // once one open failed, every open fails (another program's open sharing nothing)
   int Opens = 0;          // opens of the file seen
 };
 Moment Now;
@@ -637,10 +638,15 @@ int MomentOpen(const char* path, int flags) {
   if (EndsWith(path, Now.File)) {
     ++Now.Opens;
     const bool counts = Now.OpenForUpdate == 0 || (flags & O_ACCMODE) == O_RDWR;
+    if (Now.ForGood && Now.OpenFails < 0) {
+      errno = Now.OpenErrno;
+      return -1;
+    }
     if (counts && Now.OpensFirst > 0) {
       --Now.OpensFirst;
     } else if (counts && Now.OpenFails > 0) {
       --Now.OpenFails;
+      if (Now.ForGood) Now.OpenFails = -1;
       errno = Now.OpenErrno;
       return -1;
     }
@@ -771,6 +777,25 @@ TEST(BaseScanLinuxTest, WholeFileLockIsWaitedForOncePerBase) {
   // message would take four times as many.
   EXPECT_LT(LockTests, static_cast<int>(2 * WaitMs / 10));
   ExpectFiles(board.Before);
+}
+
+// Another program's open that shares nothing, held past the write's wait:
+// the review stops with it told, after that one wait. The read on to the
+// base's end after the stop does not wait for it again.
+TEST(BaseScanLinuxTest, AnOpenHeldPastTheWriteIsWaitedForOnce) {
+  constexpr uint32_t WaitMs = 300;
+  const OneBaseBoard board({Header("a", 4), Header("b", 4)});
+  Now = {.File = "ONE.HDR", .OpenFails = 1, .OpenErrno = ETXTBSY, .OpenForUpdate = 1, .OpensFirst = 1,
+         .ForGood = true};
+  RunOptions options = HeadlessRun("VC", WaitMs);
+  options.Calls = &MomentCalls;
+
+  EXPECT_EQ(RunQuor({board.Paths.BoardDir}, options), 32);
+  // One wait's tries (one every 10 ms) and a few more; a second wait
+  // would have twice as many.
+  EXPECT_LT(Now.Opens, static_cast<int>(WaitMs / 10 * 3 / 2));
+  ExpectFiles(board.Before);
+  Now = {};
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "support/Utf8.h"
 
@@ -44,6 +45,7 @@ struct PtyProcess {
   // The program's count of waits when input last reached it in a key wait;
   // -1 when none is pending.
   long WaitsAtInput = -1;
+  pid_t Job = -1;  // the job the child runs in the foreground (a shell's), once followed
 };
 
 namespace {
@@ -198,12 +200,18 @@ bool BlockedForInput(pid_t pid) {
 }
 
 // The program's count of waits while it waits for a key; -1 when it does not.
+// The process whose waits tell: the child, or the job it runs.
+pid_t Watched(const PtyProcess& p) {
+  return p.Job > 0 ? p.Job : p.Pid;
+}
+
 long KeyWaitCount(const PtyProcess& p) {
   if (p.Pid <= 0 || p.Exited) return -1;
+  const pid_t pid = Watched(p);
   // Counted on both sides of the look: the same count means one wait throughout.
-  const long before = Waits(p.Pid);
-  if (before < 0 || !BlockedForInput(p.Pid)) return -1;
-  return Waits(p.Pid) == before ? before : -1;
+  const long before = Waits(pid);
+  if (before < 0 || !BlockedForInput(pid)) return -1;
+  return Waits(pid) == before ? before : -1;
 }
 
 // Input is on its way: a program already in its key wait must wake for it.
@@ -406,7 +414,7 @@ testing::AssertionResult PtyWaitForKeyWait(PtyProcess& p, const ScreenCheck& che
     const int left = RemainingMs(deadline);
     Reap(p, false);
     if (left == 0 || p.Exited || p.Master < 0 || p.Eof) {
-      std::ifstream syscall("/proc/" + std::to_string(p.Pid) + "/syscall");
+      std::ifstream syscall("/proc/" + std::to_string(Watched(p)) + "/syscall");
       std::string line;
       const bool shown = p.Exited || static_cast<bool>(std::getline(syscall, line));
       const char* why = p.Exited ? "the program ended"
@@ -414,6 +422,44 @@ testing::AssertionResult PtyWaitForKeyWait(PtyProcess& p, const ScreenCheck& che
                         : waiting ? "the program waited for a key but the screen was other"
                                   : "the program did not come to wait for a key";
       return testing::AssertionFailure() << "within " << timeoutMs << " ms, " << why << "; the screen:\n" << Dump(p);
+    }
+    Pump(p, std::min(left, RecheckMs));
+  }
+}
+
+testing::AssertionResult PtyFollowJob(PtyProcess& p, int timeoutMs) {
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  for (;;) {
+    // The terminal's foreground process group, led by the job.
+    const pid_t group = p.Master >= 0 ? tcgetpgrp(p.Master) : -1;
+    if (group > 0 && group != p.Pid) {
+      p.Job = group;
+      return testing::AssertionSuccess();
+    }
+    const int left = RemainingMs(deadline);
+    if (left == 0 || p.Eof) return testing::AssertionFailure() << "no job in the foreground within " << timeoutMs << " ms";
+    Pump(p, std::min(left, RecheckMs));
+  }
+}
+
+pid_t PtyJobPid(const PtyProcess& p) {
+  return Watched(p);
+}
+
+testing::AssertionResult PtyWaitStopped(PtyProcess& p, bool stopped, int timeoutMs) {
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeoutMs);
+  for (;;) {
+    // The state follows the command name, which is in parentheses.
+    std::ifstream in("/proc/" + std::to_string(Watched(p)) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    const char state = close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+    if ((state == 'T') == stopped) return testing::AssertionSuccess();
+    const int left = RemainingMs(deadline);
+    if (left == 0 || state == '?') {
+      return testing::AssertionFailure() << "within " << timeoutMs << " ms the program was in state " << state
+                                         << ", not " << (stopped ? "stopped" : "running") << "; the screen:\n"
+                                         << Dump(p);
     }
     Pump(p, std::min(left, RecheckMs));
   }

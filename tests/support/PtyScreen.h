@@ -67,6 +67,14 @@ testing::AssertionResult PtyWaitForRows(PtyProcess& p, int firstRow, const std::
 // screens apart.
 testing::AssertionResult PtyWaitForKeyWait(PtyProcess& p, const ScreenCheck& check = nullptr,
                                            int timeoutMs = 5000);
+// Until the child (a shell) has given the terminal to a job of its own:
+// from then on the waits for a key and for a stop look at the job.
+testing::AssertionResult PtyFollowJob(PtyProcess& p, int timeoutMs = 5000);
+// The job followed, or the child.
+pid_t PtyJobPid(const PtyProcess& p);
+// Until the job is stopped by a signal (stopped) or runs again, the
+// emulator fed meanwhile.
+testing::AssertionResult PtyWaitStopped(PtyProcess& p, bool stopped, int timeoutMs = 5000);
 // Feeds the emulator for ms; true when the program sat in its key wait all
 // that time, never woken, and sent nothing.
 bool PtyStaysInKeyWait(PtyProcess& p, int ms);
