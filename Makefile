@@ -1,7 +1,7 @@
 # Two commands: `make demo` builds Quor and runs it on a demo board;
-# `make test` builds and runs every test, then again under ASan and UBSan,
-# then each fuzz target for a few seconds, then checks what `make install`
-# and `make deb` give. `make fuzz` runs the fuzz targets for FUZZ_SECONDS
+# `make test` builds, checks the includes (tools/includes.sh), runs every
+# test, then again under ASan and UBSan, then each fuzz target for a few
+# seconds, then checks what `make install` and `make deb` give. `make fuzz` runs the fuzz targets for FUZZ_SECONDS
 # each (default 60). `make install` installs under PREFIX (default
 # /usr/local), below DESTDIR when set, and `make uninstall` removes it
 # again; `make deb` builds the Debian package
