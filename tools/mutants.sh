@@ -60,7 +60,8 @@ a message skipped while locked not remembered @@ src/review/BaseScan.cpp @@   if
 the lock wait cut short @@ src/review/NoteRow.cpp @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs) return WaitTurn::Over; @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs / 2) return WaitTurn::Over;
 the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0}; @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), {}, 0};
 a whole-file lock waited for each message @@ src/review/BaseScan.cpp @@   if (walk.WholeFileLocked) return Settled::SkippedLocked; @@   if (false) return Settled::SkippedLocked;
-a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && records > 1) { @@     if (false) {
+the part of a record a block ends in lost @@ src/hostdata/HeaderBlocks.cpp @@       std::memmove(room + into - carried, room + blocks.Buffer.Start + blocks.Count * HeaderSize, carried); @@       ;
+a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && !oneByOne) { @@     if (false) {
 the panel left as toggled at a break @@ src/tui/Keyboard.cpp @@   if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark(); @@   if (false) Toolkit.BeforeBreakMark();
 a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError @@     return false && tried.Status.SysError != NotRegularFileError
 a host path put into the cells as its UTF-8 bytes @@ src/review/NoteRow.cpp @@   return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size()); @@   return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());

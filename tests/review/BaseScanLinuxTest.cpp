@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Quor.h"
+#include "hostdata/HeaderBlocks.h"
 #include "platform/SharedFilesLinux.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
@@ -48,6 +49,12 @@ struct Injection {
 };
 Injection Inject;
 
+// A read of the header file's records: a block (it ends where a block of
+// the file does) or whole records.
+bool HeaderRead(size_t count, off_t offset) {
+  return count % HeaderBytes == 0 || (static_cast<size_t>(offset) + count) % HeaderBlockBytes == 0;
+}
+
 ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
   if (Inject.Locked && Inject.SearchFails) {
     if (count != HeaderBytes) {
@@ -59,7 +66,7 @@ ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
     if (got == static_cast<ssize_t>(count)) static_cast<uint8_t*>(buffer)[261] ^= 0x5A;
     return got;
   }
-  if (Inject.UnderLock ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
+  if (Inject.UnderLock ? Inject.RereadFails : HeaderRead(count, offset) && ++Inject.Reads == Inject.ReadFailsAt) {
     errno = EIO;
     return -1;
   }
