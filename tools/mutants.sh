@@ -28,7 +28,7 @@ no wait for a header file between the pack's renames @@ src/review/WriteBack.cpp
 no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1); @@   StartHeaderBlocks(Review.ReadAhead, index + 1);
 what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, asRead)) continue; @@     if (false) continue;
 the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (copies != walk.Census.end() && copies->second > 1) return; @@   if (false) return;
-bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break; @@     if (true) break;
+bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, BaseFileField(base))) break; @@     if (true) break;
 a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@       const bool believed = list.Mark != 0 || StoodUnchanged(list.Seen); @@       const bool believed = true;
 a change told of a watched base list judged by its times @@ src/hostdata/MessageStore.cpp @@     const bool changed = watched || !SameFile(now, list.Seen) || now.Size != list.Seen.Size || @@     const bool changed = !SameFile(now, list.Seen) || now.Size != list.Seen.Size ||
 a watched listing believed without the news told since @@ src/platform/DosPathsLinux.cpp @@     if (watched && !fresh && !turn.ChangesTaken) { @@     if (false) {

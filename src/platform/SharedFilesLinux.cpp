@@ -114,7 +114,9 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular
     return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}};
   }
   handle = fd;
-  return Done();
+  SysOutcome opened = Done();
+  opened.Look = FromStat(info);
+  return opened;
 }
 
 SysOutcome SysReadAt(int64_t handle, uint8_t* buffer, size_t count, int64_t offset) {

@@ -286,7 +286,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       walk.PassOverLeft = walk.PassOver;
       StartHeaderBlocks(blocks, 0);
       if (!OpenForReading(walk, 0)) break;
-      walk.Seen = IdentityOf(walk.HeaderFile);
+      walk.Seen = IdentityAtOpen(walk.HeaderFile);
       continue;
     }
     // Drawn only for a frame that goes out: most bases are passed in less
@@ -336,7 +336,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       walk.PassOverLeft = walk.PassOver;
       StartHeaderBlocks(blocks, 0);
       if (!OpenForReading(walk, 0)) break;
-      walk.Seen = IdentityOf(walk.HeaderFile);
+      walk.Seen = IdentityAtOpen(walk.HeaderFile);
       continue;
     }
     DosFile check;
@@ -505,7 +505,7 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   // The scan finds its place again: where the file is as it was read (but
   // for Quor's own write), it reads on after the offer; else the base is
   // walked again from its first record, passing over what was handled.
-  const FileIdentity now = IdentityOf(walk.HeaderFile);
+  const FileIdentity now = IdentityAtOpen(walk.HeaderFile);
   relaid = relaid || walk.Changed || !SameLook(now, walk.Seen);
   walk.Seen = now;
   walk.Changed = false;
@@ -518,7 +518,9 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
 }
 
 // One base of the list: its waiting messages offered, one after another.
-void ScanBase(ScanRun& run) {
+// `msgDir` is the message directory as MsgDir gives it, `headerPath` room
+// for the base's header file's path, used again from base to base.
+void ScanBase(ScanRun& run, const std::string& msgDir, std::string& headerPath) {
   ForgetKeptPaths();
   if (!Review.SaveNote.empty()) {
     Review.SaveNote.clear();
@@ -529,10 +531,11 @@ void ScanBase(ScanRun& run) {
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
   // The text file's path is built once a message of the base is met.
-  walk.Files.Header = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
+  BuildBaseFilePath(headerPath, msgDir, Review.CurrentBase, ".HDR");
+  walk.Files.Header.swap(headerPath);
   const bool opened = !walk.Files.Header.empty() && OpenForReading(walk, 0, false);
   if (BreakTaken()) return;
-  if (opened) walk.Seen = IdentityOf(walk.HeaderFile);
+  if (opened) walk.Seen = IdentityAtOpen(walk.HeaderFile);
   PutHeaderFrame(Review.UiPalette, Review.HeaderFrame);
   // The last base's message is no longer on the panel.
   Toolkit.BeforeBreakMark = nullptr;
@@ -545,6 +548,7 @@ void ScanBase(ScanRun& run) {
     }
   }
   if (IsOpen(walk.HeaderFile)) CloseFile(walk.HeaderFile);
+  headerPath.swap(walk.Files.Header);
 }
 
 }  // namespace
@@ -561,6 +565,8 @@ ScanOutcome ScanAllBases() {
   Fail(run, opened, path);
   bool settled = false;
   int64_t mostSeen = list.Seen.Size;
+  const std::string msgDir = MsgDir(Review.HostConfig);
+  std::string headerPath;
   while (!run.Stopped && !BreakTaken()) {
     bool found = false;
     Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
@@ -585,7 +591,7 @@ ScanOutcome ScanAllBases() {
       break;
     }
     settled = false;
-    ScanBase(run);
+    ScanBase(run, msgDir, headerPath);
   }
   if (IsOpen(list.File)) CloseFile(list.File);
   if (BreakTaken()) run.Outcome.End = ScanEnd::Broken;
