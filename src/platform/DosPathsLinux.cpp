@@ -26,10 +26,21 @@
 
 namespace quor {
 
-std::string SysJoin(const std::string& base, std::string_view name) {
-  std::string path = base;
+namespace {
+
+// A name appended to a host directory, into `path` (its room used again).
+void JoinInto(std::string& path, const std::string& base, std::string_view name) {
+  path.reserve(base.size() + 1 + name.size());
+  path.assign(base);
   if (path.empty() || path.back() != '/') path.push_back('/');
   path.append(name);
+}
+
+}  // namespace
+
+std::string SysJoin(const std::string& base, std::string_view name) {
+  std::string path;
+  JoinInto(path, base, name);
   return path;
 }
 
@@ -277,9 +288,31 @@ bool CanBeHostName(std::string_view name) {
   return name.find('\0') == std::string_view::npos;
 }
 
-// One lookup's state: the watches' news is read at most once for it.
+// The coarse clock: its last tick, at a few instructions.
+int64_t CoarseNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return Nanoseconds(now);
+}
+
+// How soon after a look outside a lookup its read of the news still serves
+// the lookup that follows: at once, with nothing between but the program's
+// own steps (the coarse clock's tick, a few milliseconds, at most).
+constexpr int64_t NewsServesNs = 4000000;
+
+// The news read for a look outside a lookup (the base list's, before each
+// base), if no lookup has used it yet and it was read just now.
+bool NewsJustRead() {
+  const bool unused = Files.NewsUnused;
+  Files.NewsUnused = false;
+  return unused && CoarseNs() - Files.NewsReadNs < NewsServesNs;
+}
+
+// One lookup's state: the watches' news is read at most once for it, and
+// not at all where a look just before it read it (the base list's look and
+// the base's files are one look at the board).
 struct LookupTurn {
-  bool ChangesTaken = false;
+  bool ChangesTaken = NewsJustRead();
   // True when something was told.
   bool TakeChanges() {
     if (ChangesTaken) return false;
@@ -287,6 +320,23 @@ struct LookupTurn {
     return TakeListingChanges();
   }
 };
+
+// Lookups in a row in one directory from which on it is listed and
+// watched, rather than each name looked at: about what a listing of a
+// directory of many names costs in looks.
+constexpr uint32_t ListedAfterLookups = 16;
+
+// Whether a directory without a listing should be listed now: it has been
+// asked for name after name, and the system tells of every change to it,
+// so that its listing answers each name (and says what it is) without a
+// look.
+bool ListOnSight(const std::string& dir) {
+  if (Files.LookupRunDir != dir) {
+    Files.LookupRunDir.assign(dir);
+    Files.LookupRunCount = 0;
+  }
+  return ++Files.LookupRunCount == ListedAfterLookups && Files.WatchListings && TellsEveryChange(dir);
+}
 
 KeptListing* ListingOf(const std::string& dir) {
   const auto kept = Files.Listings.find(dir);
@@ -304,8 +354,8 @@ bool FindEntry(const std::string& dir, std::string_view name, std::string& hostP
                LookupTurn& turn) {
   if (!CanBeHostName(name)) return false;
   KeptListing* listing = ListingOf(dir);
-  if (listing == nullptr) {
-    hostPath = SysJoin(dir, name);
+  if (listing == nullptr && !ListOnSight(dir)) {
+    JoinInto(hostPath, dir, name);
     entry = EntryAt(hostPath);
     if (entry != EntryItself::Missing) return true;
   }
@@ -329,7 +379,7 @@ bool FindEntry(const std::string& dir, std::string_view name, std::string& hostP
     }
     const FoundName hit = FindName(listing->Names, name);
     if (!hit.Name.empty()) {
-      hostPath = SysJoin(dir, hit.Name);
+      JoinInto(hostPath, dir, hit.Name);
       if (watched && hit.Kind != ListedKind::Unknown) {
         entry = hit.Kind == ListedKind::Regular ? EntryItself::Regular : EntryItself::Other;
         return true;
@@ -578,6 +628,8 @@ uint64_t SysWatchPath(const std::string& hostPath) {
 bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark) {
   if (mark == 0) return false;
   TakeListingChanges();
+  Files.NewsUnused = true;
+  Files.NewsReadNs = CoarseNs();
   const auto watched = Files.WatchedPaths.find(hostPath);
   return watched != Files.WatchedPaths.end() && !watched->second.Lost && watched->second.ChangedAt <= mark;
 }

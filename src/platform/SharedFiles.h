@@ -176,6 +176,17 @@ struct FilesState {
   // False: listings follow the directories' times alone, as where the
   // system tells of no changes (a network file system).
   bool WatchListings = true;
+  // The watches' news read for a look outside a lookup (the base list's,
+  // before each base) and not yet used, and when: the lookup that follows
+  // at once needs no read of its own.
+  bool NewsUnused = false;
+  int64_t NewsReadNs = 0;
+  // The directory of the last lookups in a row, and how many: one asked for
+  // name after name (the message directory, once per base) is listed and
+  // watched where the system tells of its changes, instead of a look at
+  // each name.
+  std::string LookupRunDir;
+  uint32_t LookupRunCount = 0;
   // The board directory as typed, made whole, where the system's drive
   // letters are its own (Windows); empty elsewhere and before it is taken.
   std::string HostBoardDir;
