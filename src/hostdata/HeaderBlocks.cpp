@@ -72,6 +72,7 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
       std::memmove(room + into - carried, room + blocks.Buffer.Start + blocks.Count * HeaderSize, carried);
     }
     size_t got = 0;
+    ++blocks.Reads;
     IoStatus status = ReadBytesAt(file, from, room + into, length, got);
     if (HeldByAnotherProgram(status) && !oneByOne) {
       // One locked record fails the whole read (Windows' locks are
@@ -81,6 +82,7 @@ HeaderStep NextHeaders(HeaderBlocks& blocks, const DosFile& file, bool offers) {
       from = atByte;
       length = HeaderSize;
       into = LeadBytes;
+      ++blocks.Reads;
       status = ReadBytesAt(file, from, room + into, length, got);
     }
     if (status.Result != IoOk) {

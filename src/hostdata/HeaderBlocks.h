@@ -40,6 +40,9 @@ struct HeaderBlocks {
   // for another program's lock or open, which names no record, so that the
   // record it is for is found and the rest read on.
   int64_t OneByOneUntil;
+  // Reads of the file made, ever (no start resets it): a walk tells by it
+  // whether what it walked came from one read.
+  uint64_t Reads;
 };
 
 // One step of the walk: the records from where it stood up to the first that

@@ -98,6 +98,7 @@ struct BaseWalk {
   bool ProgressShown = false;
   bool SaveChecked = false;
   bool Offered = false;  // a message of it was offered: another file at the path may hold it
+  uint64_t ReadsBefore = 0;  // the block reads made before the header file was last opened
   bool WholeFileLocked = false;  // a record's wait ran out against a lock over the whole file
 };
 
@@ -128,19 +129,26 @@ bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true) {
   // A base whose header file was never made has no messages.
   if (opened.Result == IoFileNotFound) return false;
   Fail(*walk.Run, opened, walk.Files.Header);
+  walk.ReadsBefore = Review.ReadAhead.Reads;
   return opened.Result == IoOk;
 }
 
 // The look at the handle about to close: a change made while the scan read
-// is a change the walk may have missed.
+// is a change the walk may have missed. Not taken for a file read whole by
+// one read: what the walk decided rests on that read alone, a look at one
+// moment, and a change after it is one made after the base was left. (A
+// record that waits has the walk read on after it, so a base with one is
+// never read by one read.)
 void CloseAfterReading(BaseWalk& walk) {
   if (!IsOpen(walk.HeaderFile)) return;
-  const FileIdentity now = IdentityOf(walk.HeaderFile);
-  const bool changed = !SameLook(now, walk.Seen);
-  // Another file renamed in is a copy of what was read: only where a
-  // message was offered may its place in it differ.
-  if (changed || (walk.Offered && !SameFile(now, IdentityAtPath(walk.HeaderFile.HostPath)))) walk.Changed = true;
-  walk.Seen = now;
+  if (walk.Offered || Review.ReadAhead.Reads - walk.ReadsBefore > 1) {
+    const FileIdentity now = IdentityOf(walk.HeaderFile);
+    const bool changed = !SameLook(now, walk.Seen);
+    // Another file renamed in is a copy of what was read: only where a
+    // message was offered may its place in it differ.
+    if (changed || (walk.Offered && !SameFile(now, IdentityAtPath(walk.HeaderFile.HostPath)))) walk.Changed = true;
+    walk.Seen = now;
+  }
   CloseFile(walk.HeaderFile);
 }
 
