@@ -65,9 +65,7 @@ std::string BaseListPath(const HostConfigRecord& config) {
 bool TakeStem(StemTable& table, std::string_view stem) {
   // As the board's file system knows it: letters without case.
   if (stem.empty()) return !std::exchange(table.EmptyTaken, true);
-  if (!FindName(table.Stems, stem).Name.empty()) return false;
-  AddName(table.Stems, stem, ListedKind::Unknown);
-  return true;
+  return AddNewName(table.Stems, stem, ListedKind::Unknown);
 }
 
 IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {

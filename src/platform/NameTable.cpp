@@ -28,17 +28,34 @@ uint64_t UpperWord(uint64_t w) {
 
 // Of the letters in capitals, eight bytes a step: a lookup per base of a
 // board of many thousand.
+uint64_t Mixed(uint64_t hash, uint64_t word) {
+  hash = (hash ^ UpperWord(word)) * 0xFF51AFD7ED558CCDull;
+  return hash ^ (hash >> 32);
+}
+
+// The last 1 to 7 bytes as one word, each in its place: loads of a fixed
+// size that overlap, never a byte past the name.
+uint64_t TailWord(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t first = 0, last = 0;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return first | static_cast<uint64_t>(last) << ((n - 4) * 8);
+  }
+  const auto byte = [p](size_t k) { return static_cast<uint64_t>(static_cast<uint8_t>(p[k])) << (k * 8); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
 uint32_t HashOf(std::string_view name) {
   uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
-  size_t at = 0;
-  for (;; at += 8) {
+  const char* p = name.data();
+  size_t left = name.size();
+  for (; left >= 8; p += 8, left -= 8) {
     uint64_t word = 0;
-    const size_t n = std::min<size_t>(8, name.size() - at);
-    std::memcpy(&word, name.data() + at, n);
-    hash = (hash ^ UpperWord(word)) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
-    if (at + 8 >= name.size()) break;
+    std::memcpy(&word, p, 8);
+    hash = Mixed(hash, word);
   }
+  if (left > 0) hash = Mixed(hash, TailWord(p, left));
   return static_cast<uint32_t>(hash ^ (hash >> 29));
 }
 
@@ -128,14 +145,42 @@ void ClearNames(NameTable& table, size_t expected) {
   table.DeadBytes = 0;
 }
 
-void AddName(NameTable& table, std::string_view name, ListedKind kind) {
-  if (name.size() > 255) return;
+namespace {
+
+// Room for one more name.
+void MakeRoom(NameTable& table) {
   // A directory that changes all the while (a node's work files) must not
   // grow the block without end.
   if (table.Slots.empty() || (table.Used + 1) * 4 > table.Slots.size() * 3 ||
       table.DeadBytes * 2 > table.Entries.size() + 4096) {
     Rebuild(table, 2 * (table.Live + 1));
   }
+}
+
+}  // namespace
+
+bool AddNewName(NameTable& table, std::string_view name, ListedKind kind) {
+  if (name.size() > 255) return true;  // never kept, so never there
+  MakeRoom(table);
+  const uint32_t hash = HashOf(name);
+  size_t free = table.Slots.size();
+  for (size_t i = hash & Mask(table);; i = (i + 1) & Mask(table)) {
+    const uint64_t slot = table.Slots[i];
+    if (EntryOf(slot) == RemovedSlot) {
+      if (free == table.Slots.size()) free = i;
+      continue;
+    }
+    if (EntryOf(slot) == 0) {
+      PlaceAt(table, free == table.Slots.size() ? i : free, name, hash, kind);
+      return true;
+    }
+    if (HashAt(slot) == hash && SameLetters(NameAt(table, slot), name)) return false;
+  }
+}
+
+void AddName(NameTable& table, std::string_view name, ListedKind kind) {
+  if (name.size() > 255) return;
+  MakeRoom(table);
   // Looked for along its probe, the first emptied slot on the way kept for it.
   const uint32_t hash = HashOf(name);
   size_t free = table.Slots.size();
@@ -173,8 +218,8 @@ FoundName FindName(const NameTable& table, std::string_view name) {
     if (EntryOf(slot) == 0) return found;
     if (!Held(slot) || HashAt(slot) != hash) continue;
     const std::string_view held = NameAt(table, slot);
-    if (!SameLetters(held, name)) continue;
     if (held == name) return {held, KindAt(table, slot)};
+    if (!SameLetters(held, name)) continue;
     if (found.Name.empty() || held < found.Name) found = {held, KindAt(table, slot)};
   }
 }

@@ -41,6 +41,10 @@ void ClearNames(NameTable& table, size_t expected = 0);
 // Adds the name, or sets its kind when it is there already. Names longer
 // than 255 bytes are not kept (no Linux name is).
 void AddName(NameTable& table, std::string_view name, ListedKind kind);
+// Adds the name unless one with the same letters (in whatever case) is
+// there: false, and nothing changed, then (a name too long to keep is
+// new each time). One probe of the table.
+bool AddNewName(NameTable& table, std::string_view name, ListedKind kind);
 void RemoveName(NameTable& table, std::string_view name);
 // The exact spelling when it is there, else the first in byte order that
 // differs from it only in the case of letters.
