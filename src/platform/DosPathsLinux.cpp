@@ -288,36 +288,34 @@ bool CanBeHostName(std::string_view name) {
   return name.find('\0') == std::string_view::npos;
 }
 
-// The coarse clock: its last tick, at a few instructions.
-int64_t CoarseNs() {
+// The coarse clock's last tick (a few instructions, no system call).
+int64_t CoarseTick() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return Nanoseconds(now);
 }
 
-// How soon after a look outside a lookup its read of the news still serves
-// the lookup that follows: at once, with nothing between but the program's
-// own steps (the coarse clock's tick, a few milliseconds, at most).
-constexpr int64_t NewsServesNs = 4000000;
+// Whether the news taken last still serves: where it may age, taken in
+// this very tick of the coarse clock and with no wait since.
+bool NewsServes() {
+  return Files.NewsMayAge && Files.NewsTakenTick >= 0 && CoarseTick() == Files.NewsTakenTick;
+}
 
-// The news read for a look outside a lookup (the base list's, before each
-// base), if no lookup has used it yet and it was read just now.
-bool NewsJustRead() {
-  const bool unused = Files.NewsUnused;
-  Files.NewsUnused = false;
-  return unused && CoarseNs() - Files.NewsReadNs < NewsServesNs;
+// The watches' news taken; true when something was told.
+bool TakeNews() {
+  Files.NewsTakenTick = CoarseTick();
+  return TakeListingChanges();
 }
 
 // One lookup's state: the watches' news is read at most once for it, and
-// not at all where a look just before it read it (the base list's look and
-// the base's files are one look at the board).
+// not at all where the news taken last still serves.
 struct LookupTurn {
-  bool ChangesTaken = NewsJustRead();
+  bool ChangesTaken = NewsServes();
   // True when something was told.
   bool TakeChanges() {
     if (ChangesTaken) return false;
     ChangesTaken = true;
-    return TakeListingChanges();
+    return TakeNews();
   }
 };
 
@@ -627,9 +625,7 @@ uint64_t SysWatchPath(const std::string& hostPath) {
 
 bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark) {
   if (mark == 0) return false;
-  TakeListingChanges();
-  Files.NewsUnused = true;
-  Files.NewsReadNs = CoarseNs();
+  if (!NewsServes()) TakeNews();
   const auto watched = Files.WatchedPaths.find(hostPath);
   return watched != Files.WatchedPaths.end() && !watched->second.Lost && watched->second.ChangedAt <= mark;
 }

@@ -176,11 +176,11 @@ struct FilesState {
   // False: listings follow the directories' times alone, as where the
   // system tells of no changes (a network file system).
   bool WatchListings = true;
-  // The watches' news read for a look outside a lookup (the base list's,
-  // before each base) and not yet used, and when: the lookup that follows
-  // at once needs no read of its own.
-  bool NewsUnused = false;
-  int64_t NewsReadNs = 0;
+  // The watches' news taken at most once in a tick of the coarse clock
+  // (LetNewsAge), and the tick it was last taken in (-1: none since the
+  // last wait).
+  bool NewsMayAge = false;
+  int64_t NewsTakenTick = -1;
   // The directory of the last lookups in a row, and how many: one asked for
   // name after name (the message directory, once per base) is listed and
   // watched where the system tells of its changes, instead of a look at

@@ -542,6 +542,7 @@ void ScanBase(ScanRun& run, const std::string& msgDir, std::string& headerPath) 
   BuildBaseFilePath(headerPath, msgDir, Review.CurrentBase, ".HDR");
   walk.Files.Header.swap(headerPath);
   const bool opened = !walk.Files.Header.empty() && OpenForReading(walk, 0, false);
+  LetNewsAge(false);
   if (BreakTaken()) return;
   if (opened) walk.Seen = IdentityAtOpen(walk.HeaderFile);
   PutHeaderFrame(Review.UiPalette, Review.HeaderFrame);
@@ -576,6 +577,10 @@ ScanOutcome ScanAllBases() {
   const std::string msgDir = MsgDir(Review.HostConfig);
   std::string headerPath;
   while (!run.Stopped && !BreakTaken()) {
+    // From the list's look to the base's header file the board's news is
+    // taken once in a tick of the coarse clock: from base to base the looks
+    // come one after another.
+    LetNewsAge(true);
     bool found = false;
     Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
     if (run.Stopped) break;
@@ -602,6 +607,7 @@ ScanOutcome ScanAllBases() {
     ScanBase(run, msgDir, headerPath);
   }
   if (IsOpen(list.File)) CloseFile(list.File);
+  LetNewsAge(false);
   if (BreakTaken()) run.Outcome.End = ScanEnd::Broken;
   return run.Outcome;
 }

@@ -192,6 +192,43 @@ TEST_F(DrivesFixture, WatchedListingFollowsTheDirectoryAtItsPath) {
   }
 }
 
+// Looks one after another may take the system's news once in a tick of its
+// coarse clock; after a wait for another program, and once the news may no
+// longer age, the next look takes it, in whatever tick.
+TEST_F(DrivesFixture, NewsLetAgeIsTakenAfterAWaitAndOnceNoLongerLet) {
+  struct Row {
+    const char* name;
+    void (*between)();
+  };
+  const Row rows[] = {
+      {"after a wait", [] { NewsMayBeOld(); }},
+      {"no longer let age", [] { LetNewsAge(false); }},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    const std::string root = "a" + std::to_string(n++);
+    Mkdir(root);
+    Mkdir(root + "/msgs");
+    Touch(root + "/msgs/other.hdr");
+    EXPECT_FALSE(ResolvePath(At(root + "/msgs/B0.HDR")).Exists);
+    ASSERT_GE(Files.Listings.at(At(root + "/msgs")).Watch, 0);
+    // Again and again, so that most rounds fall within one tick.
+    for (int i = 1; i <= 20; ++i) {
+      SCOPED_TRACE(i);
+      LetNewsAge(true);
+      const std::string asked = At(root + "/msgs/B" + std::to_string(i) + ".HDR");
+      EXPECT_FALSE(ResolvePath(asked).Exists);
+      InAnotherProcess([&] { Touch(root + "/msgs/b" + std::to_string(i) + ".hdr"); });
+      r.between();
+      ForgetKeptPaths();
+      EXPECT_TRUE(ResolvePath(asked).Exists);
+    }
+  }
+  LetNewsAge(false);
+}
+
 // The directories above a base's files are walked once for the run; what
 // the board does to them meanwhile is still seen at the next lookup.
 TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
