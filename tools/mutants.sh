@@ -66,6 +66,10 @@ the panel left as toggled at a break @@ src/tui/Keyboard.cpp @@   if (Toolkit.Be
 a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError @@     return false && tried.Status.SysError != NotRegularFileError
 a host path put into the cells as its UTF-8 bytes @@ src/review/NoteRow.cpp @@   return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size()); @@   return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
 the unmapped drive's hint left off the usage line @@ src/review/Startup.cpp @@   if (const char drive = UnmappedGivenDrive(cause); drive != 0) line += "; " + UnmappedDriveText(drive); @@   if (const char drive = UnmappedGivenDrive(cause); false) line += "; " + UnmappedDriveText(drive);
+the look after the last read skipped for a base read by several reads @@ src/review/BaseScan.cpp @@   if (walk.Offered || Review.ReadAhead.Reads - walk.ReadsBefore > 1) { @@   if (walk.Offered) {
+the board's news of the same tick believed after a wait @@ src/platform/DosPaths.cpp @@   Files.NewsTakenTick = -1; @@   Files.NewsTakenTick = Files.NewsTakenTick;
+the news left to age after the scan's looks from base to base @@ src/platform/DosPaths.cpp @@   Files.NewsMayAge = letAge; @@   Files.NewsMayAge = Files.NewsMayAge || letAge;
+stems told apart by the case of their letters @@ src/platform/NameTable.cpp @@     if (HashAt(slot) == hash && SameLetters(NameAt(table, slot), name)) return false; @@     if (HashAt(slot) == hash && NameAt(table, slot) == name) return false;
 EOF
 )
 
