@@ -151,10 +151,14 @@ std::string BaseFilePath(const HostConfigRecord& config, const MessageBaseRecord
 bool BuildBaseFilePath(std::string& path, const std::string& msgDir, const MessageBaseRecord& base,
                        std::string_view extension) {
   const std::string_view stem = BaseFileField(base);
-  path.clear();
-  if (!IsPlainStem(stem)) return false;
-  path.reserve(msgDir.size() + stem.size() + extension.size());
-  path.append(msgDir).append(stem).append(extension);
+  if (!IsPlainStem(stem)) {
+    path.clear();
+    return false;
+  }
+  // The directory kept from the last base's path where it is there.
+  if (path.size() < msgDir.size() || path.compare(0, msgDir.size(), msgDir) != 0) path.assign(msgDir);
+  path.resize(msgDir.size());
+  path.append(stem).append(extension);
   return true;
 }
 

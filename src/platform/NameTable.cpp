@@ -107,11 +107,8 @@ size_t SlotOf(const NameTable& table, std::string_view name) {
 // Into slot `i`, free or emptied.
 void PlaceAt(NameTable& table, size_t i, std::string_view name, uint32_t hash, ListedKind kind) {
   const auto at = static_cast<uint32_t>(table.Entries.size());
-  table.Entries.resize(at + 2 + name.size());
-  char* entry = table.Entries.data() + at;
-  entry[0] = static_cast<char>(kind);
-  entry[1] = static_cast<char>(name.size());
-  if (!name.empty()) std::memcpy(entry + 2, name.data(), name.size());
+  const char head[2] = {static_cast<char>(kind), static_cast<char>(name.size())};
+  table.Entries.append(head, 2).append(name);
   if (EntryOf(table.Slots[i]) == 0) ++table.Used;
   table.Slots[i] = static_cast<uint64_t>(hash) << 32 | (at + 1);
   ++table.Live;
