@@ -70,6 +70,7 @@ the look after the last read skipped for a base read by several reads @@ src/rev
 the board's news of the same tick believed after a wait @@ src/platform/DosPaths.cpp @@   Files.NewsTakenTick = -1; @@   Files.NewsTakenTick = Files.NewsTakenTick;
 the news left to age after the scan's looks from base to base @@ src/platform/DosPaths.cpp @@   Files.NewsMayAge = letAge; @@   Files.NewsMayAge = Files.NewsMayAge || letAge;
 stems told apart by the case of their letters @@ src/platform/NameTable.cpp @@     if (HashAt(slot) == hash && SameLetters(NameAt(table, slot), name)) return false; @@     if (HashAt(slot) == hash && NameAt(table, slot) == name) return false;
+a read short of the size the open saw taken for the file's end @@ src/platform/SharedFiles.cpp @@     if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) == file.LookAtOpen.Size) break; @@     if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) <= file.LookAtOpen.Size) break;
 EOF
 )
 

@@ -80,6 +80,12 @@ IoStatus ReadBytesAt(const DosFile& file, int64_t offset, uint8_t* buffer, size_
     // The file's end.
     if (read.Count == 0) break;
     got += read.Count;
+    // Short just where the file ended when it was opened: all there was
+    // then, and no more now (else the read had brought it), so no read
+    // again to be told the end. Short anywhere else (a network file
+    // system's read, or one cut by a fault of the disk that the next read
+    // tells) it is read on.
+    if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) == file.LookAtOpen.Size) break;
   }
   return IoSuccess;
 }
