@@ -76,7 +76,10 @@ EOF
 
 rm -rf "$tree"
 mkdir -p "$tree"
-git ls-files -co --exclude-standard | grep -v '^build' | tar -cf - -T - | tar -xf - -C "$tree"
+# Extracted with the time of now: a source that a mutant of an earlier run
+# left compiled into $out/build is older than its object otherwise, and not
+# built again.
+git ls-files -co --exclude-standard | grep -v '^build' | tar -cf - -T - | tar -xmf - -C "$tree"
 cmake -S "$tree" -B $out/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 
 results=()
