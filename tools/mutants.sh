@@ -30,7 +30,7 @@ no wait for a header file between the pack's renames @@ src/review/WriteBack.cpp
 no walk again after the records moved @@ src/review/BaseScan.cpp @@   StartHeaderBlocks(Review.ReadAhead, relaid ? 0 : index + 1); @@   StartHeaderBlocks(Review.ReadAhead, index + 1);
 what was offered offered again @@ src/review/BaseScan.cpp @@     if (HandledAlready(walk, asRead)) continue; @@     if (false) continue;
 the other copy of a message posted twice passed over @@ src/review/BaseScan.cpp @@   if (copies != walk.Census.end() && copies->second > 1) return; @@   if (false) return;
-bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break; @@     if (true) break;
+bases known by their place in the list @@ src/hostdata/MessageStore.cpp @@     if (TakeStem(list.Taken, BaseFileField(base))) break; @@     if (true) break;
 a base list changed just now read ahead @@ src/hostdata/MessageStore.cpp @@       const bool believed = list.Mark != 0 || StoodUnchanged(list.Seen); @@       const bool believed = true;
 a change told of a watched base list judged by its times @@ src/hostdata/MessageStore.cpp @@     const bool changed = watched || !SameFile(now, list.Seen) || now.Size != list.Seen.Size || @@     const bool changed = !SameFile(now, list.Seen) || now.Size != list.Seen.Size ||
 a watched listing believed without the news told since @@ src/platform/DosPathsLinux.cpp @@     if (watched && !fresh && !turn.ChangesTaken) { @@     if (false) {
@@ -62,7 +62,8 @@ a message skipped while locked not remembered @@ src/review/BaseScan.cpp @@   if
 the lock wait cut short @@ src/review/NoteRow.cpp @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs) return WaitTurn::Over; @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs / 2) return WaitTurn::Over;
 the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0}; @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), {}, 0};
 a whole-file lock waited for each message @@ src/review/BaseScan.cpp @@   if (walk.WholeFileLocked) return Settled::SkippedLocked; @@   if (false) return Settled::SkippedLocked;
-a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && records > 1) { @@     if (false) {
+the part of a record a block ends in lost @@ src/hostdata/HeaderBlocks.cpp @@       std::memmove(room + into - carried, room + blocks.Buffer.Start + blocks.Count * HeaderSize, carried); @@       ;
+a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && !oneByOne) { @@     if (false) {
 the panel left as toggled at a break @@ src/tui/KeyWait.cpp @@   if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark(); @@   if (false) Toolkit.BeforeBreakMark();
 a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError @@     return false && tried.Status.SysError != NotRegularFileError
 a host path put into the cells as its UTF-8 bytes @@ src/review/NoteRow.cpp @@   return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size()); @@   return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
@@ -97,12 +98,20 @@ a decision whose check at the run's end failed left uncounted @@ src/review/Deci
 the header file left open when its rewrite failed @@ src/review/WriteBack.cpp @@     const IoStatus closed = CloseFile(file); @@     const IoStatus closed = step.Outcome == Applied::Failed ? IoSuccess : CloseFile(file);
 a stop taken without ncurses' handler (no repaint when continued) @@ src/terminal/TerminalLinux.cpp @@   set_term(Term.Screen); @@   set_term(Term.Screen); signal(SIGTSTP, SIG_DFL);
 a failed append at the end not told on row 9 @@ src/review/DecisionLog.cpp @@     if (!Review.LogNote.empty()) break; @@     if (!Review.LogNote.empty()) { Review.LogNote.clear(); break; }
+the look after the last read skipped for a base read by several reads @@ src/review/BaseScan.cpp @@   if (walk.Offered || Review.ReadAhead.Reads - walk.ReadsBefore > 1) { @@   if (walk.Offered) {
+the board's news of the same tick believed after a wait @@ src/platform/DosPaths.cpp @@   Files.NewsTakenTick = -1; @@   Files.NewsTakenTick = Files.NewsTakenTick;
+the news left to age after the scan's looks from base to base @@ src/platform/DosPaths.cpp @@   Files.NewsMayAge = letAge; @@   Files.NewsMayAge = Files.NewsMayAge || letAge;
+stems told apart by the case of their letters @@ src/platform/NameTable.cpp @@     if (HashAt(slot) == hash && SameLetters(NameAt(table, slot), name)) return false; @@     if (HashAt(slot) == hash && NameAt(table, slot) == name) return false;
+a read short of the size the open saw taken for the file's end @@ src/platform/SharedFiles.cpp @@     if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) == file.LookAtOpen.Size) break; @@     if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) <= file.LookAtOpen.Size) break;
 EOF
 )
 
 rm -rf "$tree"
 mkdir -p "$tree"
-git ls-files -co --exclude-standard | grep -v '^build' | tar -cf - -T - | tar -xf - -C "$tree"
+# Extracted with the time of now: a source that a mutant of an earlier run
+# left compiled into $out/build is older than its object otherwise, and not
+# built again.
+git ls-files -co --exclude-standard | grep -v '^build' | tar -cf - -T - | tar -xmf - -C "$tree"
 cmake -S "$tree" -B $out/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 # A mutant of the Windows half (its file's name says so), or one named as on
 # Windows, is built for Windows too (x86-64, in the tree, where the Linux

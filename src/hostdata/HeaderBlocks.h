@@ -4,26 +4,45 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "hostdata/MessageStore.h"
 #include "platform/SharedFiles.h"
 
 namespace quor {
 
-// Records per block: about 128 KiB, whole records only.
-constexpr size_t HeaderBlockRecords = 402;
+// Bytes per read: every read but a walk's first ends at a multiple of this
+// in the file, into memory aligned as the file's pages are, so that a read
+// copies whole pages of the page cache as `cat` does. The part of a record
+// that a read ends in is carried over to the next.
+constexpr size_t HeaderBlockBytes = 128 * 1024;
+// About the records of one block.
+constexpr size_t HeaderBlockRecords = HeaderBlockBytes / HeaderSize;
+
+// The block's room: data() is where record First begins, the others
+// following it.
+struct HeaderBlockBuffer {
+  std::unique_ptr<uint8_t[]> Room;  // made at the first read, never cleared
+  size_t Start = 0;                 // record First's place in the page-aligned room
+  const uint8_t* data() const;
+};
 
 struct HeaderBlocks {
-  std::vector<uint8_t> Buffer;
+  HeaderBlockBuffer Buffer;
   int64_t First;  // record number (from 0) of the block's first record
   size_t Count;   // whole records in the block
   size_t Next;    // the next of them to walk
   bool EndSeen;   // the block's read came short: the file ended with it then
+  // The file's bytes from record First on are held up to here: those past
+  // the last whole record begin the next one.
+  int64_t HeldTo;
   // Records before this one are read one at a time: a block read failed
   // for another program's lock or open, which names no record, so that the
   // record it is for is found and the rest read on.
   int64_t OneByOneUntil;
+  // Reads of the file made, ever (no start resets it): a walk tells by it
+  // whether what it walked came from one read.
+  uint64_t Reads;
 };
 
 // One step of the walk: the records from where it stood up to the first that

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "hostdata/Fields.h"
 #include "platform/DosPaths.h"
@@ -30,6 +31,8 @@ constexpr size_t BaseListBlockBytes = 128 * 1024;
 // Bases from which on a list is watched: below, a look before each costs
 // less than setting up the watch.
 constexpr int64_t WatchedListLeast = 64;
+// Bases the table of stems is first made with room for, at most.
+constexpr int64_t MostBasesExpected = 1 << 20;
 
 uint16_t ReadU16(const MessageHeader& header, size_t offset) {
   return static_cast<uint16_t>(header.Bytes[offset] | (header.Bytes[offset + 1] << 8));
@@ -45,12 +48,9 @@ std::string HeaderString(const MessageHeader& header, size_t offset, size_t capa
   return ReadStringField(header.Bytes.data(), header.Bytes.size(), offset, capacity);
 }
 
-// A stem as the board's file system knows it: letters without case.
-std::string StemKey(std::string stem) {
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return stem;
+// BaseFile as the record holds it.
+std::string_view BaseFileField(const MessageBaseRecord& base) {
+  return StringFieldView(base.Bytes.data(), base.Bytes.size(), BaseFileOffset, UnboundedString);
 }
 
 }  // namespace
@@ -63,8 +63,10 @@ std::string BaseListPath(const HostConfigRecord& config) {
   return BoardPath(DataDir(config), "MBASES.DAT");
 }
 
-bool TakeStem(StemTable& table, std::string stem) {
-  return table.insert(std::move(stem)).second;
+bool TakeStem(StemTable& table, std::string_view stem) {
+  // As the board's file system knows it: letters without case.
+  if (stem.empty()) return !std::exchange(table.EmptyTaken, true);
+  return AddNewName(table.Stems, stem, ListedKind::Unknown);
 }
 
 IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {
@@ -77,7 +79,13 @@ IoStatus StartBaseList(BaseListWalk& list, const HostConfigRecord& config) {
   // before the handle is looked at, the path looked at once after that,
   // should another list have been put there meanwhile.
   list.Seen = IdentityOf(list.File);
-  const bool many = list.Seen.Size / static_cast<int64_t>(list.File.RecordSize) >= WatchedListLeast;
+  const int64_t bases = list.Seen.Size / static_cast<int64_t>(list.File.RecordSize);
+  const bool many = bases >= WatchedListLeast;
+  // Room for every base of the list, so that the table is not made anew as
+  // it grows (a size from the file, which may say anything: a bound).
+  if (list.Taken.Stems.Slots.empty()) {
+    ClearNames(list.Taken.Stems, static_cast<size_t>(std::clamp<int64_t>(bases, 0, MostBasesExpected)));
+  }
   list.Mark = status.Result == IoOk && many ? WatchPath(list.File.HostPath) : 0;
   list.Looked = false;
   if (list.Mark != 0) list.Seen = IdentityOf(list.File);
@@ -119,7 +127,7 @@ IoStatus NextBase(BaseListWalk& list, const HostConfigRecord& config, MessageBas
     }
     const auto record = list.Block.begin() + (list.Next - list.BlockFirst) * static_cast<int64_t>(recordSize);
     base.Bytes.assign(record, record + static_cast<int64_t>(recordSize));
-    if (TakeStem(list.Taken, StemKey(BaseFile(base)))) break;
+    if (TakeStem(list.Taken, BaseFileField(base))) break;
   }
   ++list.Next;
   found = true;
@@ -131,25 +139,35 @@ std::string BaseName(const MessageBaseRecord& base) {
 }
 
 std::string BaseFile(const MessageBaseRecord& base) {
-  return ReadStringField(base.Bytes.data(), base.Bytes.size(), BaseFileOffset, UnboundedString);
+  return std::string(BaseFileField(base));
 }
 
 std::string BaseFilePath(const HostConfigRecord& config, const MessageBaseRecord& base,
                          std::string_view extension) {
-  const std::string stem = BaseFile(base);
-  if (!IsPlainStem(stem)) return {};
-  // Built in place: each base's files are named this way.
-  std::string path = MsgDir(config);
-  path.reserve(path.size() + stem.size() + extension.size());
-  path.append(stem).append(extension);
+  std::string path;
+  BuildBaseFilePath(path, MsgDir(config), base, extension);
   return path;
+}
+
+bool BuildBaseFilePath(std::string& path, const std::string& msgDir, const MessageBaseRecord& base,
+                       std::string_view extension) {
+  const std::string_view stem = BaseFileField(base);
+  if (!IsPlainStem(stem)) {
+    path.clear();
+    return false;
+  }
+  // The directory kept from the last base's path where it is there.
+  if (path.size() < msgDir.size() || path.compare(0, msgDir.size(), msgDir) != 0) path.assign(msgDir);
+  path.resize(msgDir.size());
+  path.append(stem).append(extension);
+  return true;
 }
 
 bool HeaderLockable(int64_t index) {
   return (index + 1) * static_cast<int64_t>(HeaderSize) <= static_cast<int64_t>(UINT32_MAX);
 }
 
-bool IsPlainStem(const std::string& baseFile) {
+bool IsPlainStem(std::string_view baseFile) {
   if (baseFile.empty() || baseFile == "." || baseFile == "..") return false;
   for (char c : baseFile) {
     const auto byte = static_cast<uint8_t>(c);

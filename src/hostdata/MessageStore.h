@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <string_view>
 #include <vector>
 
 #include "hostdata/HostConfig.h"
+#include "platform/NameTable.h"
 #include "platform/SharedFiles.h"
 
 namespace quor {
@@ -44,12 +44,16 @@ struct MessageHeader {
 size_t BaseRecordSize(BoardGeneration generation);
 // MBASES.DAT in the board's data directory.
 std::string BaseListPath(const HostConfigRecord& config);
-// The file stems taken so far, each once (a list of many bases looks one
-// up per base).
-using StemTable = std::unordered_set<std::string>;
+// The file stems taken so far, each once, by their letters without regard
+// to case (a list of many bases looks one up per base): in one block, no
+// allocation per stem.
+struct StemTable {
+  NameTable Stems;
+  bool EmptyTaken = false;  // "" is no name a NameTable holds
+};
 
 // Adds the stem; false when it was there already.
-bool TakeStem(StemTable& table, std::string stem);
+bool TakeStem(StemTable& table, std::string_view stem);
 
 // The base list as the scan walks it. Bases are known by their file stem:
 // the next base is the first in list order whose stem (letters without
@@ -85,11 +89,16 @@ std::string BaseName(const MessageBaseRecord& base);
 std::string BaseFile(const MessageBaseRecord& base);
 // A BaseFile that is a plain file stem: no separator, drive colon, control
 // character, and not "." or "..". Only such a stem is joined to MsgDir.
-bool IsPlainStem(const std::string& baseFile);
+bool IsPlainStem(std::string_view baseFile);
 // One of the base's files in the message directory: "" when BaseFile is
 // not a plain stem, so that it names no file of the board's.
 std::string BaseFilePath(const HostConfigRecord& config, const MessageBaseRecord& base,
                          std::string_view extension);
+// The same built into `path` (its room used again) from the message
+// directory as MsgDir gives it, kept by a walk that names every base's
+// files; false, `path` empty, where BaseFile is not a plain stem.
+bool BuildBaseFilePath(std::string& path, const std::string& msgDir, const MessageBaseRecord& base,
+                       std::string_view extension);
 // A header whose bytes a lock can name: only such a header is offered,
 // since it could not be written under its own lock.
 bool HeaderLockable(int64_t index);

@@ -285,6 +285,14 @@ bool PathUnchangedSince(const std::string& hostPath, uint64_t mark) {
   return SysPathUnchangedSince(hostPath, mark);
 }
 
+void LetNewsAge(bool letAge) {
+  Files.NewsMayAge = letAge;
+}
+
+void NewsMayBeOld() {
+  Files.NewsTakenTick = -1;
+}
+
 uint16_t ChangeDirectory(std::string_view path) {
   if (path.empty()) return 0;
   // The host's own path selects no drive of the board's.

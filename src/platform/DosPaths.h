@@ -90,6 +90,15 @@ uint64_t WatchPath(const std::string& hostPath);
 // `mark`; false when it may have changed, or the mark is 0: it must be
 // looked at.
 bool PathUnchangedSince(const std::string& hostPath, uint64_t mark);
+// Where the looks come one after another (the scan from one base to the
+// next), what the system told of changes may be taken at most once in a
+// tick of its coarse clock (a few ms) rather than at every look: a change
+// told meanwhile is taken as one made just after the look.
+// LetNewsAge(false) (as at each run's start) has it taken at every look.
+void LetNewsAge(bool letAge);
+// After a wait for another program: the next look takes the news, however
+// short the wait was.
+void NewsMayBeOld();
 // The host path of the directory a path names, for a change of directory:
 // 0 and the drive's new current directory recorded, or the DOS error.
 uint16_t ChangeDirectory(std::string_view path);

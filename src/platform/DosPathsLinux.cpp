@@ -26,10 +26,21 @@
 
 namespace quor {
 
-std::string SysJoin(const std::string& base, std::string_view name) {
-  std::string path = base;
+namespace {
+
+// A name appended to a host directory, into `path` (its room used again).
+void JoinInto(std::string& path, const std::string& base, std::string_view name) {
+  path.reserve(base.size() + 1 + name.size());
+  path.assign(base);
   if (path.empty() || path.back() != '/') path.push_back('/');
   path.append(name);
+}
+
+}  // namespace
+
+std::string SysJoin(const std::string& base, std::string_view name) {
+  std::string path;
+  JoinInto(path, base, name);
   return path;
 }
 
@@ -277,16 +288,53 @@ bool CanBeHostName(std::string_view name) {
   return name.find('\0') == std::string_view::npos;
 }
 
-// One lookup's state: the watches' news is read at most once for it.
+// The coarse clock's last tick (a few instructions, no system call).
+int64_t CoarseTick() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return Nanoseconds(now);
+}
+
+// Whether the news taken last still serves: where it may age, taken in
+// this very tick of the coarse clock and with no wait since.
+bool NewsServes() {
+  return Files.NewsMayAge && Files.NewsTakenTick >= 0 && CoarseTick() == Files.NewsTakenTick;
+}
+
+// The watches' news taken; true when something was told.
+bool TakeNews() {
+  Files.NewsTakenTick = CoarseTick();
+  return TakeListingChanges();
+}
+
+// One lookup's state: the watches' news is read at most once for it, and
+// not at all where the news taken last still serves.
 struct LookupTurn {
-  bool ChangesTaken = false;
+  bool ChangesTaken = NewsServes();
   // True when something was told.
   bool TakeChanges() {
     if (ChangesTaken) return false;
     ChangesTaken = true;
-    return TakeListingChanges();
+    return TakeNews();
   }
 };
+
+// Lookups in a row in one directory from which on it is listed and
+// watched, rather than each name looked at: about what a listing of a
+// directory of many names costs in looks.
+constexpr uint32_t ListedAfterLookups = 16;
+
+// Whether a directory without a listing should be listed now: it has been
+// asked for name after name, and the system tells of every change to it,
+// so that its listing answers each name (and says what it is) without a
+// look.
+bool ListOnSight(const std::string& dir) {
+  if (Files.LookupRunDir != dir) {
+    Files.LookupRunDir.assign(dir);
+    Files.LookupRunCount = 0;
+  }
+  return ++Files.LookupRunCount == ListedAfterLookups && Files.WatchListings && TellsEveryChange(dir);
+}
 
 KeptListing* ListingOf(const std::string& dir) {
   const auto kept = Files.Listings.find(dir);
@@ -304,8 +352,8 @@ bool FindEntry(const std::string& dir, std::string_view name, std::string& hostP
                LookupTurn& turn) {
   if (!CanBeHostName(name)) return false;
   KeptListing* listing = ListingOf(dir);
-  if (listing == nullptr) {
-    hostPath = SysJoin(dir, name);
+  if (listing == nullptr && !ListOnSight(dir)) {
+    JoinInto(hostPath, dir, name);
     entry = EntryAt(hostPath);
     if (entry != EntryItself::Missing) return true;
   }
@@ -329,7 +377,7 @@ bool FindEntry(const std::string& dir, std::string_view name, std::string& hostP
     }
     const FoundName hit = FindName(listing->Names, name);
     if (!hit.Name.empty()) {
-      hostPath = SysJoin(dir, hit.Name);
+      JoinInto(hostPath, dir, hit.Name);
       if (watched && hit.Kind != ListedKind::Unknown) {
         entry = hit.Kind == ListedKind::Regular ? EntryItself::Regular : EntryItself::Other;
         return true;
@@ -577,7 +625,7 @@ uint64_t SysWatchPath(const std::string& hostPath) {
 
 bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark) {
   if (mark == 0) return false;
-  TakeListingChanges();
+  if (!NewsServes()) TakeNews();
   const auto watched = Files.WatchedPaths.find(hostPath);
   return watched != Files.WatchedPaths.end() && !watched->second.Lost && watched->second.ChangedAt <= mark;
 }

@@ -54,6 +54,7 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
     // Made there since the lookup (a copy renamed in): it is opened.
     if (tried.Kind == SysKind::Done) {
       file.Handle = handle;
+      file.LookAtOpen = tried.Look;
       return IoSuccess;
     }
     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError
@@ -63,6 +64,7 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
   const SysOutcome opened = Retried([&] { return SysOpen(file.HostPath, access, resolved.Regular, handle); });
   if (opened.Kind != SysKind::Done) return opened.Status;
   file.Handle = handle;
+  file.LookAtOpen = opened.Look;
   return IoSuccess;
 }
 
@@ -78,6 +80,12 @@ IoStatus ReadBytesAt(const DosFile& file, int64_t offset, uint8_t* buffer, size_
     // The file's end.
     if (read.Count == 0) break;
     got += read.Count;
+    // Short just where the file ended when it was opened: all there was
+    // then, and no more now (else the read had brought it), so no read
+    // again to be told the end. Short anywhere else (a network file
+    // system's read, or one cut by a fault of the disk that the next read
+    // tells) it is read on.
+    if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) == file.LookAtOpen.Size) break;
   }
   return IoSuccess;
 }
@@ -118,6 +126,7 @@ IoStatus CloseFile(DosFile& file) {
   if (!IsOpen(file)) return Failure(IoInvalidHandle);
   const SysOutcome closed = SysClose(file.Handle);
   file.Handle = -1;
+  file.LookAtOpen = FileIdentity{};
   return closed.Kind == SysKind::Done ? IoSuccess : closed.Status;
 }
 
@@ -138,6 +147,10 @@ int64_t FileSizeRecords(const DosFile& file) {
 FileIdentity IdentityOf(const DosFile& file) {
   if (!IsOpen(file)) return FileIdentity{};
   return SysIdentity(file.Handle);
+}
+
+FileIdentity IdentityAtOpen(const DosFile& file) {
+  return file.LookAtOpen.Exists ? file.LookAtOpen : IdentityOf(file);
 }
 
 FileIdentity IdentityAtPath(const std::string& hostPath) {

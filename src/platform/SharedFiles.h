@@ -57,13 +57,6 @@ constexpr int OtherNamesError = -4;
 // again and rewritten under one lock.
 enum class OpenFor : uint8_t { Reading, Update };
 
-// An open board file: a file of fixed-size records (1 for a file of bytes).
-struct DosFile {
-  int64_t Handle = -1;
-  uint32_t RecordSize = 1;
-  std::string HostPath;  // where it was found on this machine
-};
-
 // Which file a handle or a path leads to, and how it stood: two looks name
 // the same file when Device and Inode agree.
 struct FileIdentity {
@@ -72,6 +65,14 @@ struct FileIdentity {
   uint64_t Inode;
   int64_t Size;
   int64_t ModifiedNs;  // since 1970, as the system clock counts
+};
+
+// An open board file: a file of fixed-size records (1 for a file of bytes).
+struct DosFile {
+  int64_t Handle = -1;
+  uint32_t RecordSize = 1;
+  std::string HostPath;  // where it was found on this machine
+  FileIdentity LookAtOpen{};  // what the open saw of the file, where it looked (else Exists false)
 };
 
 // The system calls the shared-file layer makes, as a table that a test
@@ -186,6 +187,17 @@ struct FilesState {
   // False: listings follow the directories' times alone, as where the
   // system tells of no changes (a network file system).
   bool WatchListings = true;
+  // The watches' news taken at most once in a tick of the coarse clock
+  // (LetNewsAge), and the tick it was last taken in (-1: none since the
+  // last wait).
+  bool NewsMayAge = false;
+  int64_t NewsTakenTick = -1;
+  // The directory of the last lookups in a row, and how many: one asked for
+  // name after name (the message directory, once per base) is listed and
+  // watched where the system tells of its changes, instead of a look at
+  // each name.
+  std::string LookupRunDir;
+  uint32_t LookupRunCount = 0;
   // The board directory as typed, made whole, where the system's drive
   // letters are its own (Windows); empty elsewhere and before it is taken.
   std::string HostBoardDir;
@@ -219,6 +231,11 @@ int64_t FileSizeBytes(const DosFile& file);
 int64_t FileSizeRecords(const DosFile& file);
 // The file the handle holds, and the one a host path names now.
 FileIdentity IdentityOf(const DosFile& file);
+// The file as it stood when the handle was opened, where the open looked at
+// it anyway, else a look now: either is a look before the first read, for a
+// later look to be compared with (a look taken early can only show a change,
+// never hide one).
+FileIdentity IdentityAtOpen(const DosFile& file);
 FileIdentity IdentityAtPath(const std::string& hostPath);
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // The file as `seen` had stood unchanged for the settling time by now: a

@@ -118,7 +118,9 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular
     return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}};
   }
   handle = fd;
-  return Done();
+  SysOutcome opened = Done();
+  opened.Look = FromStat(info);
+  return opened;
 }
 
 SysOutcome SysOpenForAppend(const std::string& hostPath, AppendRule rule, int64_t& handle) {

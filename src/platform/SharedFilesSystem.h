@@ -20,6 +20,9 @@ struct SysOutcome {
   SysKind Kind;
   size_t Count;
   IoStatus Status;  // Failed, Interrupted: the result the call would give
+  // SysOpen, Done: the file as the open saw it, where it looked at it
+  // anyway (Exists false where it did not).
+  FileIdentity Look{};
 };
 
 // An existing regular file, opened without waiting for anyone and without

@@ -100,6 +100,7 @@ struct BaseWalk {
   bool ProgressShown = false;
   bool SaveChecked = false;
   bool Offered = false;  // a message of it was offered: another file at the path may hold it
+  uint64_t ReadsBefore = 0;  // the block reads made before the header file was last opened
   bool WholeFileLocked = false;  // a record's wait ran out against a lock over the whole file
 };
 
@@ -133,19 +134,26 @@ bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true, WaitFn 
   // A base whose header file was never made has no messages.
   if (opened.Result == IoFileNotFound) return false;
   Fail(*walk.Run, opened, walk.Files.Header);
+  walk.ReadsBefore = Review.ReadAhead.Reads;
   return opened.Result == IoOk;
 }
 
 // The look at the handle about to close: a change made while the scan read
-// is a change the walk may have missed.
+// is a change the walk may have missed. Not taken for a file read whole by
+// one read: what the walk decided rests on that read alone, a look at one
+// moment, and a change after it is one made after the base was left. (A
+// record that waits has the walk read on after it, so a base with one is
+// never read by one read.)
 void CloseAfterReading(BaseWalk& walk) {
   if (!IsOpen(walk.HeaderFile)) return;
-  const FileIdentity now = IdentityOf(walk.HeaderFile);
-  const bool changed = !SameLook(now, walk.Seen);
-  // Another file renamed in is a copy of what was read: only where a
-  // message was offered may its place in it differ.
-  if (changed || (walk.Offered && !SameFile(now, IdentityAtPath(walk.HeaderFile.HostPath)))) walk.Changed = true;
-  walk.Seen = now;
+  if (walk.Offered || Review.ReadAhead.Reads - walk.ReadsBefore > 1) {
+    const FileIdentity now = IdentityOf(walk.HeaderFile);
+    const bool changed = !SameLook(now, walk.Seen);
+    // Another file renamed in is a copy of what was read: only where a
+    // message was offered may its place in it differ.
+    if (changed || (walk.Offered && !SameFile(now, IdentityAtPath(walk.HeaderFile.HostPath)))) walk.Changed = true;
+    walk.Seen = now;
+  }
   CloseFile(walk.HeaderFile);
 }
 
@@ -291,7 +299,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       walk.PassOverLeft = walk.PassOver;
       StartHeaderBlocks(blocks, 0);
       if (!OpenForReading(walk, 0)) break;
-      walk.Seen = IdentityOf(walk.HeaderFile);
+      walk.Seen = IdentityAtOpen(walk.HeaderFile);
       continue;
     }
     // Drawn only for a frame that goes out: most bases are passed in less
@@ -341,7 +349,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       walk.PassOverLeft = walk.PassOver;
       StartHeaderBlocks(blocks, 0);
       if (!OpenForReading(walk, 0)) break;
-      walk.Seen = IdentityOf(walk.HeaderFile);
+      walk.Seen = IdentityAtOpen(walk.HeaderFile);
       continue;
     }
     DosFile check;
@@ -516,7 +524,7 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   // The scan finds its place again: where the file is as it was read (but
   // for Quor's own write), it reads on after the offer; else the base is
   // walked again from its first record, passing over what was handled.
-  const FileIdentity now = IdentityOf(walk.HeaderFile);
+  const FileIdentity now = IdentityAtOpen(walk.HeaderFile);
   relaid = relaid || walk.Changed || !SameLook(now, walk.Seen);
   walk.Seen = now;
   walk.Changed = false;
@@ -529,7 +537,9 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
 }
 
 // One base of the list: its waiting messages offered, one after another.
-void ScanBase(ScanRun& run) {
+// `msgDir` is the message directory as MsgDir gives it, `headerPath` room
+// for the base's header file's path, used again from base to base.
+void ScanBase(ScanRun& run, const std::string& msgDir, std::string& headerPath) {
   ForgetKeptPaths();
   if (!Review.SaveNote.empty()) {
     Review.SaveNote.clear();
@@ -540,10 +550,12 @@ void ScanBase(ScanRun& run) {
   // A stem that would lead out of MsgDir names no file of the board's: such
   // a base has no messages, as has one whose header file was never made.
   // The text file's path is built once a message of the base is met.
-  walk.Files.Header = BaseFilePath(Review.HostConfig, Review.CurrentBase, ".HDR");
+  BuildBaseFilePath(headerPath, msgDir, Review.CurrentBase, ".HDR");
+  walk.Files.Header.swap(headerPath);
   const bool opened = !walk.Files.Header.empty() && OpenForReading(walk, 0, false);
+  LetNewsAge(false);
   if (BreakTaken()) return;
-  if (opened) walk.Seen = IdentityOf(walk.HeaderFile);
+  if (opened) walk.Seen = IdentityAtOpen(walk.HeaderFile);
   PutHeaderFrame(Review.UiPalette, Review.HeaderFrame);
   // The last base's message is no longer on the panel.
   Toolkit.BeforeBreakMark = nullptr;
@@ -556,6 +568,7 @@ void ScanBase(ScanRun& run) {
     }
   }
   if (IsOpen(walk.HeaderFile)) CloseFile(walk.HeaderFile);
+  headerPath.swap(walk.Files.Header);
 }
 
 }  // namespace
@@ -572,7 +585,13 @@ ScanOutcome ScanAllBases() {
   Fail(run, opened, path);
   bool settled = false;
   int64_t mostSeen = list.Seen.Size;
+  const std::string msgDir = MsgDir(Review.HostConfig);
+  std::string headerPath;
   while (!run.Stopped && !BreakTaken()) {
+    // From the list's look to the base's header file the board's news is
+    // taken once in a tick of the coarse clock: from base to base the looks
+    // come one after another.
+    LetNewsAge(true);
     bool found = false;
     Fail(run, NextBase(list, Review.HostConfig, Review.CurrentBase, found), path);
     if (run.Stopped) break;
@@ -596,9 +615,10 @@ ScanOutcome ScanAllBases() {
       break;
     }
     settled = false;
-    ScanBase(run);
+    ScanBase(run, msgDir, headerPath);
   }
   if (IsOpen(list.File)) CloseFile(list.File);
+  LetNewsAge(false);
   if (BreakTaken()) run.Outcome.End = ScanEnd::Broken;
   return run.Outcome;
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/Cp437Text.h"
+#include "platform/DosPaths.h"
 #include "review/ReviewState.h"
 #include "terminal/Console.h"
 #include "tui/Keyboard.h"
@@ -70,6 +71,8 @@ TypedKeys TakeTypedKeys() {
 }
 
 WaitTurn WaitForOtherProgram(WaitCause cause, int64_t index, bool first) {
+  // What the board did meanwhile is taken in at the next look.
+  NewsMayBeOld();
   if (cause == WaitCause::Settle) {
     // No note: a look again after a moment, not a wait for anyone.
     ConsolePresent(ScreenView());

@@ -28,5 +28,7 @@ CellStyle AttributeStyle(uint8_t attr, ColourMode mode, uint8_t ch);
 // With 8 colours pair 0 is fixed as white on black, so black on black takes
 // the pair that white on black would have had.
 int StylePair(int fg, int bg, ColourMode mode);
+// The highest pair StylePair gives.
+constexpr int MostColourPairs = 128;
 
 }  // namespace quor

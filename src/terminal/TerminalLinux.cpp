@@ -72,14 +72,8 @@ void SetUpColours() {
   if (!monochrome) start_color();
   Term.Mode = ColourModeFor(monochrome, monochrome ? 0 : COLORS, monochrome ? 0 : COLOR_PAIRS);
   Console.Monochrome = Term.Mode == ColourMode::Monochrome;
-  if (Term.Mode == ColourMode::Monochrome) return;
-  const int colours = Term.Mode == ColourMode::Colours16 ? 16 : 8;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < colours; ++fg) {
-      int pair = StylePair(fg, bg, Term.Mode);
-      if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
-    }
-  }
+  // The pairs themselves are made as the cells first need them.
+  Term.PairMade.fill(false);
 }
 
 // cbreak-like input with the terminal's signal keys, and no flow control so

@@ -29,6 +29,10 @@ void MakeCell(cchar_t& cell, uint8_t ch, uint8_t attr) {
   if (style.Underline) attrs |= A_UNDERLINE;
   if (style.Reverse) attrs |= A_REVERSE;
   short pair = static_cast<short>(StylePair(style.Fg, style.Bg, Term.Mode));
+  if (pair > 0 && pair <= MostColourPairs && !Term.PairMade[pair]) {
+    init_pair(pair, static_cast<short>(style.Fg), static_cast<short>(style.Bg));
+    Term.PairMade[pair] = true;
+  }
   wchar_t text[2] = {L' ', 0};
   if (Term.Utf8) {
     text[0] = static_cast<wchar_t>(Cp437Glyph(ch));

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct TerminalState {
 
   // Output half.
   ColourMode Mode;
+  // The colour pairs told to ncurses so far: each when a cell first needs
+  // it, not all 128 at the start (each costs some 2,400 instructions).
+  std::array<bool, MostColourPairs + 1> PairMade;
   std::vector<uint8_t> Shown;  // the cells as last presented, rows of 80 cells
   bool RepaintAll;             // the terminal's content is unknown: send everything
   bool NoticeUp;               // a notice stands in for the cells

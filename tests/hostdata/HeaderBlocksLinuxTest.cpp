@@ -46,25 +46,45 @@ DosFile OpenHeaders(const std::string& path) {
   return file;
 }
 
-// The offers of a walk from the first record to the end.
+// The offers of a walk from where it stands to the end; each offered
+// record as the block holds it is the one on disk.
 std::vector<int64_t> Offers(HeaderBlocks& blocks, DosFile& file, bool offers) {
   std::vector<int64_t> found;
   for (int turn = 0; turn < 100000; ++turn) {
     const HeaderStep step = NextHeaders(blocks, file, offers);
     if (step.End) break;
     EXPECT_EQ(step.Status.Result, IoOk);
-    if (step.Offer) found.push_back(step.Index);
+    if (!step.Offer) continue;
+    found.push_back(step.Index);
+    MessageHeader held{}, onDisk{};
+    std::copy_n(blocks.Buffer.data() + (step.Index - blocks.First) * static_cast<int64_t>(HeaderSize), HeaderSize,
+                held.Bytes.data());
+    EXPECT_EQ(ReadHeaderAt(file, step.Index, onDisk).Result, IoOk);
+    EXPECT_EQ(held.Bytes, onDisk.Bytes) << "record " << step.Index;
   }
   return found;
 }
 
+// The record that lies across the edge of a block (a multiple of its bytes
+// in the file) whose status byte lies before the edge, or after it.
+long AcrossAnEdge(bool statusBefore) {
+  for (long edge = 1;; ++edge) {
+    const long at = edge * static_cast<long>(HeaderBlockBytes);
+    const long record = at / static_cast<long>(HeaderSize);
+    const bool before = record * static_cast<long>(HeaderSize) + static_cast<long>(StatusFlagsOffset) < at;
+    if (at % static_cast<long>(HeaderSize) != 0 && before == statusBefore) return record;
+  }
+}
+
 TEST(HeaderBlocks, OffersEveryWaitingRecordOnceAcrossBlockEdges) {
   const long Block = static_cast<long>(HeaderBlockRecords);
+  const long Before = AcrossAnEdge(true), After = AcrossAnEdge(false);
   struct Case {
     const char* Name;
     long Count;
     std::vector<long> Waiting;
     size_t Trailing;
+    long From = 0;  // the walk starts at this record
   };
   const Case cases[] = {
       {"empty file", 0, {}, 0},
@@ -76,16 +96,27 @@ TEST(HeaderBlocks, OffersEveryWaitingRecordOnceAcrossBlockEdges) {
       {"none waiting", 2 * Block, {}, 0},
       {"neighbours, and the walk's groups of sixteen, inside a block", 40, {6, 7, 8, 15, 16, 31, 39}, 0},
       {"a partial record after the last", 3, {2}, 100},
+      // The part before the edge is carried over to the next read.
+      {"across an edge, its status byte before it", Before + 2, {Before - 1, Before, Before + 1}, 0},
+      {"across an edge, its status byte after it", After + 2, {After - 1, After, After + 1}, 0},
+      {"the last record across an edge, the file ending in it", Before, {Before - 1}, 200},
+      // The first read, up to the edge, brings no whole record.
+      {"a walk started across an edge", Before + 2, {Before - 2, Before, Before + 1}, 0, Before},
+      {"a walk started just before an edge", After + 2, {After - 1, After, After + 1}, 0, After - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
     DosFile file = OpenHeaders(WriteHeaderFile(dir, c.Count, c.Waiting, c.Trailing));
+    std::vector<int64_t> expected;
+    for (long w : c.Waiting) {
+      if (w >= c.From) expected.push_back(w);
+    }
     HeaderBlocks blocks{};
-    StartHeaderBlocks(blocks, 0);
-    EXPECT_EQ(Offers(blocks, file, true), std::vector<int64_t>(c.Waiting.begin(), c.Waiting.end()));
+    StartHeaderBlocks(blocks, c.From);
+    EXPECT_EQ(Offers(blocks, file, true), expected);
     // With offers stopped (after Esc) the same file is walked to its end.
-    StartHeaderBlocks(blocks, 0);
+    StartHeaderBlocks(blocks, c.From);
     EXPECT_EQ(Offers(blocks, file, false), std::vector<int64_t>{});
     EXPECT_TRUE(NextHeaders(blocks, file, true).End);
     CloseFile(file);

@@ -308,14 +308,14 @@ TEST(MessageHeader, FindNearestMessageInAHeaderFile) {
   }
 }
 
-// Every stem is taken once, however many the table has grown to hold; a
-// stem that differs in one byte is another.
+// Every stem is taken once, in whatever case, however many the table has
+// grown to hold; a stem that differs in one byte is another.
 TEST(BaseList, EachStemIsTakenOnce) {
   StemTable table;
   int wrong = 0;
   for (bool again : {false, true}) {
     for (int i = 0; i < 5000; ++i) {
-      if (TakeStem(table, "STEM" + std::to_string(i)) == again) ++wrong;
+      if (TakeStem(table, (again ? "stem" : "STEM") + std::to_string(i)) == again) ++wrong;
     }
   }
   EXPECT_EQ(wrong, 0);

@@ -192,6 +192,74 @@ TEST_F(DrivesFixture, WatchedListingFollowsTheDirectoryAtItsPath) {
   }
 }
 
+// A directory asked for name after name in the exact spelling (the
+// message directory, once per base) is listed and watched where the system
+// tells of its changes; what another node does in it is still seen: a file
+// made since is found, and a pipe renamed over a file is no regular file.
+TEST_F(DrivesFixture, ADirectoryAskedNameAfterNameIsListedAndStillFollowed) {
+  Mkdir("msgs");
+  for (int i = 0; i < 24; ++i) Touch("msgs/B" + std::to_string(i) + ".HDR");
+  for (int i = 0; i < 24; ++i) {
+    const ResolvedPath found = ResolvePath(At("msgs/B" + std::to_string(i) + ".HDR"));
+    EXPECT_TRUE(found.Exists && found.Regular) << i;
+  }
+  const auto listed = Files.Listings.find(At("msgs"));
+  ASSERT_NE(listed, Files.Listings.end());
+  ASSERT_GE(listed->second.Watch, 0);
+
+  InAnotherProcess([&] {
+    Touch("msgs/NEW.HDR");
+    ASSERT_EQ(mkfifo(At("msgs/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(std::rename(At("msgs/pipe").c_str(), At("msgs/B20.HDR").c_str()), 0);
+    ASSERT_EQ(unlink(At("msgs/B21.HDR").c_str()), 0);
+  });
+  ForgetKeptPaths();
+  const ResolvedPath made = ResolvePath(At("msgs/NEW.HDR"));
+  EXPECT_TRUE(made.Exists && made.Regular);
+  const ResolvedPath pipe = ResolvePath(At("msgs/B20.HDR"));
+  EXPECT_TRUE(pipe.Exists);
+  EXPECT_FALSE(pipe.Regular);
+  EXPECT_FALSE(ResolvePath(At("msgs/B21.HDR")).Exists);
+  EXPECT_TRUE(ResolvePath(At("msgs/B22.HDR")).Regular);
+}
+
+// Looks one after another may take the system's news once in a tick of its
+// coarse clock; after a wait for another program, and once the news may no
+// longer age, the next look takes it, in whatever tick.
+TEST_F(DrivesFixture, NewsLetAgeIsTakenAfterAWaitAndOnceNoLongerLet) {
+  struct Row {
+    const char* name;
+    void (*between)();
+  };
+  const Row rows[] = {
+      {"after a wait", [] { NewsMayBeOld(); }},
+      {"no longer let age", [] { LetNewsAge(false); }},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetFiles();
+    const std::string root = "a" + std::to_string(n++);
+    Mkdir(root);
+    Mkdir(root + "/msgs");
+    Touch(root + "/msgs/other.hdr");
+    EXPECT_FALSE(ResolvePath(At(root + "/msgs/B0.HDR")).Exists);
+    ASSERT_GE(Files.Listings.at(At(root + "/msgs")).Watch, 0);
+    // Again and again, so that most rounds fall within one tick.
+    for (int i = 1; i <= 20; ++i) {
+      SCOPED_TRACE(i);
+      LetNewsAge(true);
+      const std::string asked = At(root + "/msgs/B" + std::to_string(i) + ".HDR");
+      EXPECT_FALSE(ResolvePath(asked).Exists);
+      InAnotherProcess([&] { Touch(root + "/msgs/b" + std::to_string(i) + ".hdr"); });
+      r.between();
+      ForgetKeptPaths();
+      EXPECT_TRUE(ResolvePath(asked).Exists);
+    }
+  }
+  LetNewsAge(false);
+}
+
 // The directories above a base's files are walked once for the run; what
 // the board does to them meanwhile is still seen at the next lookup.
 TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {

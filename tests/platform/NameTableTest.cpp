@@ -74,6 +74,14 @@ TEST(NameTable, FindsAsTheBoardsFileSystemDoesWhileNamesComeAndGo) {
   add("GENERAL.DAT", ListedKind::Unknown);
   check("general.dat");
 
+  // A name of every length up to two words and more, found in the other case.
+  std::string word;
+  for (int length = 1; length <= 17; ++length) {
+    word.push_back(static_cast<char>('a' + length));
+    add(word, ListedKind::Regular);
+    check(Capitals(word));
+  }
+
   // Many names, then most of them removed and others added: the table
   // grows and is made anew, and still answers for each.
   for (int i = 0; i < 5000; ++i) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Quor.h"
+#include "hostdata/HeaderBlocks.h"
 #include "platform/SharedFilesLinux.h"
 #include "review/ReviewState.h"
 #include "support/BoardWriter.h"
@@ -45,8 +46,18 @@ struct Injection {
   bool Wrote = false;
   int ClassicLocks = 0;
   int Writes = 0;
+  // Another node writes the base again in reverse order (quor-BoardPeer
+  // reverse) right after the scan's n-th read of the header file (from 1).
+  int ReverseAfterRead = 0;
+  std::string ReversedFile{};
 };
 Injection Inject;
+
+// A read of the header file's records: a block (it ends where a block of
+// the file does) or whole records.
+bool HeaderRead(size_t count, off_t offset) {
+  return count % HeaderBytes == 0 || (static_cast<size_t>(offset) + count) % HeaderBlockBytes == 0;
+}
 
 ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
   if (Inject.Locked && Inject.SearchFails) {
@@ -59,11 +70,19 @@ ssize_t InjectedPread(int fd, void* buffer, size_t count, off_t offset) {
     if (got == static_cast<ssize_t>(count)) static_cast<uint8_t*>(buffer)[261] ^= 0x5A;
     return got;
   }
-  if (Inject.UnderLock ? Inject.RereadFails : count % HeaderBytes == 0 && ++Inject.Reads == Inject.ReadFailsAt) {
+  if (Inject.UnderLock ? Inject.RereadFails : HeaderRead(count, offset) && ++Inject.Reads == Inject.ReadFailsAt) {
     errno = EIO;
     return -1;
   }
-  return pread(fd, buffer, count, offset);
+  const ssize_t got = pread(fd, buffer, count, offset);
+  if (Inject.ReverseAfterRead != 0 && Inject.Reads == Inject.ReverseAfterRead) {
+    Inject.ReverseAfterRead = 0;
+    if (RunTool("BoardPeer", {"reverse", Inject.ReversedFile}) != 0) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return got;
 }
 
 ssize_t InjectedPwrite(int fd, const void* data, size_t count, off_t offset) {
@@ -860,6 +879,39 @@ TEST(BaseScanLinuxTest, ABoardThisUserMayNotEnterIsSaidSo) {
   ASSERT_NE(code, -1) << "no user without rights could be had";
   EXPECT_EQ(code, 255);
   EXPECT_EQ(said, "Access denied: " + paths.BoardDir);
+}
+
+// A base changed by another node while the scan reads it: the one message
+// waiting moves from the part not yet read to the part read (the base
+// written again in reverse order). The walk takes the change in and
+// offers the message where it is now, whether the file took two reads or
+// one (the message seen waiting in the one read, but no longer at its
+// place when read again on its own).
+TEST(BaseScanLinuxTest, AMessageMovedWhileTheBaseWasReadIsOffered) {
+  struct Case {
+    const char* Name;
+    int Headers;  // the last one waits
+  };
+  const Case cases[] = {
+      {"two reads, moved into the first", 500},
+      {"one read, moved before it was read again", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<HeaderSpec> headers(static_cast<size_t>(c.Headers), Header("seen", 0));
+    headers.back() = Header("waiting", 4);
+    const OneBaseBoard board(headers);
+    const BoardPaths& paths = board.Paths;
+    // Written long before, so that the reverse shows in the file's times.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, paths.HeaderFiles[0].c_str(), old, 0), 0);
+
+    Inject = {.ReverseAfterRead = 1, .ReversedFile = paths.HeaderFiles[0]};
+    EXPECT_EQ(RunQuor({paths.BoardDir}, InjectedRun("C")), 0);
+    EXPECT_EQ(Inject.ReverseAfterRead, 0);
+    Inject = {};
+    EXPECT_EQ(Trimmed(RowText(10)), "Offered 1, validated 0, deleted 0.");
+  }
 }
 
 }  // namespace
