@@ -1,3 +1,0 @@
-// Until every half includes FrontEnd.h itself.
-#pragma once
-#include "terminal/FrontEnd.h"
