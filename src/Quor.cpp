@@ -50,8 +50,8 @@ int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
   Files.Calls = options.Calls;
-  Files.HandOverWatches = options.ProcessEnds;
-  Files.WatchListings = options.WatchDirectories;
+  Paths.HandOverWatches = options.ProcessEnds;
+  Paths.WatchListings = options.WatchDirectories;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;
@@ -71,7 +71,7 @@ int BeginRun(const RunOptions& options) {
 
 int EndRun(int exitCode) {
   ConsoleClose(ScreenView());
-  ForgetListings(Files.HandOverWatches);
+  ForgetListings(Paths.HandOverWatches);
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   ToolkitRelease();

@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "platform/DosPaths.h"
-#include "platform/DosPathsSystem.h"
 #include "platform/SharedFilesSystem.h"
 
 namespace quor {
@@ -33,9 +32,8 @@ IoStatus Failure(uint16_t result) {
 }  // namespace
 
 void ResetFiles() {
-  SysForgetListings();
   Files = FilesState{};
-  MapDrivesFromEnvironment();
+  ResetPaths();
 }
 
 IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, OpenFor access) {
@@ -161,10 +159,14 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
 }
 
+bool SameDirectory(const std::string& a, const std::string& b) {
+  return SameFile(IdentityAtPath(a), IdentityAtPath(b));
+}
+
 bool StoodUnchanged(const FileIdentity& seen) {
   const int64_t now =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return seen.Exists && now - seen.ModifiedNs >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
+  return seen.Exists && now - seen.ModifiedNs >= static_cast<int64_t>(Paths.ListingSettleMs) * 1000000;
 }
 
 IoStatus LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length) {

@@ -99,7 +99,7 @@ std::string MissingDriveRoot(const std::string& path) {
   const char drive = HostsOwnPath(path) ? 0 : DriveOf(path);
   if (drive == 0 || !DriveMapped(drive)) return {};
   // A drive that is the system's own (on Windows) has no setting to blame.
-  const std::string& root = Files.DriveRoots[drive - 'A'];
+  const std::string& root = Paths.DriveRoots[drive - 'A'];
   if (root.empty()) return {};
   // The root is a host path: where its own drive letter is no drive of the
   // board's (Windows, once the board is named), the lookup can't take it.
@@ -319,7 +319,7 @@ void InferDrives() {
     const char drive = DriveOf(path);
     // The first stored path on a drive settles it for the others.
     if (drive == 0 || (&path != &stored.front() && DriveOf(stored.front()) == drive)) continue;
-    const std::string given = Files.DriveRoots[drive - 'A'];
+    const std::string given = Paths.DriveRoots[drive - 'A'];
     const std::string root = RootWhereTheBoardLies(drive, boardDirs, stored);
     if (root.empty()) continue;
     MapDrive(drive, root);
