@@ -36,9 +36,9 @@ a change told of a watched base list judged by its times @@ src/hostdata/Message
 a watched listing believed without the news told since @@ src/platform/DosPathsLinux.cpp @@     if (watched && !fresh && !turn.ChangesTaken) { @@     if (false) {
 news lost taken for no news @@ src/platform/DosPathsLinux.cpp @@   if ((event.mask & IN_Q_OVERFLOW) != 0) { @@   if (false) {
 an entry made since listed as a regular file @@ src/platform/DosPathsLinux.cpp @@       AddName(listing.Names, name, ListedKind::Unknown); @@       AddName(listing.Names, name, ListedKind::Regular);
-the last path's directory taken for any other @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration) {
-the last path's directory kept across a drive mapped anew @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.Directory == dir) {
-the last walked directory believed after its case-found parent changed @@ src/platform/DosPathsLinux.cpp @@   if (again && KeptDirectoryHolds(*Files.LastWalkKept, turn)) return Files.LastWalkKept; @@   if (again) return Files.LastWalkKept;
+the last path's directory taken for any other @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Paths.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.DriveGeneration == Paths.DriveGeneration) {
+the last path's directory kept across a drive mapped anew @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Paths.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.Directory == dir) {
+the last walked directory believed after its case-found parent changed @@ src/platform/DosPathsLinux.cpp @@   if (again && KeptDirectoryHolds(*PathCaches.LastWalkKept, turn)) return PathCaches.LastWalkKept; @@   if (again) return PathCaches.LastWalkKept;
 a waiting record in a group of sixteen passed by @@ src/hostdata/HeaderBlocks.cpp @@     if (((first | second) & StatusUnv) != 0) break; @@     if ((first & StatusUnv) != 0) break;
 a frame counted from the last sent, not from the wait @@ src/terminal/Console.cpp @@   return ConsoleClockMs() - seen >= FrameIntervalMs; @@   return ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs;
 start-up's passing screens sent @@ src/terminal/Console.cpp @@   NoteWaitEnded();  // the start counts as a wait's end @@   ;
@@ -99,8 +99,8 @@ the header file left open when its rewrite failed @@ src/review/WriteBack.cpp @@
 a stop taken without ncurses' handler (no repaint when continued) @@ src/terminal/TerminalLinux.cpp @@   set_term(Term.Screen); @@   set_term(Term.Screen); signal(SIGTSTP, SIG_DFL);
 a failed append at the end not told on row 9 @@ src/review/DecisionLog.cpp @@     if (!Review.LogNote.empty()) break; @@     if (!Review.LogNote.empty()) { Review.LogNote.clear(); break; }
 the look after the last read skipped for a base read by several reads @@ src/review/BaseScan.cpp @@   if (walk.Offered || Review.ReadAhead.Reads - walk.ReadsBefore > 1) { @@   if (walk.Offered) {
-the board's news of the same tick believed after a wait @@ src/platform/DosPaths.cpp @@   Files.NewsTakenTick = -1; @@   Files.NewsTakenTick = Files.NewsTakenTick;
-the news left to age after the scan's looks from base to base @@ src/platform/DosPaths.cpp @@   Files.NewsMayAge = letAge; @@   Files.NewsMayAge = Files.NewsMayAge || letAge;
+the board's news of the same tick believed after a wait @@ src/platform/DosPaths.cpp @@   Paths.NewsTakenTick = -1; @@   Paths.NewsTakenTick = Paths.NewsTakenTick;
+the news left to age after the scan's looks from base to base @@ src/platform/DosPaths.cpp @@   Paths.NewsMayAge = letAge; @@   Paths.NewsMayAge = Paths.NewsMayAge || letAge;
 stems told apart by the case of their letters @@ src/platform/NameTable.cpp @@     if (HashAt(slot) == hash && SameLetters(NameAt(table, slot), name)) return false; @@     if (HashAt(slot) == hash && NameAt(table, slot) == name) return false;
 a read short of the size the open saw taken for the file's end @@ src/platform/SharedFiles.cpp @@     if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) == file.LookAtOpen.Size) break; @@     if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) <= file.LookAtOpen.Size) break;
 EOF
