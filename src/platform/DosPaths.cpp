@@ -57,16 +57,16 @@ ParsedPath Parse(std::string_view path) {
   if (drive == 0) return SysParseHostPath(path);
 
   ParsedPath parsed{};
-  parsed.Parts.reserve(16);
+  parsed.Components.reserve(16);
   parsed.Drive = drive;
-  parsed.Base = SysDriveRoot(drive);
-  if (parsed.Base.empty()) {
+  parsed.Root = SysDriveRoot(drive);
+  if (parsed.Root.empty()) {
     parsed.IoResult = IoInvalidDrive;
     return parsed;
   }
   parsed.DosForm = true;
-  if (rest.empty() || !IsPathSeparator(rest[0])) AppendComponents(parsed.Parts, Paths.DriveDirs[DriveIndex(drive)]);
-  AppendComponents(parsed.Parts, rest);
+  if (rest.empty() || !IsPathSeparator(rest[0])) AppendComponents(parsed.Components, Paths.DriveDirs[DriveIndex(drive)]);
+  AppendComponents(parsed.Components, rest);
   return parsed;
 }
 
@@ -82,15 +82,15 @@ const ParsedPath& ParseAbsolute(std::string_view path) {
   // A name that is no component of its own, or a drive's ("C:X"), is taken apart whole.
   const bool plainName = cut > 0 && !name.empty() && name != "." && name != "..";
   if (plainName && kept.Valid && kept.DriveGeneration == Paths.DriveGeneration && kept.Directory == dir) {
-    kept.Parsed.Parts.back().assign(name);
+    kept.Parsed.Components.back().assign(name);
     return kept.Parsed;
   }
   kept.Parsed = Parse(path);
   ++kept.Generation;
   kept.Directory.assign(dir);
   kept.DriveGeneration = Paths.DriveGeneration;
-  kept.Valid = plainName && kept.Parsed.IoResult == 0 && !kept.Parsed.Parts.empty() &&
-               kept.Parsed.Parts.back() == name;
+  kept.Valid = plainName && kept.Parsed.IoResult == 0 && !kept.Parsed.Components.empty() &&
+               kept.Parsed.Components.back() == name;
   return kept.Parsed;
 }
 
@@ -182,19 +182,19 @@ std::string InferredDriveRoot(std::string_view boardHostDir, std::string_view st
   PathComponents stored;
   AppendComponents(stored, rest);
   const ParsedPath board = SysParseHostPath(boardHostDir);
-  const size_t most = std::min(board.Parts.size(), stored.size());
+  const size_t most = std::min(board.Components.size(), stored.size());
   for (size_t k = most; k >= 1; --k) {
-    const size_t from = board.Parts.size() - k;
+    const size_t from = board.Components.size() - k;
     bool same = true;
-    for (size_t i = 0; i < k && same; ++i) same = EqualNoCase(board.Parts[from + i], stored[i]);
+    for (size_t i = 0; i < k && same; ++i) same = EqualNoCase(board.Components[from + i], stored[i]);
     if (!same) continue;
-    std::string root = board.Base;
-    for (size_t i = 0; i < from; ++i) root = SysJoin(root, board.Parts[i]);
+    std::string root = board.Root;
+    for (size_t i = 0; i < from; ++i) root = SysJoin(root, board.Components[i]);
     return root;
   }
   // A board at the root of its drive (or share) stood at the root of the
   // stored one.
-  return board.Parts.empty() ? board.Base : std::string();
+  return board.Components.empty() ? board.Root : std::string();
 }
 
 std::vector<std::string> BoardHostDirs(std::string_view boardDir) {
@@ -310,7 +310,7 @@ uint16_t ChangeDirectory(std::string_view path) {
     return IoPathNotFound;
   }
   // A host path has no drive whose directory DOS would remember.
-  if (parsed.DosForm) Paths.DriveDirs[DriveIndex(parsed.Drive)] = JoinDos(parsed.Parts);
+  if (parsed.DosForm) Paths.DriveDirs[DriveIndex(parsed.Drive)] = JoinDos(parsed.Components);
   return 0;
 }
 

@@ -405,7 +405,7 @@ std::string HostCurrentDirectory() {
 ResolvedPath Stopped(const ParsedPath& parsed, std::string current, size_t at, uint16_t ioResult) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
-  for (size_t j = at; j < parsed.Parts.size(); ++j) current = SysJoin(current, parsed.Parts[j]);
+  for (size_t j = at; j < parsed.Components.size(); ++j) current = SysJoin(current, parsed.Components[j]);
   resolved.HostPath = current;
   resolved.IoResult = ioResult;
   return resolved;
@@ -414,10 +414,10 @@ ResolvedPath Stopped(const ParsedPath& parsed, std::string current, size_t at, u
 // The directory of the path's first `count` parts, as it was asked for,
 // built in place.
 const std::string& DirectoryKey(const ParsedPath& parsed, size_t count, std::string& key) {
-  key = parsed.Base;
+  key = parsed.Root;
   for (size_t i = 0; i < count; ++i) {
     if (key.empty() || key.back() != '/') key.push_back('/');
-    key += parsed.Parts[i];
+    key += parsed.Components[i];
   }
   return key;
 }
@@ -455,7 +455,7 @@ const KeptDirectory* KeptFor(const ParsedPath& parsed, size_t count, LookupTurn&
 // The same for all of the path's parts but the last; the last parse's
 // directory (the next base's file beside the last) is not looked up again.
 const KeptDirectory* KeptForDirectory(const ParsedPath& parsed, LookupTurn& turn) {
-  const size_t count = parsed.Parts.size() - 1;
+  const size_t count = parsed.Components.size() - 1;
   const bool again = &parsed == &Paths.LastParse.Parsed && PathCaches.LastWalkKept != nullptr &&
                      PathCaches.LastWalkParse == Paths.LastParse.Generation &&
                      PathCaches.LastWalkChanges == PathCaches.KeptDirectoryChanges;
@@ -482,7 +482,7 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
     kept = *before;
     current = kept.HostPath;
   } else {
-    current = parsed.Base;
+    current = parsed.Root;
   }
   bool keep = true;
   std::string found;
@@ -490,14 +490,14 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
     // One look tells both whether the exact spelling is there and whether
     // it is a directory.
     struct stat info {};
-    std::string exact = SysJoin(current, parsed.Parts[i]);
-    if (CanBeHostName(parsed.Parts[i]) && stat(exact.c_str(), &info) == 0) {
+    std::string exact = SysJoin(current, parsed.Components[i]);
+    if (CanBeHostName(parsed.Components[i]) && stat(exact.c_str(), &info) == 0) {
       if (!S_ISDIR(info.st_mode)) return Stopped(parsed, exact, i + 1, IoPathNotFound);
       current = std::move(exact);
       continue;
     }
     EntryItself entry = EntryItself::Missing;
-    if (!FindEntry(current, parsed.Parts[i], found, entry, turn)) {
+    if (!FindEntry(current, parsed.Components[i], found, entry, turn)) {
       return Stopped(parsed, current, i, IoPathNotFound);
     }
     if (found != exact) {
@@ -529,20 +529,20 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
 ResolvedPath SysWalk(const ParsedPath& parsed) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
-  if (parsed.Parts.empty()) {
-    resolved.HostPath = parsed.Base;
-    resolved.Exists = IsDirectory(parsed.Base);
+  if (parsed.Components.empty()) {
+    resolved.HostPath = parsed.Root;
+    resolved.Exists = IsDirectory(parsed.Root);
     return resolved;
   }
   LookupTurn turn;
-  const size_t count = parsed.Parts.size() - 1;
+  const size_t count = parsed.Components.size() - 1;
   std::string walked;
   const KeptDirectory* kept = KeptForDirectory(parsed, turn);
   if (kept == nullptr) {
     if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, walked, turn)) return *stopped;
   }
   const std::string& dir = kept != nullptr ? kept->HostPath : walked;
-  const std::string& name = parsed.Parts.back();
+  const std::string& name = parsed.Components.back();
   EntryItself entry = EntryItself::Missing;
   // What the look saw spares the open a look of its own.
   if (FindEntry(dir, name, resolved.HostPath, entry, turn)) {
@@ -657,10 +657,10 @@ bool SysHostRooted(std::string_view path) {
 
 ParsedPath SysParseHostPath(std::string_view path) {
   ParsedPath parsed{};
-  parsed.Parts.reserve(16);
-  parsed.Base.assign(1, '/');
-  if (path.empty() || !IsPathSeparator(path[0])) AppendComponents(parsed.Parts, HostCurrentDirectory());
-  AppendComponents(parsed.Parts, path);
+  parsed.Components.reserve(16);
+  parsed.Root.assign(1, '/');
+  if (path.empty() || !IsPathSeparator(path[0])) AppendComponents(parsed.Components, HostCurrentDirectory());
+  AppendComponents(parsed.Components, path);
   return parsed;
 }
 

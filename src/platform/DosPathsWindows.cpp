@@ -85,22 +85,22 @@ std::string ProcessCurrentDirectory() {
 ResolvedPath SysWalk(const ParsedPath& parsed) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
-  std::string path = parsed.Base;
-  for (const std::string& part : parsed.Parts) path = SysJoin(path, part);
+  std::string path = parsed.Root;
+  for (const std::string& part : parsed.Components) path = SysJoin(path, part);
   resolved.HostPath = path;
-  for (size_t i = 0; i < parsed.Parts.size(); ++i) {
+  for (size_t i = 0; i < parsed.Components.size(); ++i) {
     // No Windows name holds a NUL; the system would see only the part before
     // it. Such a directory is not there, nor such a file.
-    if (parsed.Parts[i].find('\0') == std::string::npos) continue;
-    if (i + 1 < parsed.Parts.size()) resolved.IoResult = IoPathNotFound;
+    if (parsed.Components[i].find('\0') == std::string::npos) continue;
+    if (i + 1 < parsed.Components.size()) resolved.IoResult = IoPathNotFound;
     return resolved;
   }
   switch (Look(path)) {
     case Entry::Missing: {
       // Missing itself, or a directory on the way missing too?
-      std::string parent = parsed.Base;
-      for (size_t i = 0; i + 1 < parsed.Parts.size(); ++i) parent = SysJoin(parent, parsed.Parts[i]);
-      if (!parsed.Parts.empty() && Look(parent) != Entry::Directory) resolved.IoResult = IoPathNotFound;
+      std::string parent = parsed.Root;
+      for (size_t i = 0; i + 1 < parsed.Components.size(); ++i) parent = SysJoin(parent, parsed.Components[i]);
+      if (!parsed.Components.empty() && Look(parent) != Entry::Directory) resolved.IoResult = IoPathNotFound;
       break;
     }
     case Entry::MissingDirectory: resolved.IoResult = IoPathNotFound; break;
@@ -155,22 +155,22 @@ ParsedPath SysParseHostPath(std::string_view path) {
   ParsedPath parsed{};
   if (const size_t unc = UncRootLength(path); unc != 0) {
     // \\server\share: components below the share only.
-    parsed.Base.assign(2, '\\');
-    parsed.Base.append(path.substr(2, unc - 2));
-    std::replace(parsed.Base.begin(), parsed.Base.end(), '/', '\\');
-    AppendComponents(parsed.Parts, path.substr(unc));
+    parsed.Root.assign(2, '\\');
+    parsed.Root.append(path.substr(2, unc - 2));
+    std::replace(parsed.Root.begin(), parsed.Root.end(), '/', '\\');
+    AppendComponents(parsed.Components, path.substr(unc));
     return parsed;
   }
   if (const char drive = DriveOf(path); drive != 0) {
-    parsed.Base = std::string(1, drive) + ":\\";
-    AppendComponents(parsed.Parts, path.substr(2));
+    parsed.Root = std::string(1, drive) + ":\\";
+    AppendComponents(parsed.Components, path.substr(2));
     return parsed;
   }
   // Rooted on the process's own current drive (or share), as the system
   // takes it.
   if (!path.empty() && IsPathSeparator(path[0])) {
-    parsed.Base = std::string(1, path[0]);
-    AppendComponents(parsed.Parts, path);
+    parsed.Root = std::string(1, path[0]);
+    AppendComponents(parsed.Components, path);
     return parsed;
   }
   // Relative to the process's current directory.
@@ -178,9 +178,9 @@ ParsedPath SysParseHostPath(std::string_view path) {
   if (DriveOf(cwd) != 0 || UncRootLength(cwd) != 0) {
     parsed = SysParseHostPath(cwd);
   } else {
-    parsed.Base = "C:\\";
+    parsed.Root = "C:\\";
   }
-  AppendComponents(parsed.Parts, path);
+  AppendComponents(parsed.Components, path);
   return parsed;
 }
 

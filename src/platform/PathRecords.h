@@ -15,10 +15,10 @@ using PathComponents = std::vector<std::string>;
 // below it, already normalised. The platform's own files use it.
 struct ParsedPath {
   uint16_t IoResult;
-  std::string Base;
-  PathComponents Parts;
+  std::string Root;  // the host directory the components are below
+  PathComponents Components;
   char Drive;    // the DOS drive the path lies on, or 0 for a host path
-  bool DosForm;  // Parts are below the drive's root
+  bool DosForm;  // the components are below the drive's root
 };
 
 // Where a path leads on this machine.

@@ -55,7 +55,7 @@ ScanFailureRecord ShowOffered(const MessageBaseRecord& base, const OfferPlace& p
     switch (located.Outcome) {
       case Landed::Broken:
       case Landed::Stopped: return {};
-      case Landed::Failed: return FailureOf(located.Io, place.Files.Header);
+      case Landed::Failed: return FailureOf(located.Io, place.Files.HeaderPath);
       case Landed::Gone:
         // A text file missing for a moment makes no message gone.
         if (look == 0) {

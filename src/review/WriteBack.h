@@ -30,8 +30,8 @@ using WaitFn = WaitTurn (*)(WaitCause cause, int64_t index, bool first);
 
 // A base's two files as the program builds their paths.
 struct BaseFiles {
-  std::string Header;
-  std::string Text;
+  std::string HeaderPath;
+  std::string TextPath;
 };
 BaseFiles FilesOfBase(const HostConfigRecord& config, const MessageBaseRecord& base);
 
@@ -78,7 +78,7 @@ enum class Landed : uint8_t {
 struct WriteBackResult {
   Landed Outcome;
   int64_t Index;     // Here, Moved: where the message stands; else where it was offered
-  uint8_t Status;    // the status byte written, where Written
+  uint8_t StatusByte;  // the status byte written, where Written
   IoStatus Io;       // Failed: the step that failed
   bool Written = false;      // the byte is in the file at the header file's path
   bool Unconfirmed = false;  // Written, but making it durable failed
