@@ -60,7 +60,7 @@ MBASES.DAT missing for a moment taken for missing @@ src/review/BaseScan.cpp @@ 
 the base list's size not looked at @@ src/hostdata/MessageStore.cpp @@     const bool changed = watched || !SameFile(now, list.Seen) || now.Size != list.Seen.Size || @@     const bool changed = watched || !SameFile(now, list.Seen) ||
 a message skipped while locked not remembered @@ src/review/BaseScan.cpp @@   if (ReadHeaderAt(file, index, skipped).Result == IoOk) { @@   if (false) {
 the lock wait cut short @@ src/review/NoteRow.cpp @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs) return WaitTurn::Over; @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs / 2) return WaitTurn::Over;
-the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0}; @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), {}, 0};
+the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@           .Subject = Subject(header), @@           .Subject = {},
 a whole-file lock waited for each message @@ src/review/BaseScan.cpp @@   if (walk.WholeFileLocked) return Settled::SkippedLocked; @@   if (false) return Settled::SkippedLocked;
 the part of a record a block ends in lost @@ src/hostdata/HeaderBlocks.cpp @@       std::memmove(room + into - carried, room + blocks.Buffer.Start + blocks.Count * HeaderSize, carried); @@       ;
 a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && !oneByOne) { @@     if (false) {

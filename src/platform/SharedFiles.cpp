@@ -26,7 +26,7 @@ SysOutcome Retried(Call call) {
 }
 
 IoStatus Failure(uint16_t result) {
-  return {result, 0, 0};
+  return {.Result = result, .SysError = 0, .Drive = 0};
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
   ResolvedPath resolved = ResolvePath(path);
   file.HostPath = std::move(resolved.HostPath);
   // DOS gives "path not found" for a drive it does not know.
-  if (resolved.IoResult == IoInvalidDrive) return {IoPathNotFound, 0, resolved.Drive};
+  if (resolved.IoResult == IoInvalidDrive) return {.Result = IoPathNotFound, .SysError = 0, .Drive = resolved.Drive};
   int64_t handle = -1;
   if (resolved.IoResult != IoOk || !resolved.Exists) {
     // The lookup can't tell a file or directory that isn't there from one

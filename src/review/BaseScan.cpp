@@ -284,7 +284,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
   HeaderBlocks& blocks = Review.ReadAhead;
   while (IsOpen(walk.HeaderFile)) {
     const TypedKeys typed = TakeTypedKeys();
-    if (typed.Broken) return {Found::Broken, 0, 0};
+    if (typed.Broken) return {.Kind = Found::Broken, .Index = 0, .Count = 0};
     if (typed.Esc) Stop(*walk.Run, ScanEnd::Esc);
     const HeaderStep step = NextHeaders(blocks, walk.HeaderFile, !walk.Run->Stopped);
     if (step.End) {
@@ -312,7 +312,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       // A wait for another program shows this base's name.
       ShowProgress(walk);
       const Settled settled = AwaitReadable(walk, step.Index);
-      if (settled == Settled::Broken || BreakTaken()) return {Found::Broken, 0, 0};
+      if (settled == Settled::Broken || BreakTaken()) return {.Kind = Found::Broken, .Index = 0, .Count = 0};
       if (settled == Settled::SkippedLocked) ++Review.Tally.SkippedLocked;
       // Readable now: read again from there, a record at a time.
       StartHeaderBlocks(blocks, settled == Settled::Ready ? step.Index : step.Index + 1, true);
@@ -340,7 +340,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     // moment: once the pack is over, the base is read again from its start.
     const PackWait packed = AwaitPackEnd(walk.Files, index, WaitForOtherProgram);
     ShowStandingNote();
-    if (packed == PackWait::Broken || BreakTaken()) return {Found::Broken, 0, 0};
+    if (packed == PackWait::Broken || BreakTaken()) return {.Kind = Found::Broken, .Index = 0, .Count = 0};
     if (packed == PackWait::Stopped) Stop(*walk.Run, ScanEnd::Esc);
     if (packed == PackWait::Ended) {
       CloseFile(walk.HeaderFile);
@@ -357,7 +357,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     const Settled settled = AwaitRecordSettled(walk, check, index);
     if (settled == Settled::Broken || BreakTaken()) {
       CloseFile(check);
-      return {Found::Broken, 0, 0};
+      return {.Kind = Found::Broken, .Index = 0, .Count = 0};
     }
     if (settled == Settled::SkippedLocked) NoteSkipped(walk, check, index);
     if (settled != Settled::Ready) {
@@ -378,13 +378,13 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
     // Keys typed before the header was on screen were meant for another.
     const TypedKeys before = TakeTypedKeys();
-    if (before.Broken) return {Found::Broken, 0, 0};
+    if (before.Broken) return {.Kind = Found::Broken, .Index = 0, .Count = 0};
     if (before.Esc) Stop(*walk.Run, ScanEnd::Esc);
     if (walk.Run->Stopped) continue;
-    return {Found::Offer, index, count};
+    return {.Kind = Found::Offer, .Index = index, .Count = count};
   }
   CloseAfterReading(walk);
-  return {Found::End, 0, 0};
+  return {.Kind = Found::End, .Index = 0, .Count = 0};
 }
 
 std::string ShownBaseName() {
