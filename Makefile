@@ -1,7 +1,7 @@
 # Two commands: `make demo` builds Quor and runs it on a demo board;
-# `make test` builds and runs every test, then again under ASan and UBSan,
-# then each fuzz target for a few seconds, then checks what `make install`
-# and `make deb` give. `make fuzz` runs the fuzz targets for FUZZ_SECONDS
+# `make test` builds, checks the includes (tools/includes.sh), runs every
+# test, then again under ASan and UBSan, then each fuzz target for a few
+# seconds, then checks what `make install` and `make deb` give. `make fuzz` runs the fuzz targets for FUZZ_SECONDS
 # each (default 60). `make install` installs under PREFIX (default
 # /usr/local), below DESTDIR when set, and `make uninstall` removes it
 # again; `make deb` builds the Debian package
@@ -42,8 +42,10 @@ windows:
 	$(CONFIGURE_WINDOWS32) -DBUILD_TESTING=ON
 	cmake --build build-win32 -j $(JOBS)
 
-# After each ctest, the tests that skipped, each with its reason.
+# After each ctest, the tests that skipped, each with its reason. First the
+# includes: no cycle inside a folder, only the README's arrows between them.
 test: build windows
+	bash tools/includes.sh
 	cd build && ctest --output-on-failure -j $(JOBS)
 	@bash tools/skips.sh build
 	cd build-win && ctest --output-on-failure -j $(JOBS)

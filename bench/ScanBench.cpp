@@ -167,7 +167,7 @@ void BM_EndOfRunCheckOf1000Decisions(benchmark::State& state) {
                                 .Files = files,
                                 .Shown = number,
                                 .Index = number - 1,
-                                .What = {.Identity = IdentityOf(header, files.Text),
+                                .What = {.Identity = IdentityOf(header, files.TextPath),
                                          .OfferedFlags = StatusUnv,
                                          .Toggled = StatusDel,
                                          .FlagsLeft = deleted},

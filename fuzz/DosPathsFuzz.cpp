@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string root = test::WriteBoard(dir.Path, layout).DriveRoot;
   if (root.size() > 1 && root.back() == '/') root.pop_back();
   ResetFiles();
-  for (std::string& r : Files.DriveRoots) r.clear();
-  Files.DriveRoots['C' - 'A'] = root;
+  for (std::string& r : Paths.DriveRoots) r.clear();
+  Paths.DriveRoots['C' - 'A'] = root;
   Require(SelectDrive('C'));
 
   while (in.Pos < in.Size) {

@@ -15,7 +15,8 @@ constexpr std::string_view LogFileOption = "--log=";
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine command{CommandKind::Review, {}, {}, {}, LogKind::None, {}};
+  CommandLine command{
+      .Kind = CommandKind::Review, .Args = {}, .BadOption = {}, .Clash = {}, .Log = LogKind::None, .LogFile = {}};
   bool help = false, version = false, optionsEnded = false;
   std::vector<std::string> modes;  // --pending, --list, --log: what the run is for
   for (const std::string& arg : args) {

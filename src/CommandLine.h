@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "review/DecisionLog.h"
+#include "review/LogTarget.h"
 
 namespace quor {
 

@@ -50,8 +50,8 @@ int BeginRun(const RunOptions& options) {
   ResetPlatform();
   ResetFiles();
   Files.Calls = options.Calls;
-  Files.HandOverWatches = options.ProcessEnds;
-  Files.WatchListings = options.WatchDirectories;
+  Paths.HandOverWatches = options.ProcessEnds;
+  Paths.WatchListings = options.WatchDirectories;
   ResetReview();
   Review.LockWaitMs = options.LockWaitMs;
   Review.LockRetryMs = options.LockRetryMs;
@@ -71,7 +71,7 @@ int BeginRun(const RunOptions& options) {
 
 int EndRun(int exitCode) {
   ConsoleClose(ScreenView());
-  ForgetListings(Files.HandOverWatches);
+  ForgetListings(Paths.HandOverWatches);
   if (Review.TextBuffer != nullptr) Release(Review.TextBuffer);
   Review.TextBuffer = nullptr;
   ToolkitRelease();
@@ -101,7 +101,7 @@ int RunQuor(const std::vector<std::string>& args, const RunOptions& options) {
 
   if (int refused = BeginRun(options); refused != 0) return refused;
   Review.Args = command.Args;
-  Review.Log = {.Kind = command.Log, .File = command.LogFile};
+  Review.Log = {.Kind = command.Log, .Path = command.LogFile};
 
   if (int failed = Startup(); failed != 0) {
     EndRun(failed);

@@ -36,9 +36,9 @@ a change told of a watched base list judged by its times @@ src/hostdata/Message
 a watched listing believed without the news told since @@ src/platform/DosPathsLinux.cpp @@     if (watched && !fresh && !turn.ChangesTaken) { @@     if (false) {
 news lost taken for no news @@ src/platform/DosPathsLinux.cpp @@   if ((event.mask & IN_Q_OVERFLOW) != 0) { @@   if (false) {
 an entry made since listed as a regular file @@ src/platform/DosPathsLinux.cpp @@       AddName(listing.Names, name, ListedKind::Unknown); @@       AddName(listing.Names, name, ListedKind::Regular);
-the last path's directory taken for any other @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration) {
-the last path's directory kept across a drive mapped anew @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.Directory == dir) {
-the last walked directory believed after its case-found parent changed @@ src/platform/DosPathsLinux.cpp @@   if (again && KeptDirectoryHolds(*Files.LastWalkKept, turn)) return Files.LastWalkKept; @@   if (again) return Files.LastWalkKept;
+the last path's directory taken for any other @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Paths.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.DriveGeneration == Paths.DriveGeneration) {
+the last path's directory kept across a drive mapped anew @@ src/platform/DosPaths.cpp @@   if (plainName && kept.Valid && kept.DriveGeneration == Paths.DriveGeneration && kept.Directory == dir) { @@   if (plainName && kept.Valid && kept.Directory == dir) {
+the last walked directory believed after its case-found parent changed @@ src/platform/DosPathsLinux.cpp @@   if (again && KeptDirectoryHolds(*PathCaches.LastWalkKept, turn)) return PathCaches.LastWalkKept; @@   if (again) return PathCaches.LastWalkKept;
 a waiting record in a group of sixteen passed by @@ src/hostdata/HeaderBlocks.cpp @@     if (((first | second) & StatusUnv) != 0) break; @@     if ((first & StatusUnv) != 0) break;
 a frame counted from the last sent, not from the wait @@ src/terminal/Console.cpp @@   return ConsoleClockMs() - seen >= FrameIntervalMs; @@   return ConsoleClockMs() - Console.LastPresentMs >= FrameIntervalMs;
 start-up's passing screens sent @@ src/terminal/Console.cpp @@   NoteWaitEnded();  // the start counts as a wait's end @@   ;
@@ -50,7 +50,7 @@ an interrupted call not made again @@ src/platform/SharedFiles.cpp @@   for (int
 a write that takes nothing asked again @@ src/platform/SharedFiles.cpp @@     if (wrote.Count == 0) return Failure(IoWriteFailed); @@     if (wrote.Count == 0) continue;
 an interrupted close taken for a failure @@ src/platform/SharedFilesLinux.cpp @@   if (errno == EINTR) return Done(); @@   if (errno == EINTR) return FromErrno(Step::Transfer);
 S showing the text where the header said it was @@ src/review/ReviewMenu.cpp @@         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowOffered(base, place); @@         if (outcome.Failure.IoResult == 0) outcome.Failure = ShowMessage(header, base);
-the pack's copies not looked at @@ src/review/WriteBack.cpp @@   look.Standing = look.Headers.Exists || look.Texts.Exists; @@   look.Standing = false;
+the pack's copies not looked at @@ src/review/WriteBack.cpp @@   look.Standing = look.HeaderCopy.Exists || look.TextCopy.Exists; @@   look.Standing = false;
 the digest not compared @@ src/review/WriteBack.cpp @@   return ReadTextDigest(textPath, record).Digest == identity.TextDigest; @@   return true;
 the waiting state not compared @@ src/review/WriteBack.cpp @@   if ((StatusFlags(record) & StatusUnv) != (offeredFlags & StatusUnv)) return false; @@   if (false) return false;
 the read-back dropped @@ src/review/WriteBack.cpp @@     if (gotBack == 1 && back == status) break; @@     break;
@@ -60,11 +60,11 @@ MBASES.DAT missing for a moment taken for missing @@ src/review/BaseScan.cpp @@ 
 the base list's size not looked at @@ src/hostdata/MessageStore.cpp @@     const bool changed = watched || !SameFile(now, list.Seen) || now.Size != list.Seen.Size || @@     const bool changed = watched || !SameFile(now, list.Seen) ||
 a message skipped while locked not remembered @@ src/review/BaseScan.cpp @@   if (ReadHeaderAt(file, index, skipped).Result == IoOk) { @@   if (false) {
 the lock wait cut short @@ src/review/NoteRow.cpp @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs) return WaitTurn::Over; @@   if (ConsoleClockMs() - Review.WaitStartMs >= Review.LockWaitMs / 2) return WaitTurn::Over;
-the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0}; @@   return {TextSize(header), PDate(header), FromName(header), ToName(header), {}, 0};
+the identity's fields not one definition @@ src/hostdata/MessageStore.cpp @@           .Subject = Subject(header), @@           .Subject = {},
 a whole-file lock waited for each message @@ src/review/BaseScan.cpp @@   if (walk.WholeFileLocked) return Settled::SkippedLocked; @@   if (false) return Settled::SkippedLocked;
 the part of a record a block ends in lost @@ src/hostdata/HeaderBlocks.cpp @@       std::memmove(room + into - carried, room + blocks.Buffer.Start + blocks.Count * HeaderSize, carried); @@       ;
 a block a lock fails taken for a failure @@ src/hostdata/HeaderBlocks.cpp @@     if (HeldByAnotherProgram(status) && !oneByOne) { @@     if (false) {
-the panel left as toggled at a break @@ src/tui/Keyboard.cpp @@   if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark(); @@   if (false) Toolkit.BeforeBreakMark();
+the panel left as toggled at a break @@ src/tui/KeyWait.cpp @@   if (Toolkit.BeforeBreakMark != nullptr) Toolkit.BeforeBreakMark(); @@   if (false) Toolkit.BeforeBreakMark();
 a directory this user can't enter taken for a missing file @@ src/platform/SharedFiles.cpp @@     return tried.Status.Result == IoAccessDenied && tried.Status.SysError != NotRegularFileError @@     return false && tried.Status.SysError != NotRegularFileError
 a host path put into the cells as its UTF-8 bytes @@ src/review/NoteRow.cpp @@   return prefix + KeepEnd(Cp437FromUtf8(hostPath), ScreenColumns - prefix.size()); @@   return prefix + KeepEnd(hostPath, ScreenColumns - prefix.size());
 the unmapped drive's hint left off the usage line @@ src/review/Startup.cpp @@   if (const char drive = UnmappedGivenDrive(cause); drive != 0) line += "; " + UnmappedDriveText(drive); @@   if (const char drive = UnmappedGivenDrive(cause); false) line += "; " + UnmappedDriveText(drive);
@@ -87,7 +87,7 @@ a post date before 1970 a day late @@ src/hostdata/MessageStore.cpp @@   const i
 a listed name in UTF-8 whatever the locale @@ src/review/PendingCount.cpp @@   return PlainText(WithoutColourCodes(cp437), utf8); @@   return PlainText(WithoutColourCodes(cp437), true);
 a logs directory stored without its separator joined as it stands @@ src/review/DecisionLog.cpp @@   if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/'); @@   ;
 a lock's I/O error on Windows taken for no locks at all @@ src/platform/SharedFilesWindows.cpp @@       default: return IoAccessDenied;  // a device or network fault, told in the system's words @@       default: return IoInvalidFunction;
-a pipe or a device on Windows told as access denied @@ src/platform/SharedFilesWindows.cpp @@     return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}}; @@     return {SysKind::Failed, 0, {IoAccessDenied, 0, 0}};
+a pipe or a device on Windows told as access denied @@ src/platform/SharedFilesWindows.cpp @@     return Refused(NotRegularFileError); @@     return Refused(0);
 a watched entry's news on Windows not taken @@ src/platform/DosPathsWindows.cpp @@   TakeAllNews(); @@   ;
 news of another entry on Windows taken for the watched one's @@ src/platform/DosPathsWindows.cpp @@         if (SameName(name, dir.Names[i])) NoteChanged(dir.Paths[i], false); @@         NoteChanged(dir.Paths[i], false);
 news beyond one read on Windows taken for none @@ src/platform/DosPathsWindows.cpp @@     for (const std::string& path : dir.Paths) NoteChanged(path, false); @@     ;
@@ -99,8 +99,8 @@ the header file left open when its rewrite failed @@ src/review/WriteBack.cpp @@
 a stop taken without ncurses' handler (no repaint when continued) @@ src/terminal/TerminalLinux.cpp @@   set_term(Term.Screen); @@   set_term(Term.Screen); signal(SIGTSTP, SIG_DFL);
 a failed append at the end not told on row 9 @@ src/review/DecisionLog.cpp @@     if (!Review.LogNote.empty()) break; @@     if (!Review.LogNote.empty()) { Review.LogNote.clear(); break; }
 the look after the last read skipped for a base read by several reads @@ src/review/BaseScan.cpp @@   if (walk.Offered || Review.ReadAhead.Reads - walk.ReadsBefore > 1) { @@   if (walk.Offered) {
-the board's news of the same tick believed after a wait @@ src/platform/DosPaths.cpp @@   Files.NewsTakenTick = -1; @@   Files.NewsTakenTick = Files.NewsTakenTick;
-the news left to age after the scan's looks from base to base @@ src/platform/DosPaths.cpp @@   Files.NewsMayAge = letAge; @@   Files.NewsMayAge = Files.NewsMayAge || letAge;
+the board's news of the same tick believed after a wait @@ src/platform/DosPaths.cpp @@   Paths.NewsTakenTick = -1; @@   Paths.NewsTakenTick = Paths.NewsTakenTick;
+the news left to age after the scan's looks from base to base @@ src/platform/DosPaths.cpp @@   Paths.NewsMayAge = letAge; @@   Paths.NewsMayAge = Paths.NewsMayAge || letAge;
 stems told apart by the case of their letters @@ src/platform/NameTable.cpp @@     if (HashAt(slot) == hash && SameLetters(NameAt(table, slot), name)) return false; @@     if (HashAt(slot) == hash && NameAt(table, slot) == name) return false;
 a read short of the size the open saw taken for the file's end @@ src/platform/SharedFiles.cpp @@     if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) == file.LookAtOpen.Size) break; @@     if (got < count && file.LookAtOpen.Exists && offset + static_cast<int64_t>(got) <= file.LookAtOpen.Size) break;
 EOF

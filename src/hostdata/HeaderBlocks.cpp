@@ -133,7 +133,7 @@ IoStatus ReadHeaderAt(const DosFile& file, int64_t index, MessageHeader& header)
   size_t got = 0;
   const IoStatus status = ReadRecordsAt(file, index, header.Bytes.data(), 1, got);
   if (status.Result != IoOk) return status;
-  return got == 1 ? IoSuccess : IoStatus{IoShortRead, 0, 0};
+  return got == 1 ? IoSuccess : IoStatus{.Result = IoShortRead, .SysError = 0, .Drive = 0};
 }
 
 }  // namespace quor

@@ -54,7 +54,7 @@ IoStatus ReadHostConfig(std::string_view path, HostConfigRecord& config) {
   BoardGeneration generation = DetectGeneration(bytes.data(), got);
   size_t recordSize = HostConfigRecordSize(generation);
   // A partial record is never used.
-  if (got < recordSize) return {IoShortRead, 0, 0};
+  if (got < recordSize) return {.Result = IoShortRead, .SysError = 0, .Drive = 0};
   bytes.resize(recordSize);
   config.Bytes = std::move(bytes);
   config.Generation = generation;

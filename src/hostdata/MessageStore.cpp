@@ -265,7 +265,12 @@ TextLoad LoadMessageText(const HostConfigRecord& config, const MessageHeader& he
 }
 
 MessageIdentity IdentityFields(const MessageHeader& header) {
-  return {TextSize(header), PDate(header), FromName(header), ToName(header), Subject(header), 0};
+  return {.TextSize = TextSize(header),
+          .PDate = PDate(header),
+          .FromName = FromName(header),
+          .ToName = ToName(header),
+          .Subject = Subject(header),
+          .TextDigest = 0};
 }
 
 bool SameFields(const MessageHeader& header, const MessageIdentity& identity) {

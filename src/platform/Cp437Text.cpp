@@ -36,7 +36,7 @@ struct Decoded {
 
 Decoded DecodeAt(std::string_view text, size_t i) {
   const auto lead = static_cast<uint8_t>(text[i]);
-  if (lead < 0x80) return {lead, 1};
+  if (lead < 0x80) return {.Char = lead, .Length = 1};
   size_t length = 0;
   char32_t c = 0;
   char32_t least = 0;
@@ -47,16 +47,16 @@ Decoded DecodeAt(std::string_view text, size_t i) {
   } else if ((lead & 0xF8) == 0xF0) {
     length = 4, c = lead & 0x07, least = 0x10000;
   } else {
-    return {0, 0};
+    return {.Char = 0, .Length = 0};
   }
-  if (i + length > text.size()) return {0, 0};
+  if (i + length > text.size()) return {.Char = 0, .Length = 0};
   for (size_t k = 1; k < length; ++k) {
     const auto next = static_cast<uint8_t>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return {0, 0};
+    if ((next & 0xC0) != 0x80) return {.Char = 0, .Length = 0};
     c = (c << 6) | (next & 0x3F);
   }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {c, length};
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {.Char = 0, .Length = 0};
+  return {.Char = c, .Length = length};
 }
 
 bool IsControl(char32_t c) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/DosPathsSystem.h"
-#include "platform/SharedFiles.h"
-#include "platform/SharedFilesSystem.h"
 
 namespace quor {
+
+PathsState Paths;
 
 namespace {
 
@@ -50,23 +50,23 @@ ParsedPath Parse(std::string_view path) {
   std::string_view rest = path;
   if (drive != 0) {
     rest = path.substr(2);
-  } else if (Files.CurrentDrive != 0 && !SysHostRooted(path)) {
+  } else if (Paths.CurrentDrive != 0 && !SysHostRooted(path)) {
     // Rooted at '\' or relative: on the current drive, as DOS takes it.
-    drive = Files.CurrentDrive;
+    drive = Paths.CurrentDrive;
   }
   if (drive == 0) return SysParseHostPath(path);
 
   ParsedPath parsed{};
-  parsed.Parts.reserve(16);
+  parsed.Components.reserve(16);
   parsed.Drive = drive;
-  parsed.Base = SysDriveRoot(drive);
-  if (parsed.Base.empty()) {
+  parsed.Root = SysDriveRoot(drive);
+  if (parsed.Root.empty()) {
     parsed.IoResult = IoInvalidDrive;
     return parsed;
   }
   parsed.DosForm = true;
-  if (rest.empty() || !IsPathSeparator(rest[0])) AppendComponents(parsed.Parts, Files.DriveDirs[DriveIndex(drive)]);
-  AppendComponents(parsed.Parts, rest);
+  if (rest.empty() || !IsPathSeparator(rest[0])) AppendComponents(parsed.Components, Paths.DriveDirs[DriveIndex(drive)]);
+  AppendComponents(parsed.Components, rest);
   return parsed;
 }
 
@@ -74,28 +74,28 @@ ParsedPath Parse(std::string_view path) {
 // last one's parse with the name put in place of its last part, so that a
 // board's bases cost no parse of their own.
 const ParsedPath& ParseAbsolute(std::string_view path) {
-  KeptParse& kept = Files.LastParse;
+  KeptParse& kept = Paths.LastParse;
   size_t cut = path.size();
   while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
   const std::string_view dir = path.substr(0, cut);
   const std::string_view name = path.substr(cut);
   // A name that is no component of its own, or a drive's ("C:X"), is taken apart whole.
   const bool plainName = cut > 0 && !name.empty() && name != "." && name != "..";
-  if (plainName && kept.Valid && kept.DriveGeneration == Files.DriveGeneration && kept.Directory == dir) {
-    kept.Parsed.Parts.back().assign(name);
+  if (plainName && kept.Valid && kept.DriveGeneration == Paths.DriveGeneration && kept.Directory == dir) {
+    kept.Parsed.Components.back().assign(name);
     return kept.Parsed;
   }
   kept.Parsed = Parse(path);
   ++kept.Generation;
   kept.Directory.assign(dir);
-  kept.DriveGeneration = Files.DriveGeneration;
-  kept.Valid = plainName && kept.Parsed.IoResult == 0 && !kept.Parsed.Parts.empty() &&
-               kept.Parsed.Parts.back() == name;
+  kept.DriveGeneration = Paths.DriveGeneration;
+  kept.Valid = plainName && kept.Parsed.IoResult == 0 && !kept.Parsed.Components.empty() &&
+               kept.Parsed.Components.back() == name;
   return kept.Parsed;
 }
 
 ResolvedPath Walk(const ParsedPath& parsed) {
-  if (parsed.IoResult != 0) return ResolvedPath{parsed.IoResult, {}, false, parsed.Drive, false};
+  if (parsed.IoResult != 0) return ResolvedPath{.IoResult = parsed.IoResult, .HostPath = {}, .Exists = false, .Drive = parsed.Drive, .Regular = false};
   return SysWalk(parsed);
 }
 
@@ -149,13 +149,20 @@ void AppendComponents(PathComponents& into, std::string_view path) {
   }
 }
 
+void ResetPaths() {
+  SysForgetListings();
+  SysResetCaches();
+  Paths = PathsState{};
+  MapDrivesFromEnvironment();
+}
+
 void MapDrivesFromEnvironment() {
   for (int i = 0; i < 26; ++i) {
-    Files.DriveRoots[i] = SysDriveSetting(static_cast<char>('A' + i));
-    Files.DriveDirs[i].clear();
+    Paths.DriveRoots[i] = SysDriveSetting(static_cast<char>('A' + i));
+    Paths.DriveDirs[i].clear();
   }
-  Files.CurrentDrive = 0;
-  ++Files.DriveGeneration;
+  Paths.CurrentDrive = 0;
+  ++Paths.DriveGeneration;
 }
 
 char DriveOf(std::string_view path) {
@@ -175,19 +182,19 @@ std::string InferredDriveRoot(std::string_view boardHostDir, std::string_view st
   PathComponents stored;
   AppendComponents(stored, rest);
   const ParsedPath board = SysParseHostPath(boardHostDir);
-  const size_t most = std::min(board.Parts.size(), stored.size());
+  const size_t most = std::min(board.Components.size(), stored.size());
   for (size_t k = most; k >= 1; --k) {
-    const size_t from = board.Parts.size() - k;
+    const size_t from = board.Components.size() - k;
     bool same = true;
-    for (size_t i = 0; i < k && same; ++i) same = EqualNoCase(board.Parts[from + i], stored[i]);
+    for (size_t i = 0; i < k && same; ++i) same = EqualNoCase(board.Components[from + i], stored[i]);
     if (!same) continue;
-    std::string root = board.Base;
-    for (size_t i = 0; i < from; ++i) root = SysJoin(root, board.Parts[i]);
+    std::string root = board.Root;
+    for (size_t i = 0; i < from; ++i) root = SysJoin(root, board.Components[i]);
     return root;
   }
   // A board at the root of its drive (or share) stood at the root of the
   // stored one.
-  return board.Parts.empty() ? board.Base : std::string();
+  return board.Components.empty() ? board.Root : std::string();
 }
 
 std::vector<std::string> BoardHostDirs(std::string_view boardDir) {
@@ -207,16 +214,16 @@ std::vector<std::string> BoardHostDirs(std::string_view boardDir) {
 std::string TakeBoardDirectory(std::string_view typed) {
   std::string whole = SysHostsOwnBoardDir(typed);
   if (whole.empty()) return std::string(typed);
-  Files.HostBoardDir = whole;
-  while (Files.HostBoardDir.size() > 1 && IsPathSeparator(Files.HostBoardDir.back()) &&
-         Files.HostBoardDir[Files.HostBoardDir.size() - 2] != ':') {
-    Files.HostBoardDir.pop_back();
+  Paths.HostBoardDir = whole;
+  while (Paths.HostBoardDir.size() > 1 && IsPathSeparator(Paths.HostBoardDir.back()) &&
+         Paths.HostBoardDir[Paths.HostBoardDir.size() - 2] != ':') {
+    Paths.HostBoardDir.pop_back();
   }
   return whole;
 }
 
 bool HostsOwnPath(std::string_view path) {
-  const std::string& dir = Files.HostBoardDir;
+  const std::string& dir = Paths.HostBoardDir;
   if (dir.empty() || path.size() < dir.size()) return false;
   for (size_t i = 0; i < dir.size(); ++i) {
     const bool separators = IsPathSeparator(dir[i]) && IsPathSeparator(path[i]);
@@ -225,28 +232,28 @@ bool HostsOwnPath(std::string_view path) {
   return path.size() == dir.size() || IsPathSeparator(path[dir.size()]) || IsPathSeparator(dir.back());
 }
 
-bool SameDirectory(const std::string& a, const std::string& b) {
-  return SameFile(SysPathIdentity(a), SysPathIdentity(b));
-}
-
 void MapDrive(char drive, std::string_view hostRoot) {
   const int index = DriveIndex(UpperAscii(drive));
-  if (index >= 0) Files.DriveRoots[index] = hostRoot;
-  ++Files.DriveGeneration;
+  if (index >= 0) Paths.DriveRoots[index] = hostRoot;
+  ++Paths.DriveGeneration;
 }
 
 bool SelectDrive(char drive) {
   if (!DriveMapped(drive)) return false;
-  Files.CurrentDrive = UpperAscii(drive);
+  Paths.CurrentDrive = UpperAscii(drive);
   return true;
 }
 
 ResolvedPath ResolvePath(std::string_view path) {
-  for (size_t i = 0; i < Files.KeptPathCount; ++i) {
-    const KeptPath& kept = Files.KeptPaths[i];
+  for (size_t i = 0; i < Paths.KeptPathCount; ++i) {
+    const KeptPath& kept = Paths.KeptPaths[i];
     if (kept.Path != path) continue;
     if (const EntryItself entry = SysEntryAt(kept.HostPath); entry != EntryItself::Missing) {
-      return ResolvedPath{0, kept.HostPath, true, DriveOf(path), entry == EntryItself::Regular};
+      return ResolvedPath{.IoResult = 0,
+                          .HostPath = kept.HostPath,
+                          .Exists = true,
+                          .Drive = DriveOf(path),
+                          .Regular = entry == EntryItself::Regular};
     }
   }
   const bool absolute = IsAbsolute(path);
@@ -255,9 +262,9 @@ ResolvedPath ResolvePath(std::string_view path) {
     // A few are enough for one base's files; a walk that never forgets
     // (the pending count) must not search an ever longer list. The oldest
     // gives way, its strings' room used again.
-    KeptPath& kept = Files.KeptPaths[Files.KeptPathNext];
-    Files.KeptPathNext = (Files.KeptPathNext + 1) % KeptPathsMost;
-    Files.KeptPathCount = std::min(Files.KeptPathCount + 1, KeptPathsMost);
+    KeptPath& kept = Paths.KeptPaths[Paths.KeptPathNext];
+    Paths.KeptPathNext = (Paths.KeptPathNext + 1) % KeptPathsMost;
+    Paths.KeptPathCount = std::min(Paths.KeptPathCount + 1, KeptPathsMost);
     kept.Path.assign(path);
     kept.HostPath.assign(resolved.HostPath);
   }
@@ -265,8 +272,8 @@ ResolvedPath ResolvePath(std::string_view path) {
 }
 
 void ForgetKeptPaths() {
-  Files.KeptPathCount = 0;
-  Files.KeptPathNext = 0;
+  Paths.KeptPathCount = 0;
+  Paths.KeptPathNext = 0;
 }
 
 void ForgetListings(bool inTheBackground) {
@@ -282,11 +289,11 @@ bool PathUnchangedSince(const std::string& hostPath, uint64_t mark) {
 }
 
 void LetNewsAge(bool letAge) {
-  Files.NewsMayAge = letAge;
+  Paths.NewsMayAge = letAge;
 }
 
 void NewsMayBeOld() {
-  Files.NewsTakenTick = -1;
+  Paths.NewsTakenTick = -1;
 }
 
 uint16_t ChangeDirectory(std::string_view path) {
@@ -303,7 +310,7 @@ uint16_t ChangeDirectory(std::string_view path) {
     return IoPathNotFound;
   }
   // A host path has no drive whose directory DOS would remember.
-  if (parsed.DosForm) Files.DriveDirs[DriveIndex(parsed.Drive)] = JoinDos(parsed.Parts);
+  if (parsed.DosForm) Paths.DriveDirs[DriveIndex(parsed.Drive)] = JoinDos(parsed.Components);
   return 0;
 }
 

@@ -4,38 +4,91 @@
 // find-first wildcards. A host path (beginning with '/', or relative) is
 // accepted as well; '\' and '/' both separate components.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/PathRecords.h"
+
 namespace quor {
 
-constexpr uint16_t IoInvalidDrive = 15;
-
-using PathComponents = std::vector<std::string>;
-
-// A path taken apart: the host directory it starts from and the components
-// below it, already normalised. The platform's own files use it.
-struct ParsedPath {
-  uint16_t IoResult;
-  std::string Base;
-  PathComponents Parts;
-  char Drive;    // the DOS drive the path lies on, or 0 for a host path
-  bool DosForm;  // Parts are below the drive's root
+// An entry whose every change the system tells (MBASES.DAT, looked at
+// before each base): when it last changed, in the count of changes.
+struct WatchedPath {
+  uint64_t ChangedAt = 0;
+  bool Lost = false;  // the watch has gone: it may change unseen
+  int32_t Own = -1;   // the watch on the file now at the path itself
 };
 
-// Where a path leads on this machine.
-struct ResolvedPath {
-  uint16_t IoResult;     // 0; 3 when a directory on the way is missing; 15 for a drive not mapped
-  std::string HostPath;  // the host path, the missing part spelled as given
-  bool Exists;           // the whole path names an existing entry
-  char Drive;            // the drive letter the path names, or 0
-  bool Regular;          // the lookup saw a regular file there itself, not a link
+// A path that named an existing file while the current base is scanned, and
+// where it led: the write-back's reopens need no lookup of their own.
+struct KeptPath {
+  std::string Path;
+  std::string HostPath;
 };
+constexpr size_t KeptPathsMost = 4;
+
+// The last absolute path taken apart, up to its last separator: the next
+// one in the same directory (the next base's file) has only its name put
+// in place of the last part.
+struct KeptParse {
+  std::string Directory;
+  uint32_t DriveGeneration = 0;
+  ParsedPath Parsed;  // its last part the name last asked for
+  bool Valid = false;
+  uint64_t Generation = 0;  // moves on whenever it is taken apart anew
+};
+
+// How long a directory must have stood unchanged before its kept listing is
+// believed when a name is not in it, and a file before what was read of it
+// is believed while it looks the same: longer than any file system's grain.
+constexpr uint32_t DefaultListingSettleMs = 3000;
+
+// The DOS paths' state for the run, both systems' halves sharing it; what
+// only one half keeps lies in its own header (DosPathsLinux.h,
+// DosPathsWindows.h).
+struct PathsState {
+  // The DOS drives: each one's host directory ("" when not mapped) and its
+  // current directory below that root ("RG\DATA"; "" for the root). No
+  // drive is current (0) until one is selected: relative paths are then the
+  // host's own.
+  std::array<std::string, 26> DriveRoots;
+  std::array<std::string, 26> DriveDirs;
+  char CurrentDrive;
+  uint32_t DriveGeneration;  // moves on whenever a drive is mapped anew
+  std::array<KeptPath, KeptPathsMost> KeptPaths;
+  size_t KeptPathCount;
+  size_t KeptPathNext;  // the oldest, replaced next when all are in use
+  KeptParse LastParse;
+  bool HandOverWatches;  // the process ends with the run: see ForgetListings
+  std::map<std::string, WatchedPath> WatchedPaths;  // by host path
+  uint64_t ListingChanges;  // every listing read or changed, and every watched change, counted
+  // False: listings follow the directories' times alone, as where the
+  // system tells of no changes (a network file system).
+  bool WatchListings = true;
+  // The watches' news taken at most once in a tick of the coarse clock
+  // (LetNewsAge), and the tick it was last taken in (-1: none since the
+  // last wait).
+  bool NewsMayAge = false;
+  int64_t NewsTakenTick = -1;
+  // The board directory as typed, made whole, where the system's drive
+  // letters are its own (Windows); empty elsewhere and before it is taken.
+  std::string HostBoardDir;
+  uint32_t ListingSettleMs = DefaultListingSettleMs;
+};
+
+extern PathsState Paths;
+
+// Zeroes the whole state, and what each system's half keeps, and takes the
+// drive mappings of the environment; no drive is current.
+void ResetPaths();
 
 // Takes the drive mappings of the environment (QUOR_DRIVE_A .. QUOR_DRIVE_Z)
-// into Files and forgets any inferred one; no drive is current.
+// into Paths and forgets any inferred one; no drive is current.
 void MapDrivesFromEnvironment();
 // The drive letter a path names ("C:..."), upper case, or 0.
 char DriveOf(std::string_view path);
@@ -61,8 +114,6 @@ std::string TakeBoardDirectory(std::string_view typed);
 // True for a path below the board directory that TakeBoardDirectory made
 // the host's own.
 bool HostsOwnPath(std::string_view path);
-// Whether two host paths lead to the same directory.
-bool SameDirectory(const std::string& a, const std::string& b);
 void MapDrive(char drive, std::string_view hostRoot);
 // Selects a drive as DOS's "select disk" does: false (nothing changes) when
 // it is not mapped.

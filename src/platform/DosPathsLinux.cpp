@@ -6,6 +6,7 @@
 // one (inotify), else believed while the directory stands unchanged; each
 // directory walked once for the run.
 #include "platform/DosPathsSystem.h"
+#include "platform/DosPathsLinux.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -22,9 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/SharedFiles.h"
+#include "platform/DosPaths.h"
 
 namespace quor {
+
+PathCachesState PathCaches;
 
 namespace {
 
@@ -120,13 +123,13 @@ constexpr uint32_t GoneItself = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_
 // A watch on the entry at the path with these events added, or -1 where
 // none can be had.
 int32_t AddWatch(const std::string& path, uint32_t events) {
-  if (!Files.WatchListings) return -1;
-  if (Files.ListingWatches == -1) {
+  if (!Paths.WatchListings) return -1;
+  if (PathCaches.ListingWatches == -1) {
     const int handle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    Files.ListingWatches = handle >= 0 ? handle : -2;
+    PathCaches.ListingWatches = handle >= 0 ? handle : -2;
   }
-  if (Files.ListingWatches < 0) return -1;
-  const int watch = inotify_add_watch(static_cast<int>(Files.ListingWatches), path.c_str(), events | IN_MASK_ADD);
+  if (PathCaches.ListingWatches < 0) return -1;
+  const int watch = inotify_add_watch(static_cast<int>(PathCaches.ListingWatches), path.c_str(), events | IN_MASK_ADD);
   return watch < 0 ? -1 : watch;
 }
 
@@ -135,8 +138,8 @@ void AddUse(std::vector<std::string>& uses, const std::string& path) {
 }
 
 void RemoveUse(int32_t watch, std::vector<std::string> WatchUse::*uses, const std::string& path) {
-  const auto use = Files.Watches.find(watch);
-  if (use == Files.Watches.end()) return;
+  const auto use = PathCaches.Watches.find(watch);
+  if (use == PathCaches.Watches.end()) return;
   std::vector<std::string>& list = use->second.*uses;
   list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
@@ -144,15 +147,15 @@ void RemoveUse(int32_t watch, std::vector<std::string> WatchUse::*uses, const st
 // A listing dropped: read again when next needed.
 void DropListing(std::map<std::string, KeptListing>::iterator kept) {
   RemoveUse(kept->second.Watch, &WatchUse::Listings, kept->first);
-  Files.Listings.erase(kept);
+  PathCaches.Listings.erase(kept);
 }
 
 void DropListing(const std::string& dir) {
-  if (const auto kept = Files.Listings.find(dir); kept != Files.Listings.end()) DropListing(kept);
+  if (const auto kept = PathCaches.Listings.find(dir); kept != PathCaches.Listings.end()) DropListing(kept);
 }
 
 void DropWatchedListings() {
-  for (auto it = Files.Listings.begin(); it != Files.Listings.end();) {
+  for (auto it = PathCaches.Listings.begin(); it != PathCaches.Listings.end();) {
     auto next = std::next(it);
     if (it->second.Watch >= 0) DropListing(it);
     it = next;
@@ -160,8 +163,8 @@ void DropWatchedListings() {
 }
 
 void NoteChanged(const std::string& path, bool lost) {
-  WatchedPath& watched = Files.WatchedPaths[path];
-  watched.ChangedAt = ++Files.ListingChanges;
+  WatchedPath& watched = Paths.WatchedPaths[path];
+  watched.ChangedAt = ++Paths.ListingChanges;
   watched.Lost = watched.Lost || lost;
 }
 
@@ -170,11 +173,11 @@ void TakeChange(const inotify_event& event) {
     // News was lost: every watched listing is read again when next needed,
     // every watched entry looked at again.
     DropWatchedListings();
-    for (auto& [path, watched] : Files.WatchedPaths) NoteChanged(path, false);
+    for (auto& [path, watched] : Paths.WatchedPaths) NoteChanged(path, false);
     return;
   }
-  const auto found = Files.Watches.find(event.wd);
-  if (found == Files.Watches.end()) return;
+  const auto found = PathCaches.Watches.find(event.wd);
+  if (found == PathCaches.Watches.end()) return;
   const WatchUse use = found->second;
   const std::string_view name = event.len != 0 ? std::string_view(event.name) : std::string_view();
   const bool gone = name.empty() && (event.mask & GoneItself) != 0;
@@ -184,14 +187,14 @@ void TakeChange(const inotify_event& event) {
   if (gone) {
     // The directory itself has gone from where it was listed.
     for (const std::string& dir : use.Listings) DropListing(dir);
-    if ((event.mask & IN_IGNORED) != 0) Files.Watches.erase(event.wd);
+    if ((event.mask & IN_IGNORED) != 0) PathCaches.Watches.erase(event.wd);
     return;
   }
   if (name.empty() || (event.mask & NameChanges) == 0) return;
   const bool made = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
   for (const std::string& dir : use.Listings) {
-    const auto kept = Files.Listings.find(dir);
-    if (kept == Files.Listings.end() || kept->second.Watch != event.wd) continue;
+    const auto kept = PathCaches.Listings.find(dir);
+    if (kept == PathCaches.Listings.end() || kept->second.Watch != event.wd) continue;
     KeptListing& listing = kept->second;
     // What a new entry is, only a look tells.
     if (made) {
@@ -199,17 +202,17 @@ void TakeChange(const inotify_event& event) {
     } else {
       RemoveName(listing.Names, name);
     }
-    listing.Version = ++Files.ListingChanges;
+    listing.Version = ++Paths.ListingChanges;
   }
 }
 
 // Every change told since the last look, taken in; true when there was any.
 bool TakeListingChanges() {
-  if (Files.ListingWatches < 0) return false;
+  if (PathCaches.ListingWatches < 0) return false;
   alignas(inotify_event) char buffer[16384];
   bool told = false;
   for (;;) {
-    const ssize_t n = read(static_cast<int>(Files.ListingWatches), buffer, sizeof buffer);
+    const ssize_t n = read(static_cast<int>(PathCaches.ListingWatches), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return told;  // EAGAIN: nothing more was told
     told = true;
@@ -226,11 +229,11 @@ bool TakeListingChanges() {
 // (another put in its place is another directory, listed anew).
 void WatchListing(const std::string& dir, KeptListing& listing) {
   listing.Watch = -1;
-  if (!Files.WatchListings || !TellsEveryChange(dir)) return;
+  if (!Paths.WatchListings || !TellsEveryChange(dir)) return;
   const int32_t watch = AddWatch(dir, NameChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
   if (watch < 0) return;
   listing.Watch = watch;
-  AddUse(Files.Watches[watch].Listings, dir);
+  AddUse(PathCaches.Watches[watch].Listings, dir);
 }
 
 ListedKind KindOf(unsigned char type) {
@@ -266,8 +269,8 @@ bool ReadListing(const std::string& dir, KeptListing& listing) {
   listing.Device = static_cast<uint64_t>(info.st_dev);
   listing.Inode = static_cast<uint64_t>(info.st_ino);
   listing.ChangedNs = ChangedNs(info);
-  listing.Settled = Nanoseconds(now) - listing.ChangedNs >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
-  listing.Version = ++Files.ListingChanges;
+  listing.Settled = Nanoseconds(now) - listing.ChangedNs >= static_cast<int64_t>(Paths.ListingSettleMs) * 1000000;
+  listing.Version = ++Paths.ListingChanges;
   return true;
 }
 
@@ -298,12 +301,12 @@ int64_t CoarseTick() {
 // Whether the news taken last still serves: where it may age, taken in
 // this very tick of the coarse clock and with no wait since.
 bool NewsServes() {
-  return Files.NewsMayAge && Files.NewsTakenTick >= 0 && CoarseTick() == Files.NewsTakenTick;
+  return Paths.NewsMayAge && Paths.NewsTakenTick >= 0 && CoarseTick() == Paths.NewsTakenTick;
 }
 
 // The watches' news taken; true when something was told.
 bool TakeNews() {
-  Files.NewsTakenTick = CoarseTick();
+  Paths.NewsTakenTick = CoarseTick();
   return TakeListingChanges();
 }
 
@@ -329,16 +332,16 @@ constexpr uint32_t ListedAfterLookups = 16;
 // so that its listing answers each name (and says what it is) without a
 // look.
 bool ListOnSight(const std::string& dir) {
-  if (Files.LookupRunDir != dir) {
-    Files.LookupRunDir.assign(dir);
-    Files.LookupRunCount = 0;
+  if (PathCaches.LookupRunDir != dir) {
+    PathCaches.LookupRunDir.assign(dir);
+    PathCaches.LookupRunCount = 0;
   }
-  return ++Files.LookupRunCount == ListedAfterLookups && Files.WatchListings && TellsEveryChange(dir);
+  return ++PathCaches.LookupRunCount == ListedAfterLookups && Paths.WatchListings && TellsEveryChange(dir);
 }
 
 KeptListing* ListingOf(const std::string& dir) {
-  const auto kept = Files.Listings.find(dir);
-  return kept == Files.Listings.end() ? nullptr : &kept->second;
+  const auto kept = PathCaches.Listings.find(dir);
+  return kept == PathCaches.Listings.end() ? nullptr : &kept->second;
 }
 
 // Where `name` is in host directory `dir` (the path to it) and what is
@@ -360,7 +363,7 @@ bool FindEntry(const std::string& dir, std::string_view name, std::string& hostP
   bool fresh = false;
   for (;;) {
     if (listing == nullptr) {
-      KeptListing& made = Files.Listings[dir];
+      KeptListing& made = PathCaches.Listings[dir];
       if (!ReadListing(dir, made)) {
         DropListing(dir);
         return false;
@@ -402,7 +405,7 @@ std::string HostCurrentDirectory() {
 ResolvedPath Stopped(const ParsedPath& parsed, std::string current, size_t at, uint16_t ioResult) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
-  for (size_t j = at; j < parsed.Parts.size(); ++j) current = SysJoin(current, parsed.Parts[j]);
+  for (size_t j = at; j < parsed.Components.size(); ++j) current = SysJoin(current, parsed.Components[j]);
   resolved.HostPath = current;
   resolved.IoResult = ioResult;
   return resolved;
@@ -411,10 +414,10 @@ ResolvedPath Stopped(const ParsedPath& parsed, std::string current, size_t at, u
 // The directory of the path's first `count` parts, as it was asked for,
 // built in place.
 const std::string& DirectoryKey(const ParsedPath& parsed, size_t count, std::string& key) {
-  key = parsed.Base;
+  key = parsed.Root;
   for (size_t i = 0; i < count; ++i) {
     if (key.empty() || key.back() != '/') key.push_back('/');
-    key += parsed.Parts[i];
+    key += parsed.Components[i];
   }
   return key;
 }
@@ -436,14 +439,14 @@ bool KeptDirectoryHolds(const KeptDirectory& kept, LookupTurn& turn) {
 }
 
 void ForgetKeptDirectory(std::map<std::string, KeptDirectory>::iterator kept) {
-  Files.KeptDirectories.erase(kept);
-  ++Files.KeptDirectoryChanges;
+  PathCaches.KeptDirectories.erase(kept);
+  ++PathCaches.KeptDirectoryChanges;
 }
 
 // The kept directory for the path's first `count` parts, if it still holds.
 const KeptDirectory* KeptFor(const ParsedPath& parsed, size_t count, LookupTurn& turn) {
-  const auto kept = Files.KeptDirectories.find(DirectoryKey(parsed, count, Files.KeyScratch));
-  if (kept == Files.KeptDirectories.end()) return nullptr;
+  const auto kept = PathCaches.KeptDirectories.find(DirectoryKey(parsed, count, PathCaches.KeyScratch));
+  if (kept == PathCaches.KeptDirectories.end()) return nullptr;
   if (KeptDirectoryHolds(kept->second, turn)) return &kept->second;
   ForgetKeptDirectory(kept);
   return nullptr;
@@ -452,16 +455,16 @@ const KeptDirectory* KeptFor(const ParsedPath& parsed, size_t count, LookupTurn&
 // The same for all of the path's parts but the last; the last parse's
 // directory (the next base's file beside the last) is not looked up again.
 const KeptDirectory* KeptForDirectory(const ParsedPath& parsed, LookupTurn& turn) {
-  const size_t count = parsed.Parts.size() - 1;
-  const bool again = &parsed == &Files.LastParse.Parsed && Files.LastWalkKept != nullptr &&
-                     Files.LastWalkParse == Files.LastParse.Generation &&
-                     Files.LastWalkChanges == Files.KeptDirectoryChanges;
-  if (again && KeptDirectoryHolds(*Files.LastWalkKept, turn)) return Files.LastWalkKept;
+  const size_t count = parsed.Components.size() - 1;
+  const bool again = &parsed == &Paths.LastParse.Parsed && PathCaches.LastWalkKept != nullptr &&
+                     PathCaches.LastWalkParse == Paths.LastParse.Generation &&
+                     PathCaches.LastWalkChanges == PathCaches.KeptDirectoryChanges;
+  if (again && KeptDirectoryHolds(*PathCaches.LastWalkKept, turn)) return PathCaches.LastWalkKept;
   const KeptDirectory* kept = count > 0 ? KeptFor(parsed, count, turn) : nullptr;
-  const bool last = &parsed == &Files.LastParse.Parsed;
-  Files.LastWalkKept = last ? kept : nullptr;
-  Files.LastWalkParse = Files.LastParse.Generation;
-  Files.LastWalkChanges = Files.KeptDirectoryChanges;
+  const bool last = &parsed == &Paths.LastParse.Parsed;
+  PathCaches.LastWalkKept = last ? kept : nullptr;
+  PathCaches.LastWalkParse = Paths.LastParse.Generation;
+  PathCaches.LastWalkChanges = PathCaches.KeptDirectoryChanges;
   return kept;
 }
 
@@ -479,7 +482,7 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
     kept = *before;
     current = kept.HostPath;
   } else {
-    current = parsed.Base;
+    current = parsed.Root;
   }
   bool keep = true;
   std::string found;
@@ -487,14 +490,14 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
     // One look tells both whether the exact spelling is there and whether
     // it is a directory.
     struct stat info {};
-    std::string exact = SysJoin(current, parsed.Parts[i]);
-    if (CanBeHostName(parsed.Parts[i]) && stat(exact.c_str(), &info) == 0) {
+    std::string exact = SysJoin(current, parsed.Components[i]);
+    if (CanBeHostName(parsed.Components[i]) && stat(exact.c_str(), &info) == 0) {
       if (!S_ISDIR(info.st_mode)) return Stopped(parsed, exact, i + 1, IoPathNotFound);
       current = std::move(exact);
       continue;
     }
     EntryItself entry = EntryItself::Missing;
-    if (!FindEntry(current, parsed.Parts[i], found, entry, turn)) {
+    if (!FindEntry(current, parsed.Components[i], found, entry, turn)) {
       return Stopped(parsed, current, i, IoPathNotFound);
     }
     if (found != exact) {
@@ -512,8 +515,8 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
   }
   if (keep && count > from) {
     kept.HostPath = current;
-    Files.KeptDirectories[DirectoryKey(parsed, count, Files.KeyScratch)] = std::move(kept);
-    ++Files.KeptDirectoryChanges;
+    PathCaches.KeptDirectories[DirectoryKey(parsed, count, PathCaches.KeyScratch)] = std::move(kept);
+    ++PathCaches.KeptDirectoryChanges;
   }
   return std::nullopt;
 }
@@ -526,20 +529,20 @@ std::optional<ResolvedPath> WalkDirectories(const ParsedPath& parsed, size_t cou
 ResolvedPath SysWalk(const ParsedPath& parsed) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
-  if (parsed.Parts.empty()) {
-    resolved.HostPath = parsed.Base;
-    resolved.Exists = IsDirectory(parsed.Base);
+  if (parsed.Components.empty()) {
+    resolved.HostPath = parsed.Root;
+    resolved.Exists = IsDirectory(parsed.Root);
     return resolved;
   }
   LookupTurn turn;
-  const size_t count = parsed.Parts.size() - 1;
+  const size_t count = parsed.Components.size() - 1;
   std::string walked;
   const KeptDirectory* kept = KeptForDirectory(parsed, turn);
   if (kept == nullptr) {
     if (std::optional<ResolvedPath> stopped = WalkDirectories(parsed, count, walked, turn)) return *stopped;
   }
   const std::string& dir = kept != nullptr ? kept->HostPath : walked;
-  const std::string& name = parsed.Parts.back();
+  const std::string& name = parsed.Components.back();
   EntryItself entry = EntryItself::Missing;
   // What the look saw spares the open a look of its own.
   if (FindEntry(dir, name, resolved.HostPath, entry, turn)) {
@@ -549,8 +552,8 @@ ResolvedPath SysWalk(const ParsedPath& parsed) {
   }
   if (kept != nullptr && !IsDirectory(dir)) {
     // Removed or renamed since: walked again, to say where the path ends.
-    if (const auto gone = Files.KeptDirectories.find(DirectoryKey(parsed, count, Files.KeyScratch));
-        gone != Files.KeptDirectories.end()) {
+    if (const auto gone = PathCaches.KeptDirectories.find(DirectoryKey(parsed, count, PathCaches.KeyScratch));
+        gone != PathCaches.KeptDirectories.end()) {
       ForgetKeptDirectory(gone);
     }
     return SysWalk(parsed);
@@ -585,53 +588,57 @@ void HandOverWatches(int watches) {
   }
   close(ends[0]);
   // Told to end once this handle has gone, below.
-  Files.WatchHolderSignal = holder > 0 ? ends[1] : -1;
+  PathCaches.WatchHolderSignal = holder > 0 ? ends[1] : -1;
   if (holder <= 0) close(ends[1]);
 }
 
 }  // namespace
 
+void SysResetCaches() {
+  PathCaches = PathCachesState{};
+}
+
 void SysForgetListings(bool inTheBackground) {
-  if (Files.ListingWatches >= 0) {
-    if (inTheBackground) HandOverWatches(static_cast<int>(Files.ListingWatches));
-    close(static_cast<int>(Files.ListingWatches));
-    if (Files.WatchHolderSignal >= 0) close(Files.WatchHolderSignal);
-    Files.WatchHolderSignal = -1;
+  if (PathCaches.ListingWatches >= 0) {
+    if (inTheBackground) HandOverWatches(static_cast<int>(PathCaches.ListingWatches));
+    close(static_cast<int>(PathCaches.ListingWatches));
+    if (PathCaches.WatchHolderSignal >= 0) close(PathCaches.WatchHolderSignal);
+    PathCaches.WatchHolderSignal = -1;
   }
-  Files.ListingWatches = -1;
+  PathCaches.ListingWatches = -1;
   DropWatchedListings();
-  Files.Watches.clear();
-  Files.WatchedPaths.clear();
+  PathCaches.Watches.clear();
+  Paths.WatchedPaths.clear();
 }
 
 uint64_t SysWatchPath(const std::string& hostPath) {
   const std::string dir = Parent(hostPath);
-  if (dir.empty() || !Files.WatchListings || !TellsEveryChange(dir)) return 0;
+  if (dir.empty() || !Paths.WatchListings || !TellsEveryChange(dir)) return 0;
   // The entry's directory for another entry put at its name, the entry
   // itself for what is written to it by any of its names.
   const int32_t dirWatch = AddWatch(dir, NameChanges | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR);
   const int32_t ownWatch = dirWatch < 0 ? -1 : AddWatch(hostPath, IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
   if (ownWatch < 0) return 0;
-  AddUse(Files.Watches[dirWatch].Paths, hostPath);
-  AddUse(Files.Watches[ownWatch].Paths, hostPath);
-  WatchedPath& watched = Files.WatchedPaths[hostPath];
+  AddUse(PathCaches.Watches[dirWatch].Paths, hostPath);
+  AddUse(PathCaches.Watches[ownWatch].Paths, hostPath);
+  WatchedPath& watched = Paths.WatchedPaths[hostPath];
   // Another file put at the path since: what becomes of the one it
   // replaced is no news of this one.
   if (watched.Own >= 0 && watched.Own != ownWatch) RemoveUse(watched.Own, &WatchUse::Paths, hostPath);
   watched.Own = ownWatch;
   watched.Lost = false;
-  return ++Files.ListingChanges;
+  return ++Paths.ListingChanges;
 }
 
 bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark) {
   if (mark == 0) return false;
   if (!NewsServes()) TakeNews();
-  const auto watched = Files.WatchedPaths.find(hostPath);
-  return watched != Files.WatchedPaths.end() && !watched->second.Lost && watched->second.ChangedAt <= mark;
+  const auto watched = Paths.WatchedPaths.find(hostPath);
+  return watched != Paths.WatchedPaths.end() && !watched->second.Lost && watched->second.ChangedAt <= mark;
 }
 
 std::string SysDriveRoot(char drive) {
-  return drive >= 'A' && drive <= 'Z' ? Files.DriveRoots[drive - 'A'] : std::string();
+  return drive >= 'A' && drive <= 'Z' ? Paths.DriveRoots[drive - 'A'] : std::string();
 }
 
 std::string SysDriveSetting(char drive) {
@@ -650,10 +657,10 @@ bool SysHostRooted(std::string_view path) {
 
 ParsedPath SysParseHostPath(std::string_view path) {
   ParsedPath parsed{};
-  parsed.Parts.reserve(16);
-  parsed.Base.assign(1, '/');
-  if (path.empty() || !IsPathSeparator(path[0])) AppendComponents(parsed.Parts, HostCurrentDirectory());
-  AppendComponents(parsed.Parts, path);
+  parsed.Components.reserve(16);
+  parsed.Root.assign(1, '/');
+  if (path.empty() || !IsPathSeparator(path[0])) AppendComponents(parsed.Components, HostCurrentDirectory());
+  AppendComponents(parsed.Components, path);
   return parsed;
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DosPaths.h"
+#include "platform/PathRecords.h"
 
 namespace quor {
 
@@ -55,6 +55,9 @@ std::string SysRealPath(const std::string& hostPath);
 // entries (a new run, or the end of this one); `inTheBackground`: without
 // waiting for the system to finish with it (DosPaths.h's ForgetListings).
 void SysForgetListings(bool inTheBackground = false);
+// Zeroes what the half keeps for the run (its PathCaches), once its watches
+// are let go: a new run.
+void SysResetCaches();
 // DosPaths.h's WatchPath and PathUnchangedSince.
 uint64_t SysWatchPath(const std::string& hostPath);
 bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark);

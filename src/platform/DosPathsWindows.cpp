@@ -3,6 +3,7 @@
 // and long paths work, and the file system itself matches names without
 // regard to case, so a path is looked at once, not walked.
 #include "platform/DosPathsSystem.h"
+#include "platform/DosPathsWindows.h"
 
 #include <windows.h>
 
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/SharedFiles.h"
+#include "platform/DosPaths.h"
 #include "platform/WideTextWindows.h"
 
 namespace quor {
+
+PathCachesState PathCaches;
 
 // A name appended with the separator the path already uses: a path given
 // with '/' keeps it, as Windows takes both.
@@ -82,22 +85,22 @@ std::string ProcessCurrentDirectory() {
 ResolvedPath SysWalk(const ParsedPath& parsed) {
   ResolvedPath resolved{};
   resolved.Drive = parsed.Drive;
-  std::string path = parsed.Base;
-  for (const std::string& part : parsed.Parts) path = SysJoin(path, part);
+  std::string path = parsed.Root;
+  for (const std::string& part : parsed.Components) path = SysJoin(path, part);
   resolved.HostPath = path;
-  for (size_t i = 0; i < parsed.Parts.size(); ++i) {
+  for (size_t i = 0; i < parsed.Components.size(); ++i) {
     // No Windows name holds a NUL; the system would see only the part before
     // it. Such a directory is not there, nor such a file.
-    if (parsed.Parts[i].find('\0') == std::string::npos) continue;
-    if (i + 1 < parsed.Parts.size()) resolved.IoResult = IoPathNotFound;
+    if (parsed.Components[i].find('\0') == std::string::npos) continue;
+    if (i + 1 < parsed.Components.size()) resolved.IoResult = IoPathNotFound;
     return resolved;
   }
   switch (Look(path)) {
     case Entry::Missing: {
       // Missing itself, or a directory on the way missing too?
-      std::string parent = parsed.Base;
-      for (size_t i = 0; i + 1 < parsed.Parts.size(); ++i) parent = SysJoin(parent, parsed.Parts[i]);
-      if (!parsed.Parts.empty() && Look(parent) != Entry::Directory) resolved.IoResult = IoPathNotFound;
+      std::string parent = parsed.Root;
+      for (size_t i = 0; i + 1 < parsed.Components.size(); ++i) parent = SysJoin(parent, parsed.Components[i]);
+      if (!parsed.Components.empty() && Look(parent) != Entry::Directory) resolved.IoResult = IoPathNotFound;
       break;
     }
     case Entry::MissingDirectory: resolved.IoResult = IoPathNotFound; break;
@@ -112,9 +115,9 @@ ResolvedPath SysWalk(const ParsedPath& parsed) {
 // below the board directory, the host's paths say it themselves.
 std::string SysDriveRoot(char drive) {
   if (drive < 'A' || drive > 'Z') return {};
-  const std::string& mapped = Files.DriveRoots[drive - 'A'];
+  const std::string& mapped = Paths.DriveRoots[drive - 'A'];
   if (!mapped.empty()) return mapped;
-  if (!Files.HostBoardDir.empty()) return {};
+  if (!Paths.HostBoardDir.empty()) return {};
   if ((GetLogicalDrives() & (1u << (drive - 'A'))) == 0) return {};
   return std::string(1, drive) + ":\\";
 }
@@ -152,22 +155,22 @@ ParsedPath SysParseHostPath(std::string_view path) {
   ParsedPath parsed{};
   if (const size_t unc = UncRootLength(path); unc != 0) {
     // \\server\share: components below the share only.
-    parsed.Base.assign(2, '\\');
-    parsed.Base.append(path.substr(2, unc - 2));
-    std::replace(parsed.Base.begin(), parsed.Base.end(), '/', '\\');
-    AppendComponents(parsed.Parts, path.substr(unc));
+    parsed.Root.assign(2, '\\');
+    parsed.Root.append(path.substr(2, unc - 2));
+    std::replace(parsed.Root.begin(), parsed.Root.end(), '/', '\\');
+    AppendComponents(parsed.Components, path.substr(unc));
     return parsed;
   }
   if (const char drive = DriveOf(path); drive != 0) {
-    parsed.Base = std::string(1, drive) + ":\\";
-    AppendComponents(parsed.Parts, path.substr(2));
+    parsed.Root = std::string(1, drive) + ":\\";
+    AppendComponents(parsed.Components, path.substr(2));
     return parsed;
   }
   // Rooted on the process's own current drive (or share), as the system
   // takes it.
   if (!path.empty() && IsPathSeparator(path[0])) {
-    parsed.Base = std::string(1, path[0]);
-    AppendComponents(parsed.Parts, path);
+    parsed.Root = std::string(1, path[0]);
+    AppendComponents(parsed.Components, path);
     return parsed;
   }
   // Relative to the process's current directory.
@@ -175,9 +178,9 @@ ParsedPath SysParseHostPath(std::string_view path) {
   if (DriveOf(cwd) != 0 || UncRootLength(cwd) != 0) {
     parsed = SysParseHostPath(cwd);
   } else {
-    parsed.Base = "C:\\";
+    parsed.Root = "C:\\";
   }
-  AppendComponents(parsed.Parts, path);
+  AppendComponents(parsed.Components, path);
   return parsed;
 }
 
@@ -244,8 +247,8 @@ size_t LastSeparator(const std::string& path) {
 }
 
 void NoteChanged(const std::string& path, bool lost) {
-  WatchedPath& watched = Files.WatchedPaths[path];
-  watched.ChangedAt = ++Files.ListingChanges;
+  WatchedPath& watched = Paths.WatchedPaths[path];
+  watched.ChangedAt = ++Paths.ListingChanges;
   watched.Lost = watched.Lost || lost;
 }
 
@@ -288,8 +291,8 @@ void TakeNews(WatchedDirectory& dir) {
 }
 
 void TakeAllNews() {
-  if (Files.SystemWatches == nullptr) return;
-  for (const auto& dir : Files.SystemWatches->Directories) TakeNews(*dir);
+  if (PathCaches.SystemWatches == nullptr) return;
+  for (const auto& dir : PathCaches.SystemWatches->Directories) TakeNews(*dir);
 }
 
 // The read cancelled and over before its room is given back.
@@ -305,8 +308,8 @@ void StopWatching(WatchedDirectory& dir) {
 }
 
 WatchedDirectory* DirectoryWatched(const std::string& hostDir) {
-  if (Files.SystemWatches == nullptr) Files.SystemWatches = std::make_shared<SystemWatchState>();
-  auto& dirs = Files.SystemWatches->Directories;
+  if (PathCaches.SystemWatches == nullptr) PathCaches.SystemWatches = std::make_shared<SystemWatchState>();
+  auto& dirs = PathCaches.SystemWatches->Directories;
   auto found = std::find_if(dirs.begin(), dirs.end(), [&](const auto& dir) { return dir->HostPath == hostDir; });
   if (found != dirs.end()) {
     TakeNews(**found);
@@ -330,18 +333,21 @@ WatchedDirectory* DirectoryWatched(const std::string& hostDir) {
 
 }  // namespace
 
+void SysResetCaches() {
+  PathCaches = PathCachesState{};
+}
+
 void SysForgetListings(bool /*inTheBackground*/) {
-  if (Files.SystemWatches != nullptr) {
-    for (const auto& dir : Files.SystemWatches->Directories) StopWatching(*dir);
+  if (PathCaches.SystemWatches != nullptr) {
+    for (const auto& dir : PathCaches.SystemWatches->Directories) StopWatching(*dir);
   }
-  Files.SystemWatches.reset();
-  Files.Watches.clear();
-  Files.WatchedPaths.clear();
+  PathCaches.SystemWatches.reset();
+  Paths.WatchedPaths.clear();
 }
 
 uint64_t SysWatchPath(const std::string& hostPath) {
   const size_t cut = LastSeparator(hostPath);
-  if (cut == 0 || !Files.WatchListings) return 0;
+  if (cut == 0 || !Paths.WatchListings) return 0;
   // "C:\MBASES.DAT" lies in "C:\", not in "C:".
   const std::string dir = hostPath.substr(0, cut == 2 && hostPath[1] == ':' ? cut + 1 : cut);
   if (!TellsEveryChange(dir)) return 0;
@@ -351,15 +357,15 @@ uint64_t SysWatchPath(const std::string& hostPath) {
     watched->Paths.push_back(hostPath);
     watched->Names.push_back(WideFromBytes(std::string_view(hostPath).substr(cut + 1)));
   }
-  Files.WatchedPaths[hostPath].Lost = false;
-  return ++Files.ListingChanges;
+  Paths.WatchedPaths[hostPath].Lost = false;
+  return ++Paths.ListingChanges;
 }
 
 bool SysPathUnchangedSince(const std::string& hostPath, uint64_t mark) {
   if (mark == 0) return false;
   TakeAllNews();
-  const auto watched = Files.WatchedPaths.find(hostPath);
-  return watched != Files.WatchedPaths.end() && !watched->second.Lost && watched->second.ChangedAt <= mark;
+  const auto watched = Paths.WatchedPaths.find(hostPath);
+  return watched != Paths.WatchedPaths.end() && !watched->second.Lost && watched->second.ChangedAt <= mark;
 }
 
 bool SysCanEnter(const std::string& hostPath) {

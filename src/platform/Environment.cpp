@@ -38,7 +38,7 @@ void ResetPlatform() {
 }
 
 EnvironmentRecord DetectEnvironment() {
-  return {Console.Monochrome, Console.Rows != 0 ? Console.Rows : RowsWhenUnreported};
+  return {.Monochrome = Console.Monochrome, .ScreenRows = Console.Rows != 0 ? Console.Rows : RowsWhenUnreported};
 }
 
 void SetLocaleFromEnvironment() {

@@ -19,16 +19,16 @@ char SeparatorFor(std::string_view path) {
 
 bool CheckDirectory(std::string& path) {
   // Only the current drive's directory is saved and put back, as DOS does.
-  const char savedDrive = Files.CurrentDrive;
-  const std::string savedDir = savedDrive != 0 ? Files.DriveDirs[savedDrive - 'A'] : std::string();
+  const char savedDrive = Paths.CurrentDrive;
+  const std::string savedDir = savedDrive != 0 ? Paths.DriveDirs[savedDrive - 'A'] : std::string();
 
   const char separator = SeparatorFor(path);
   if (!path.empty() && IsPathSeparator(path.back())) path.pop_back();
   const bool success = ChangeDirectory(path) == 0;
   path.push_back(separator);
 
-  Files.CurrentDrive = savedDrive;
-  if (savedDrive != 0) Files.DriveDirs[savedDrive - 'A'] = savedDir;
+  Paths.CurrentDrive = savedDrive;
+  if (savedDrive != 0) Paths.DriveDirs[savedDrive - 'A'] = savedDir;
   return success;
 }
 

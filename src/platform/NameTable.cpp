@@ -215,7 +215,7 @@ FoundName FindName(const NameTable& table, std::string_view name) {
     if (EntryOf(slot) == 0) return found;
     if (!Held(slot) || HashAt(slot) != hash) continue;
     const std::string_view held = NameAt(table, slot);
-    if (held == name) return {held, KindAt(table, slot)};
+    if (held == name) return {.Name = held, .Kind = KindAt(table, slot)};
     if (!SameLetters(held, name)) continue;
     if (found.Name.empty() || held < found.Name) found = {held, KindAt(table, slot)};
   }

@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "platform/DosPaths.h"
-#include "platform/DosPathsSystem.h"
 #include "platform/SharedFilesSystem.h"
 
 namespace quor {
@@ -27,15 +26,14 @@ SysOutcome Retried(Call call) {
 }
 
 IoStatus Failure(uint16_t result) {
-  return {result, 0, 0};
+  return {.Result = result, .SysError = 0, .Drive = 0};
 }
 
 }  // namespace
 
 void ResetFiles() {
-  SysForgetListings();
   Files = FilesState{};
-  MapDrivesFromEnvironment();
+  ResetPaths();
 }
 
 IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, OpenFor access) {
@@ -44,7 +42,7 @@ IoStatus OpenFile(DosFile& file, std::string_view path, uint32_t recordSize, Ope
   ResolvedPath resolved = ResolvePath(path);
   file.HostPath = std::move(resolved.HostPath);
   // DOS gives "path not found" for a drive it does not know.
-  if (resolved.IoResult == IoInvalidDrive) return {IoPathNotFound, 0, resolved.Drive};
+  if (resolved.IoResult == IoInvalidDrive) return {.Result = IoPathNotFound, .SysError = 0, .Drive = resolved.Drive};
   int64_t handle = -1;
   if (resolved.IoResult != IoOk || !resolved.Exists) {
     // The lookup can't tell a file or directory that isn't there from one
@@ -161,10 +159,14 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
 }
 
+bool SameDirectory(const std::string& a, const std::string& b) {
+  return SameFile(IdentityAtPath(a), IdentityAtPath(b));
+}
+
 bool StoodUnchanged(const FileIdentity& seen) {
   const int64_t now =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return seen.Exists && now - seen.ModifiedNs >= static_cast<int64_t>(Files.ListingSettleMs) * 1000000;
+  return seen.Exists && now - seen.ModifiedNs >= static_cast<int64_t>(Paths.ListingSettleMs) * 1000000;
 }
 
 IoStatus LockRegion(const DosFile& file, uint8_t op, uint32_t offset, uint32_t length) {

@@ -27,7 +27,14 @@ int RealCreate(const char* path, int flags, mode_t mode) {
   return open(path, flags, mode);
 }
 
-const FileSystemCalls RealCalls{RealOpen, pread, pwrite, fdatasync, close, RealLock, RealCreate, write};
+const FileSystemCalls RealCalls{.Open = RealOpen,
+                                .Pread = pread,
+                                .Pwrite = pwrite,
+                                .Fdatasync = fdatasync,
+                                .Close = close,
+                                .Lock = RealLock,
+                                .Create = RealCreate,
+                                .Write = write};
 
 const FileSystemCalls& Calls() {
   return Files.Calls != nullptr ? *Files.Calls : RealCalls;
@@ -65,13 +72,20 @@ uint16_t IoFromErrno(int error, Step step) {
 }
 
 SysOutcome Done(size_t count = 0) {
-  return {SysKind::Done, count, IoSuccess};
+  return {.Kind = SysKind::Done, .Count = count, .Status = IoSuccess};
 }
 
 // The call failed with errno: interrupted calls may be made again.
 SysOutcome FromErrno(Step step) {
   const int error = errno;
-  return {error == EINTR ? SysKind::Interrupted : SysKind::Failed, 0, {IoFromErrno(error, step), error, 0}};
+  return {.Kind = error == EINTR ? SysKind::Interrupted : SysKind::Failed,
+          .Count = 0,
+          .Status = {.Result = IoFromErrno(error, step), .SysError = error, .Drive = 0}};
+}
+
+// A file that is not what the step takes: access denied, the reason ours.
+SysOutcome Refused(int reason) {
+  return {.Kind = SysKind::Failed, .Count = 0, .Status = {.Result = IoAccessDenied, .SysError = reason, .Drive = 0}};
 }
 
 struct flock RegionLock(short type, uint32_t offset, uint32_t length) {
@@ -105,7 +119,7 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular
   // first unless the lookup has just seen a regular file there.
   struct stat info {};
   if (!seenRegular && stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return {SysKind::Failed, 0, {IoAccessDenied, S_ISDIR(info.st_mode) ? EISDIR : NotRegularFileError, 0}};
+    return Refused(S_ISDIR(info.st_mode) ? EISDIR : NotRegularFileError);
   }
   // Deny none is a plain open: nothing created, truncated or appended. Not
   // blocking, should the entry have been replaced since the look; on a
@@ -115,7 +129,7 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool seenRegular
   if (fd < 0) return FromErrno(Step::Open);
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}};
+    return Refused(NotRegularFileError);
   }
   handle = fd;
   SysOutcome opened = Done();
@@ -131,9 +145,9 @@ SysOutcome SysOpenForAppend(const std::string& hostPath, AppendRule rule, int64_
   if (rule == AppendRule::OwnFile) flags |= O_NOFOLLOW;
   const int fd = Calls().Create(hostPath.c_str(), flags, 0666);
   if (fd < 0) {
-    if (errno == ELOOP && rule == AppendRule::OwnFile) return {SysKind::Failed, 0, {IoAccessDenied, SymbolicLinkError, 0}};
+    if (errno == ELOOP && rule == AppendRule::OwnFile) return Refused(SymbolicLinkError);
     // A named pipe with no reader, or a device with nothing behind it.
-    if (errno == ENXIO) return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}};
+    if (errno == ENXIO) return Refused(NotRegularFileError);
     return FromErrno(Step::Open);
   }
   struct stat info {};
@@ -145,7 +159,7 @@ SysOutcome SysOpenForAppend(const std::string& hostPath, AppendRule rule, int64_
   }
   if (refusal != 0) {
     close(fd);
-    return {SysKind::Failed, 0, {IoAccessDenied, refusal, 0}};
+    return Refused(refusal);
   }
   handle = fd;
   return Done();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/SharedFiles.h"
+#include "platform/FileRecords.h"
 
 namespace quor {
 

@@ -18,8 +18,14 @@ constexpr DWORD ErrorIsDirectory = 336;
 // One call moves at most this much: a DWORD count, and no huge transfer.
 constexpr size_t MostPerCall = size_t{1} << 30;
 
-const FileSystemCalls RealCalls{CreateFileW,      SetFilePointerEx, ReadFile,  WriteFile,
-                                FlushFileBuffers, CloseHandle,      LockFileEx, UnlockFileEx};
+const FileSystemCalls RealCalls{.Open = CreateFileW,
+                                .Seek = SetFilePointerEx,
+                                .Read = ReadFile,
+                                .Write = WriteFile,
+                                .Flush = FlushFileBuffers,
+                                .Close = CloseHandle,
+                                .Lock = LockFileEx,
+                                .Unlock = UnlockFileEx};
 
 const FileSystemCalls& Calls() {
   return Files.Calls != nullptr ? *Files.Calls : RealCalls;
@@ -65,12 +71,19 @@ uint16_t IoFromError(DWORD error, Step step) {
 }
 
 SysOutcome Done(size_t count = 0) {
-  return {SysKind::Done, count, IoSuccess};
+  return {.Kind = SysKind::Done, .Count = count, .Status = IoSuccess};
 }
 
 // No Windows call is interrupted by a signal: a failure is a failure.
 SysOutcome Failed(DWORD error, Step step) {
-  return {SysKind::Failed, 0, {IoFromError(error, step), static_cast<int>(error), 0}};
+  return {.Kind = SysKind::Failed,
+          .Count = 0,
+          .Status = {.Result = IoFromError(error, step), .SysError = static_cast<int>(error), .Drive = 0}};
+}
+
+// A file that is not what the step takes: access denied, the reason ours.
+SysOutcome Refused(int reason) {
+  return {.Kind = SysKind::Failed, .Count = 0, .Status = {.Result = IoAccessDenied, .SysError = reason, .Drive = 0}};
 }
 
 SysOutcome FromLastError(Step step) {
@@ -93,9 +106,11 @@ int64_t Nanoseconds(const FILETIME& t) {
 }
 
 FileIdentity FromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {true, info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-          static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
-          Nanoseconds(info.ftLastWriteTime)};
+  return {.Exists = true,
+          .Device = info.dwVolumeSerialNumber,
+          .Inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          .Size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
+          .ModifiedNs = Nanoseconds(info.ftLastWriteTime)};
 }
 
 // The file's number on its volume, as the system's own layer tells it. Kept
@@ -127,7 +142,7 @@ FileIdentity IdentityOfHandle(HANDLE handle) {
     return identity;
   }
   if (!GetFileSizeEx(handle, &size) || !GetFileTime(handle, nullptr, nullptr, &written)) return FileIdentity{};
-  return {true, 0, index, size.QuadPart, Nanoseconds(written)};
+  return {.Exists = true, .Device = 0, .Inode = index, .Size = size.QuadPart, .ModifiedNs = Nanoseconds(written)};
 }
 
 // An open that failed. A directory is no board file, nor a log; Windows
@@ -166,7 +181,7 @@ SysOutcome SysOpen(const std::string& hostPath, OpenFor access, bool /*seenRegul
   // read wait for a partner, or do something of its own.
   if (GetFileType(opened) != FILE_TYPE_DISK) {
     Calls().Close(opened);
-    return {SysKind::Failed, 0, {IoAccessDenied, NotRegularFileError, 0}};
+    return Refused(NotRegularFileError);
   }
   handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(opened));
   return Done();
@@ -192,7 +207,7 @@ SysOutcome SysOpenForAppend(const std::string& hostPath, AppendRule rule, int64_
   }
   if (refusal != 0) {
     Calls().Close(opened);
-    return {SysKind::Failed, 0, {IoAccessDenied, refusal, 0}};
+    return Refused(refusal);
   }
   handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(opened));
   return Done();

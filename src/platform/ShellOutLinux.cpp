@@ -123,7 +123,7 @@ SpawnResult SwapSpawn(std::string_view programPath, std::string_view arguments) 
   const std::string program(programPath);
   const std::string tail(arguments);
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return {false, errno, SpawnFailed};
+  if (pipe2(report, O_CLOEXEC) != 0) return {.Started = false, .SysError = errno, .Status = SpawnFailed};
   const HeldSignals held = HoldInterrupts();
   const pid_t child = fork();
   if (child < 0) {
@@ -131,7 +131,7 @@ SpawnResult SwapSpawn(std::string_view programPath, std::string_view arguments) 
     close(report[0]);
     close(report[1]);
     ReleaseInterrupts(held);
-    return {false, error, SpawnFailed};
+    return {.Started = false, .SysError = error, .Status = SpawnFailed};
   }
   if (child == 0) {
     close(report[0]);
@@ -150,8 +150,10 @@ SpawnResult SwapSpawn(std::string_view programPath, std::string_view arguments) 
     if (errno != EINTR) break;
   }
   ReleaseInterrupts(held);
-  if (got == static_cast<ssize_t>(sizeof childError)) return {false, childError, SpawnFailed};
-  return {true, 0, WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status)) : SpawnFailed};
+  if (got == static_cast<ssize_t>(sizeof childError)) return {.Started = false, .SysError = childError, .Status = SpawnFailed};
+  return {.Started = true,
+          .SysError = 0,
+          .Status = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status)) : SpawnFailed};
 }
 
 }  // namespace quor

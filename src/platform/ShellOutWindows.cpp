@@ -46,14 +46,14 @@ SpawnResult SwapSpawn(std::string_view programPath, std::string_view arguments) 
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
-    return {false, static_cast<int>(GetLastError()), SpawnFailed};
+    return {.Started = false, .SysError = static_cast<int>(GetLastError()), .Status = SpawnFailed};
   }
   CloseHandle(child.hThread);
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD status = SpawnFailed;
   GetExitCodeProcess(child.hProcess, &status);
   CloseHandle(child.hProcess);
-  return {true, 0, static_cast<uint16_t>(status)};
+  return {.Started = true, .SysError = 0, .Status = static_cast<uint16_t>(status)};
 }
 
 }  // namespace quor

@@ -133,7 +133,7 @@ bool OpenForReading(BaseWalk& walk, int64_t index, bool wasThere = true, WaitFn 
   if (end != WaitTurn::Again) return false;
   // A base whose header file was never made has no messages.
   if (opened.Result == IoFileNotFound) return false;
-  Fail(*walk.Run, opened, walk.Files.Header);
+  Fail(*walk.Run, opened, walk.Files.HeaderPath);
   walk.ReadsBefore = Review.ReadAhead.Reads;
   return opened.Result == IoOk;
 }
@@ -219,7 +219,7 @@ void NoteSkipped(BaseWalk& walk, const DosFile& file, int64_t index) {
   MessageHeader skipped{};
   if (ReadHeaderAt(file, index, skipped).Result == IoOk) {
     if (!walk.CensusTaken) TakeCensus(walk, file);
-    RememberHandled(walk, IdentityOf(skipped, walk.Files.Text));
+    RememberHandled(walk, IdentityOf(skipped, walk.Files.TextPath));
   }
 }
 
@@ -251,7 +251,7 @@ Settled AwaitReadable(BaseWalk& walk, int64_t index) {
 // which had no twin.
 bool HandledAlready(BaseWalk& walk, const MessageHeader& header) {
   if (walk.PassOverLeft.empty()) return false;
-  const auto copies = walk.PassOverLeft.find(IdentityOf(header, walk.Files.Text));
+  const auto copies = walk.PassOverLeft.find(IdentityOf(header, walk.Files.TextPath));
   if (copies == walk.PassOverLeft.end() || copies->second == 0) return false;
   --copies->second;
   return true;
@@ -261,18 +261,18 @@ bool HandledAlready(BaseWalk& walk, const MessageHeader& header) {
 // kind of lock the system has (a read-only one where this user may not
 // write, which the row-8 note then tells).
 bool OpenForTheCheck(BaseWalk& walk, DosFile& check) {
-  IoStatus status = OpenFile(check, walk.Files.Header, HeaderSize, OpenFor::Update);
+  IoStatus status = OpenFile(check, walk.Files.HeaderPath, HeaderSize, OpenFor::Update);
   const std::string refusal = RefusalWords(status);
   if (!walk.SaveChecked) {
     walk.SaveChecked = true;
     // Told before any key, so that no decision is made in vain: a board
     // whose files this user may read but not write.
     if (!refusal.empty()) {
-      Review.SaveNote = PathNote(refusal, check.HostPath.empty() ? walk.Files.Header : check.HostPath);
+      Review.SaveNote = PathNote(refusal, check.HostPath.empty() ? walk.Files.HeaderPath : check.HostPath);
     }
     ShowStandingNote();
   }
-  if (status.Result != IoOk) status = OpenFile(check, walk.Files.Header, HeaderSize, OpenFor::Reading);
+  if (status.Result != IoOk) status = OpenFile(check, walk.Files.HeaderPath, HeaderSize, OpenFor::Reading);
   return status.Result == IoOk;
 }
 
@@ -284,7 +284,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
   HeaderBlocks& blocks = Review.ReadAhead;
   while (IsOpen(walk.HeaderFile)) {
     const TypedKeys typed = TakeTypedKeys();
-    if (typed.Broken) return {Found::Broken, 0, 0};
+    if (typed.Broken) return {.Kind = Found::Broken, .Index = 0, .Count = 0};
     if (typed.Esc) Stop(*walk.Run, ScanEnd::Esc);
     const HeaderStep step = NextHeaders(blocks, walk.HeaderFile, !walk.Run->Stopped);
     if (step.End) {
@@ -312,18 +312,18 @@ NextOffer FindNextOffer(BaseWalk& walk) {
       // A wait for another program shows this base's name.
       ShowProgress(walk);
       const Settled settled = AwaitReadable(walk, step.Index);
-      if (settled == Settled::Broken || BreakTaken()) return {Found::Broken, 0, 0};
+      if (settled == Settled::Broken || BreakTaken()) return {.Kind = Found::Broken, .Index = 0, .Count = 0};
       if (settled == Settled::SkippedLocked) ++Review.Tally.SkippedLocked;
       // Readable now: read again from there, a record at a time.
       StartHeaderBlocks(blocks, settled == Settled::Ready ? step.Index : step.Index + 1, true);
       continue;
     }
     if (step.Status.Result != IoOk) {
-      Fail(*walk.Run, step.Status, walk.Files.Header);
+      Fail(*walk.Run, step.Status, walk.Files.HeaderPath);
       break;
     }
     if (!step.Offer) continue;
-    if (walk.Files.Text.empty()) walk.Files.Text = FilesOfBase(Review.HostConfig, Review.CurrentBase).Text;
+    if (walk.Files.TextPath.empty()) walk.Files.TextPath = FilesOfBase(Review.HostConfig, Review.CurrentBase).TextPath;
     const int64_t index = step.Index;
     // A record whose bytes lie past what a lock can name is never offered:
     // it could not be written under its own lock.
@@ -340,7 +340,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     // moment: once the pack is over, the base is read again from its start.
     const PackWait packed = AwaitPackEnd(walk.Files, index, WaitForOtherProgram);
     ShowStandingNote();
-    if (packed == PackWait::Broken || BreakTaken()) return {Found::Broken, 0, 0};
+    if (packed == PackWait::Broken || BreakTaken()) return {.Kind = Found::Broken, .Index = 0, .Count = 0};
     if (packed == PackWait::Stopped) Stop(*walk.Run, ScanEnd::Esc);
     if (packed == PackWait::Ended) {
       CloseFile(walk.HeaderFile);
@@ -357,7 +357,7 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     const Settled settled = AwaitRecordSettled(walk, check, index);
     if (settled == Settled::Broken || BreakTaken()) {
       CloseFile(check);
-      return {Found::Broken, 0, 0};
+      return {.Kind = Found::Broken, .Index = 0, .Count = 0};
     }
     if (settled == Settled::SkippedLocked) NoteSkipped(walk, check, index);
     if (settled != Settled::Ready) {
@@ -372,19 +372,19 @@ NextOffer FindNextOffer(BaseWalk& walk) {
     CloseFile(check);
     if (reread.Result == IoShortRead) continue;
     if (reread.Result != IoOk) {
-      Fail(*walk.Run, reread, walk.Files.Header);
+      Fail(*walk.Run, reread, walk.Files.HeaderPath);
       break;
     }
     if ((StatusFlags(Review.CurrentHeader) & StatusUnv) == 0) continue;
     // Keys typed before the header was on screen were meant for another.
     const TypedKeys before = TakeTypedKeys();
-    if (before.Broken) return {Found::Broken, 0, 0};
+    if (before.Broken) return {.Kind = Found::Broken, .Index = 0, .Count = 0};
     if (before.Esc) Stop(*walk.Run, ScanEnd::Esc);
     if (walk.Run->Stopped) continue;
-    return {Found::Offer, index, count};
+    return {.Kind = Found::Offer, .Index = index, .Count = count};
   }
   CloseAfterReading(walk);
-  return {Found::End, 0, 0};
+  return {.Kind = Found::End, .Index = 0, .Count = 0};
 }
 
 std::string ShownBaseName() {
@@ -401,7 +401,7 @@ void TakeOutcome(const WriteBackResult& outcome, const Decision& decision, const
   const std::string changed = "Message " + std::to_string(index + 1) + " changed on the board meanwhile: ";
   switch (outcome.Outcome) {
     case Landed::Failed:
-      Fail(*walk.Run, outcome.Io, walk.Files.Header, outcome.Unconfirmed ? FileStep::Unconfirmed : FileStep::Update);
+      Fail(*walk.Run, outcome.Io, walk.Files.HeaderPath, outcome.Unconfirmed ? FileStep::Unconfirmed : FileStep::Update);
       break;
     case Landed::Gone:
       Review.DecisionNote = changed + "nothing written";
@@ -453,10 +453,10 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
   // The text as the sysop may see it: its digest, taken from the text file
   // as it stands now, names the message from here on.
   MessageIdentity identity = IdentityFields(Review.CurrentHeader);
-  TextDigest text = ReadTextDigest(walk.Files.Text, Review.CurrentHeader);
+  TextDigest text = ReadTextDigest(walk.Files.TextPath, Review.CurrentHeader);
   // Missing or shorter for a moment (a copy being renamed in): looked at again.
   if (!text.Whole && WaitForOtherProgram(WaitCause::Settle, index, true) == WaitTurn::Again) {
-    text = ReadTextDigest(walk.Files.Text, Review.CurrentHeader);
+    text = ReadTextDigest(walk.Files.TextPath, Review.CurrentHeader);
   }
   identity.TextDigest = text.Digest;
   ++Review.Tally.Offered;
@@ -501,7 +501,7 @@ bool OfferIt(BaseWalk& walk, const NextOffer& next) {
     const WriteBackResult outcome = WriteBack(walk.Files, index, decision, WaitForOtherProgram);
     if (outcome.Outcome == Landed::Broken || BreakTaken()) return false;
     TakeOutcome(outcome, decision, walk, index);
-    if (outcome.Written) SetStatusFlags(Review.PanelOnDisk, outcome.Status);
+    if (outcome.Written) SetStatusFlags(Review.PanelOnDisk, outcome.StatusByte);
     relaid = outcome.Relaid;
     // What Quor itself changed is no change of the board's: the look
     // before its write must be the one the scan took.
@@ -551,8 +551,8 @@ void ScanBase(ScanRun& run, const std::string& msgDir, std::string& headerPath) 
   // a base has no messages, as has one whose header file was never made.
   // The text file's path is built once a message of the base is met.
   BuildBaseFilePath(headerPath, msgDir, Review.CurrentBase, ".HDR");
-  walk.Files.Header.swap(headerPath);
-  const bool opened = !walk.Files.Header.empty() && OpenForReading(walk, 0, false);
+  walk.Files.HeaderPath.swap(headerPath);
+  const bool opened = !walk.Files.HeaderPath.empty() && OpenForReading(walk, 0, false);
   LetNewsAge(false);
   if (BreakTaken()) return;
   if (opened) walk.Seen = IdentityAtOpen(walk.HeaderFile);
@@ -568,7 +568,7 @@ void ScanBase(ScanRun& run, const std::string& msgDir, std::string& headerPath) 
     }
   }
   if (IsOpen(walk.HeaderFile)) CloseFile(walk.HeaderFile);
-  headerPath.swap(walk.Files.Header);
+  headerPath.swap(walk.Files.HeaderPath);
 }
 
 }  // namespace

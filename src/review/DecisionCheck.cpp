@@ -34,7 +34,7 @@ Found FindDecided(const DecisionRecord& decided, int64_t& index, bool packLooked
   const Decision& what = decided.What;
   const auto isIt = [&](const MessageHeader& record) {
     return SameFields(record, what.Identity) &&
-           ReadTextDigest(decided.Files.Text, record).Digest == what.Identity.TextDigest;
+           ReadTextDigest(decided.Files.TextPath, record).Digest == what.Identity.TextDigest;
   };
   IoStatus status = IoSuccess;
   Found found = Found::Gone;
@@ -50,7 +50,7 @@ Found FindDecided(const DecisionRecord& decided, int64_t& index, bool packLooked
       found = Found::Holds;
     } else if (status.Result == IoOk) {
       index = FindNearestRecord(file, decided.Index, [&](int64_t, const MessageHeader& record) {
-        return IsOfferedMessage(record, what.Identity, what.OfferedFlags, decided.Files.Text);
+        return IsOfferedMessage(record, what.Identity, what.OfferedFlags, decided.Files.TextPath);
       }, status);
       if (index >= 0) found = Found::Waits;
     }
@@ -76,8 +76,8 @@ void CheckDecisions() {
     if (!decided.Written) continue;
     const std::string lead = "Message " + std::to_string(decided.Shown) + " of " + decided.BaseName + ": ";
     int64_t index = decided.Index;
-    const bool sameBase = lastBase != nullptr && *lastBase == decided.Files.Header;
-    lastBase = &decided.Files.Header;
+    const bool sameBase = lastBase != nullptr && *lastBase == decided.Files.HeaderPath;
+    lastBase = &decided.Files.HeaderPath;
     switch (FindDecided(decided, index, sameBase)) {
       case Found::Holds:
         Count(decided);

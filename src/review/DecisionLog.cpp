@@ -13,9 +13,9 @@
 #include "platform/SharedFiles.h"
 #include "platform/StandardStreams.h"
 #include "platform/SystemWords.h"
+#include "review/FailureWords.h"
 #include "review/NoteRow.h"
 #include "review/ReviewState.h"
-#include "review/Startup.h"
 #include "view/ColourWriter.h"
 
 namespace quor {
@@ -34,7 +34,7 @@ struct LogPlace {
 };
 
 LogPlace Refused(const std::string& reason, const std::string& path) {
-  return {{}, PathNote("Decisions can't be logged: " + reason + ": ", path)};
+  return {.HostPath = {}, .Refusal = PathNote("Decisions can't be logged: " + reason + ": ", path)};
 }
 
 // The board's log lies in its logs directory as RENEGADE.DAT names it, and
@@ -43,7 +43,7 @@ LogPlace Refused(const std::string& reason, const std::string& path) {
 // without its separator is still the directory: the name joined to it as
 // it stands ("C:\RG\LOGSSYSOP.LOG") would make a file beside it.
 LogPlace FindLog() {
-  if (Review.Log.Kind == LogKind::File) return {Review.Log.File, {}};
+  if (Review.Log.Kind == LogKind::File) return {.HostPath = Review.Log.Path, .Refusal = {}};
   std::string dir = LogsDir(Review.HostConfig);
   if (dir.empty()) return Refused("the board names no logs directory", BoardPath(Review.BbsDir, "RENEGADE.DAT"));
   if (dir.back() != '\\' && dir.back() != '/') dir.push_back(dir.find('\\') != std::string::npos ? '\\' : '/');
@@ -51,7 +51,7 @@ LogPlace FindLog() {
   const ResolvedPath found = ResolvePath(path);
   if (found.IoResult == IoInvalidDrive) return Refused(UnmappedDriveText(found.Drive), path);
   if (found.IoResult != IoOk) return Refused(FailureReason(IoPathNotFound, 0), found.HostPath);
-  return {found.HostPath, {}};
+  return {.HostPath = found.HostPath, .Refusal = {}};
 }
 
 AppendRule RuleOf(LogKind kind) {
@@ -115,25 +115,27 @@ std::string UnsavedWords(const DecisionRecord& decided) {
 Told WhatBecameOf(const DecisionRecord& decided) {
   if (!decided.Written) {
     const std::string why = UnsavedWords(decided);
-    return {", could not be saved: " + why, "not saved: " + why};
+    return {.BoardEnd = ", could not be saved: " + why, .Plain = "not saved: " + why};
   }
   const std::string number = std::to_string(decided.Index + 1);
   switch (decided.Found) {
     case DecisionFound::AppliedAgain:
-      return {", applied again after the board wrote the message again",
-              "saved again after the board wrote the message again"};
+      return {.BoardEnd = ", applied again after the board wrote the message again",
+              .Plain = "saved again after the board wrote the message again"};
     case DecisionFound::NotAppliedAgain:
-      return {", could not be saved: the board wrote the message again",
-              "not saved: the board wrote the message again"};
-    case DecisionFound::Changed: return {", since changed on the board", "saved, since changed on the board"};
-    case DecisionFound::Unchecked: return {", could not be checked on disk", "saved, could not be checked on disk"};
+      return {.BoardEnd = ", could not be saved: the board wrote the message again",
+              .Plain = "not saved: the board wrote the message again"};
+    case DecisionFound::Changed:
+      return {.BoardEnd = ", since changed on the board", .Plain = "saved, since changed on the board"};
+    case DecisionFound::Unchecked:
+      return {.BoardEnd = ", could not be checked on disk", .Plain = "saved, could not be checked on disk"};
     case DecisionFound::NotLooked:
     case DecisionFound::Holds: break;
   }
-  Told told{"", "saved"};
+  Told told{.BoardEnd = "", .Plain = "saved"};
   if (decided.Index + 1 != decided.Shown) {
-    told = {", applied to message " + number + " after the board moved it",
-            "saved to message " + number + " after the board moved it"};
+    told = {.BoardEnd = ", applied to message " + number + " after the board moved it",
+            .Plain = "saved to message " + number + " after the board moved it"};
   }
   if (!decided.Counted) {
     told.BoardEnd += ", written while the board packed the base: may be lost";

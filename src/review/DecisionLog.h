@@ -4,17 +4,8 @@
 // or as plain lines to a file named; a line at a time, the file opened and
 // closed around it, as the board's nodes write theirs.
 #pragma once
-#include <cstdint>
-#include <string>
 
 namespace quor {
-
-// Where the decisions go: nowhere, the board's sysop log, a file named.
-enum class LogKind : uint8_t { None, Board, File };
-struct LogTarget {
-  LogKind Kind = LogKind::None;
-  std::string File;  // LogKind::File: the path as typed
-};
 
 // At the first offer: whether a line could be written (the file is opened
 // for appending, made when missing, and closed); where it can't, row 8

@@ -58,7 +58,7 @@ void ShowStandingNote() {
 }
 
 TypedKeys TakeTypedKeys() {
-  TypedKeys typed{false, false};
+  TypedKeys typed{.Broken = false, .Esc = false};
   while (KeyPressed()) {
     GetKey();
     if (BreakTaken()) {

@@ -17,6 +17,7 @@
 #include "platform/DosPaths.h"
 #include "platform/Environment.h"
 #include "platform/SharedFiles.h"
+#include "review/FailureWords.h"
 #include "review/ReviewState.h"
 #include "review/Startup.h"
 #include "review/WriteBack.h"
@@ -87,7 +88,7 @@ CountFailure WalkBase(const MessageBaseRecord& base, const PendingAsk& ask, Base
   const IoStatus opened =
       OpenHeaderFile(file, FilesOfBase(Review.HostConfig, base), HeaderSize, OpenFor::Reading, 0, false, QuietWait, end);
   if (opened.Result == IoFileNotFound) return {};
-  if (opened.Result != IoOk) return {opened, path};
+  if (opened.Result != IoOk) return {.Status = opened, .Path = path};
   // Walked as the scan walks it: what the review would offer is counted.
   HeaderBlocks& blocks = Review.ReadAhead;
   StartHeaderBlocks(blocks, 0);
@@ -98,7 +99,7 @@ CountFailure WalkBase(const MessageBaseRecord& base, const PendingAsk& ask, Base
     if (step.End) break;
     if (step.Status.Result != IoOk) {
       CloseFile(file);
-      return {step.Status, path};
+      return {.Status = step.Status, .Path = path};
     }
     if (!step.Offer || !HeaderLockable(step.Index)) continue;
     ++waiting.Count;
@@ -125,7 +126,7 @@ CountFailure WalkAllBases(const PendingAsk& ask, std::string& out, uint64_t& tot
   const std::string path = BaseListPath(Review.HostConfig);
   BaseListWalk list;
   const IoStatus opened = StartBaseList(list, Review.HostConfig);
-  if (opened.Result != IoOk) return {opened, path};
+  if (opened.Result != IoOk) return {.Status = opened, .Path = path};
   CountFailure failure;
   for (;;) {
     bool found = false;
@@ -151,7 +152,7 @@ CountFailure WalkAllBases(const PendingAsk& ask, std::string& out, uint64_t& tot
 
 // `notes`: what standard error tells before the failure.
 PendingReport Failed(const CountFailure& failure, const std::string& notes) {
-  return {failure.Status.Result, "", notes + "quor: " + FailureLine(failure) + "\n"};
+  return {.ExitCode = failure.Status.Result, .Out = "", .Err = notes + "quor: " + FailureLine(failure) + "\n"};
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ PendingReport ReportPending(const std::vector<std::string>& args, const PendingA
   Review.Args = args;
 
   if (UsageCause cause = CheckBoardArgument(); cause != UsageCause::None) {
-    return {AbortExitCode, "", "quor: " + UsageCauseLine(cause) + "\n"};
+    return {.ExitCode = AbortExitCode, .Out = "", .Err = "quor: " + UsageCauseLine(cause) + "\n"};
   }
   // The review does not start without its colour scheme: no count either.
   const BoardConfigRead read = ReadBoardConfig();
@@ -172,9 +173,9 @@ PendingReport ReportPending(const std::vector<std::string>& args, const PendingA
   // and the exit code stay as they are.
   std::string notes;
   for (const std::string& note : Review.DriveNotes) notes += "quor: " + PrintableUtf8(note) + "\n";
-  if (read.Status.Result != IoOk) return Failed({read.Status, read.Path}, notes);
+  if (read.Status.Result != IoOk) return Failed({.Status = read.Status, .Path = read.Path}, notes);
 
-  PendingReport report{NoneWaitingExitCode, "", notes};
+  PendingReport report{.ExitCode = NoneWaitingExitCode, .Out = "", .Err = notes};
   uint64_t total = 0;
   if (CountFailure failure = WalkAllBases(ask, report.Out, total, report.Err); failure.Status.Result != IoOk) {
     return Failed(failure, report.Err);

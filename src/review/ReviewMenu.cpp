@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/SharedFiles.h"
+#include "review/FailureWords.h"
 #include "review/NoteRow.h"
 #include "review/ReviewState.h"
-#include "review/Startup.h"
 #include "tui/Boxes.h"
 #include "tui/Keyboard.h"
 #include "tui/Toolkit.h"
@@ -55,7 +55,7 @@ ScanFailureRecord ShowOffered(const MessageBaseRecord& base, const OfferPlace& p
     switch (located.Outcome) {
       case Landed::Broken:
       case Landed::Stopped: return {};
-      case Landed::Failed: return FailureOf(located.Io, place.Files.Header);
+      case Landed::Failed: return FailureOf(located.Io, place.Files.HeaderPath);
       case Landed::Gone:
         // A text file missing for a moment makes no message gone.
         if (look == 0) {

@@ -12,7 +12,7 @@
 #include "hostdata/HostConfig.h"
 #include "hostdata/MessageStore.h"
 #include "view/HeaderPanel.h"
-#include "review/DecisionLog.h"
+#include "review/LogTarget.h"
 #include "review/WriteBack.h"
 #include "view/UiPalette.h"
 

@@ -2,7 +2,6 @@
 // SCHEME.DAT, the palettes, the text buffer, and the closing screen.
 #include "review/Startup.h"
 
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/FileChecks.h"
 #include "platform/SharedFiles.h"
 #include "platform/SystemWords.h"
+#include "review/FailureWords.h"
 #include "review/NoteRow.h"
 #include "review/ReviewState.h"
 #include "tui/Strings.h"
@@ -94,39 +94,12 @@ void ShowUnmappedDrive(char drive) {
   WriteAt(MessageCol, 8, HintColour, UnmappedDriveText(drive));
 }
 
-}  // namespace
-
-std::string UnmappedDriveText(char drive) {
-  const std::string letter(1, drive);
-  return "Drive " + letter + ": is not mapped: set QUOR_DRIVE_" + letter + " to its " +
-         std::string(HostWords().HostDirectory);
-}
-
-std::string FailureReason(uint16_t ioResult, int sysError) {
-  switch (ioResult) {
-    case IoFileNotFound: return "not found";
-    case IoPathNotFound:
-    case IoInvalidDrive: return "directory not found";
-    case IoLockViolation: return "locked by another program";
-    case IoSharingViolation: return "in use by another program";
-    case IoShortRead: return "record too short";
-    case IoWriteFailed: return "nothing could be written";
-    default: break;
-  }
-  if (sysError == NotRegularFileError) return "not a regular file";
-  if (sysError != 0) return SystemErrorWords(sysError);
-  if (ioResult == IoAccessDenied) return "access denied";
-  return "error " + IntToStr(ioResult);
-}
-
-namespace {
-
 // A drive whose setting names no directory is the cause, not the file.
 std::string MissingDriveRoot(const std::string& path) {
   const char drive = HostsOwnPath(path) ? 0 : DriveOf(path);
   if (drive == 0 || !DriveMapped(drive)) return {};
   // A drive that is the system's own (on Windows) has no setting to blame.
-  const std::string& root = Files.DriveRoots[drive - 'A'];
+  const std::string& root = Paths.DriveRoots[drive - 'A'];
   if (root.empty()) return {};
   // The root is a host path: where its own drive letter is no drive of the
   // board's (Windows, once the board is named), the lookup can't take it.
@@ -292,11 +265,11 @@ int Startup() {
 BoardConfigRead ReadBoardConfig() {
   const std::string configPath = BoardPath(Review.BbsDir, "RENEGADE.DAT");
   IoStatus status = ReadHostConfig(configPath, Review.HostConfig);
-  if (status.Result != IoOk) return {status, configPath, false};
+  if (status.Result != IoOk) return {.Status = status, .Path = configPath, .Scheme = false};
   InferDrives();
   const std::string schemePath = BoardPath(DataDir(Review.HostConfig), "SCHEME.DAT");
   status = ReadColourScheme(schemePath, Review.ColourScheme);
-  return {status, status.Result == IoOk ? std::string() : schemePath, true};
+  return {.Status = status, .Path = status.Result == IoOk ? std::string() : schemePath, .Scheme = true};
 }
 
 UsageCause CheckBoardArgument() {
@@ -346,7 +319,7 @@ void InferDrives() {
     const char drive = DriveOf(path);
     // The first stored path on a drive settles it for the others.
     if (drive == 0 || (&path != &stored.front() && DriveOf(stored.front()) == drive)) continue;
-    const std::string given = Files.DriveRoots[drive - 'A'];
+    const std::string given = Paths.DriveRoots[drive - 'A'];
     const std::string root = RootWhereTheBoardLies(drive, boardDirs, stored);
     if (root.empty()) continue;
     MapDrive(drive, root);

@@ -46,11 +46,6 @@ std::string UsageCauseText(UsageCause cause, std::string_view shownPath);
 // whole, made safe for a terminal, and the setting to make where it names a
 // drive that has no directory here.
 std::string UsageCauseLine(UsageCause cause);
-// A failed file step's cause in words, as far as its I/O result and the
-// system's error tell it.
-std::string FailureReason(uint16_t ioResult, int sysError);
-// What to do about a stored path whose drive has no Linux directory.
-std::string UnmappedDriveText(char drive);
 // A stored DOS path whose drive has no mapping gets one from the board
 // directory, when the board's layout shows where that drive lies.
 void InferDrives();

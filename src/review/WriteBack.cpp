@@ -6,7 +6,7 @@
 #include "review/WriteBack.h"
 
 #include "platform/DosPaths.h"
-#include "review/Startup.h"
+#include "review/FailureWords.h"
 
 namespace quor {
 
@@ -28,7 +28,7 @@ uint32_t RecordOffset(int64_t index) {
 }
 
 IoStatus Failure(uint16_t result) {
-  return {result, 0, 0};
+  return {.Result = result, .SysError = 0, .Drive = 0};
 }
 
 // STEM.EXT with the pack's extension instead.
@@ -49,7 +49,7 @@ bool SameCopies(const PackLook& a, const PackLook& b) {
   const auto same = [](const FileIdentity& x, const FileIdentity& y) {
     return x.Exists == y.Exists && (!x.Exists || (SameFile(x, y) && x.Size == y.Size && x.ModifiedNs == y.ModifiedNs));
   };
-  return same(a.Headers, b.Headers) && same(a.Texts, b.Texts);
+  return same(a.HeaderCopy, b.HeaderCopy) && same(a.TextCopy, b.TextCopy);
 }
 
 enum class Applied : uint8_t { Done, NotThere, Replaced, Failed, Broken };
@@ -57,11 +57,11 @@ enum class Applied : uint8_t { Done, NotThere, Replaced, Failed, Broken };
 struct ApplyStep {
   Applied Outcome;
   IoStatus Io;     // Failed: the step's outcome
-  uint8_t Status;  // Done, and Failed once written: the status byte written
-  bool Written;    // the byte went into the file
-  bool Unconfirmed;
-  FileIdentity Before;
-  FileIdentity After;
+  uint8_t StatusByte = 0;  // Done, and Failed once written: the status byte written
+  bool Written = false;  // the byte went into the file
+  bool Unconfirmed = false;
+  FileIdentity Before = {};
+  FileIdentity After = {};
 };
 
 // The record's lock, tried again while another process holds it.
@@ -98,7 +98,7 @@ ApplyStep ApplyAt(const DosFile& file, int64_t index, const Decision& decision, 
     }
     if (IoStatus read = ReadBytesAt(file, RecordOffset(index), now.Bytes.data(), HeaderSize, got);
         read.Result != IoOk) {
-      step = {.Outcome = Applied::Failed, .Io = read, .Status = step.Status, .Written = step.Written};
+      step = {.Outcome = Applied::Failed, .Io = read, .StatusByte = step.StatusByte, .Written = step.Written};
       break;
     }
     const bool holds = got == HeaderSize && DecisionHolds(now, decision);
@@ -108,7 +108,7 @@ ApplyStep ApplyAt(const DosFile& file, int64_t index, const Decision& decision, 
                            ReadTextDigest(textPath, now).Digest == decision.Identity.TextDigest;
     if (holdsHere) {
       step.Outcome = Applied::Done;
-      step.Status = StatusFlags(now);
+      step.StatusByte = StatusFlags(now);
       step.Written = true;
       break;
     }
@@ -123,14 +123,14 @@ ApplyStep ApplyAt(const DosFile& file, int64_t index, const Decision& decision, 
     const int64_t at = static_cast<int64_t>(RecordOffset(index)) + StatusFlagsOffset;
     step.Before = IdentityOf(file);
     if (IoStatus wrote = WriteBytesAt(file, at, &status, 1); wrote.Result != IoOk) {
-      step = {.Outcome = Applied::Failed, .Io = wrote, .Status = step.Status, .Written = step.Written};
+      step = {.Outcome = Applied::Failed, .Io = wrote, .StatusByte = step.StatusByte, .Written = step.Written};
       break;
     }
     step.Written = true;
-    step.Status = status;
+    step.StatusByte = status;
     if (IoStatus synced = SyncFile(file); synced.Result != IoOk) {
       // Every node reads the byte already; only the disk has not said so.
-      step = {.Outcome = Applied::Failed, .Io = synced, .Status = status, .Written = true, .Unconfirmed = true};
+      step = {.Outcome = Applied::Failed, .Io = synced, .StatusByte = status, .Written = true, .Unconfirmed = true};
       break;
     }
     step.After = IdentityOf(file);
@@ -139,7 +139,7 @@ ApplyStep ApplyAt(const DosFile& file, int64_t index, const Decision& decision, 
     uint8_t back = 0;
     size_t gotBack = 0;
     if (IoStatus reread = ReadBytesAt(file, at, &back, 1, gotBack); reread.Result != IoOk) {
-      step = {.Outcome = Applied::Failed, .Io = reread, .Status = status, .Written = true};
+      step = {.Outcome = Applied::Failed, .Io = reread, .StatusByte = status, .Written = true};
       break;
     }
     step.Outcome = Applied::Done;
@@ -180,13 +180,14 @@ ApplyStep ApplyInFile(const DosFile& file, int64_t index, const Decision& decisi
 }  // namespace
 
 BaseFiles FilesOfBase(const HostConfigRecord& config, const MessageBaseRecord& base) {
-  return {.Header = BaseFilePath(config, base, ".HDR"), .Text = BaseFilePath(config, base, ".dat")};
+  return {.HeaderPath = BaseFilePath(config, base, ".HDR"), .TextPath = BaseFilePath(config, base, ".dat")};
 }
 
 PackLook LookForPack(const BaseFiles& files) {
-  PackLook look{.Standing = false, .Headers = CopyAt(Sibling(files.Header, "HD2")),
-                .Texts = CopyAt(Sibling(files.Text, "DA1"))};
-  look.Standing = look.Headers.Exists || look.Texts.Exists;
+  PackLook look{.Standing = false,
+                .HeaderCopy = CopyAt(Sibling(files.HeaderPath, "HD2")),
+                .TextCopy = CopyAt(Sibling(files.TextPath, "DA1"))};
+  look.Standing = look.HeaderCopy.Exists || look.TextCopy.Exists;
   return look;
 }
 
@@ -222,7 +223,7 @@ bool DecisionHolds(const MessageHeader& record, const Decision& decision) {
 IoStatus OpenHeaderFile(DosFile& file, const BaseFiles& files, uint32_t recordSize, OpenFor access, int64_t index,
                         bool wasThere, WaitFn wait, WaitTurn& end) {
   end = WaitTurn::Again;
-  IoStatus status = OpenFile(file, files.Header, recordSize, access);
+  IoStatus status = OpenFile(file, files.HeaderPath, recordSize, access);
   bool settled = !wasThere;
   for (bool first = true;; first = false) {
     WaitCause cause = WaitCause::RecordLocked;
@@ -244,13 +245,13 @@ IoStatus OpenHeaderFile(DosFile& file, const BaseFiles& files, uint32_t recordSi
       if (turn != WaitTurn::Over) end = turn;
       break;
     }
-    status = OpenFile(file, files.Header, recordSize, access);
+    status = OpenFile(file, files.HeaderPath, recordSize, access);
   }
   return status;
 }
 
 WriteBackResult WriteBack(const BaseFiles& files, int64_t index, const Decision& decision, WaitFn wait) {
-  WriteBackResult result{.Outcome = Landed::Gone, .Index = index, .Status = 0, .Io = IoSuccess};
+  WriteBackResult result{.Outcome = Landed::Gone, .Index = index, .StatusByte = 0, .Io = IoSuccess};
   bool settled = false;
   bool stale = false;
   for (int round = 0; round < ReplacedRounds; ++round) {
@@ -280,7 +281,7 @@ WriteBackResult WriteBack(const BaseFiles& files, int64_t index, const Decision&
 
     int64_t found = index;
     const ApplyStep step =
-        ApplyInFile(file, index, decision, files.Text, result.Written, wait, found, result.Relaid);
+        ApplyInFile(file, index, decision, files.TextPath, result.Written, wait, found, result.Relaid);
     const FileIdentity written = IdentityOf(file);
     const IoStatus closed = CloseFile(file);
     switch (step.Outcome) {
@@ -288,7 +289,7 @@ WriteBackResult WriteBack(const BaseFiles& files, int64_t index, const Decision&
       case Applied::Failed:
         result.Outcome = Landed::Failed;
         result.Io = step.Io;
-        result.Status = step.Status;
+        result.StatusByte = step.StatusByte;
         result.Written = step.Written;
         result.Unconfirmed = step.Unconfirmed;
         return result;
@@ -298,7 +299,7 @@ WriteBackResult WriteBack(const BaseFiles& files, int64_t index, const Decision&
       case Applied::Done:
         result.Outcome = found == index ? Landed::Here : Landed::Moved;
         result.Index = found;
-        result.Status = step.Status;
+        result.StatusByte = step.StatusByte;
         result.Written = true;
         if (step.Before.Exists) result.LookBefore = step.Before;
         if (step.After.Exists) result.LookAfter = step.After;
@@ -379,11 +380,11 @@ LocatedMessage LocateMessage(const BaseFiles& files, int64_t index, const Messag
   }
   size_t got = 0;
   located.Io = ReadRecordsAt(file, index, located.Header.Bytes.data(), 1, got);
-  if (located.Io.Result == IoOk && got == 1 && IsOfferedMessage(located.Header, identity, offeredFlags, files.Text)) {
+  if (located.Io.Result == IoOk && got == 1 && IsOfferedMessage(located.Header, identity, offeredFlags, files.TextPath)) {
     located.Outcome = Landed::Here;
   } else if (located.Io.Result == IoOk) {
     const int64_t found = FindNearestRecord(file, index, [&](int64_t, const MessageHeader& record) {
-      return IsOfferedMessage(record, identity, offeredFlags, files.Text);
+      return IsOfferedMessage(record, identity, offeredFlags, files.TextPath);
     }, located.Io);
     if (found >= 0) {
       located.Io = ReadRecordsAt(file, found, located.Header.Bytes.data(), 1, got);

@@ -30,8 +30,8 @@ using WaitFn = WaitTurn (*)(WaitCause cause, int64_t index, bool first);
 
 // A base's two files as the program builds their paths.
 struct BaseFiles {
-  std::string Header;
-  std::string Text;
+  std::string HeaderPath;
+  std::string TextPath;
 };
 BaseFiles FilesOfBase(const HostConfigRecord& config, const MessageBaseRecord& base);
 
@@ -39,8 +39,8 @@ BaseFiles FilesOfBase(const HostConfigRecord& config, const MessageBaseRecord& b
 // case) stand in the message directory until its renames.
 struct PackLook {
   bool Standing;
-  FileIdentity Headers;  // STEM.HD2 as it stands
-  FileIdentity Texts;    // STEM.DA1
+  FileIdentity HeaderCopy;  // STEM.HD2 as it stands
+  FileIdentity TextCopy;    // STEM.DA1
 };
 PackLook LookForPack(const BaseFiles& files);
 // How a wait for the pack ended: none stood, it ended, its copies stood
@@ -78,17 +78,17 @@ enum class Landed : uint8_t {
 struct WriteBackResult {
   Landed Outcome;
   int64_t Index;     // Here, Moved: where the message stands; else where it was offered
-  uint8_t Status;    // the status byte written, where Written
+  uint8_t StatusByte;  // the status byte written, where Written
   IoStatus Io;       // Failed: the step that failed
-  bool Written;      // the byte is in the file at the header file's path
-  bool Unconfirmed;  // Written, but making it durable failed
-  bool Relaid;       // the offered record held another message, or another file
-                     // took the path: the base's records may stand anywhere now
-  bool MayBeLost;    // written while a pack's copies stood still beside the file
+  bool Written = false;      // the byte is in the file at the header file's path
+  bool Unconfirmed = false;  // Written, but making it durable failed
+  bool Relaid = false;       // the offered record held another message, or another file
+                             // took the path: the base's records may stand anywhere now
+  bool MayBeLost = false;    // written while a pack's copies stood still beside the file
   // The header file's looks just before Quor's write and after its sync:
   // what Quor itself changed of it lies between them.
-  FileIdentity LookBefore;
-  FileIdentity LookAfter;
+  FileIdentity LookBefore = {};
+  FileIdentity LookAfter = {};
 };
 
 // Writes the decision onto the message that was offered at record `index`

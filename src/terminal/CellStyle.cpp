@@ -29,7 +29,8 @@ uint8_t CursesColour(uint8_t pcColour) {
 CellStyle AttributeStyle(uint8_t attr, ColourMode mode, uint8_t ch) {
   const uint8_t fg = attr & 0x0F;
   const uint8_t bg = (attr >> 4) & 0x07;
-  CellStyle style{-1, -1, false, (attr & 0x80) != 0, false, false};
+  CellStyle style{
+      .Fg = -1, .Bg = -1, .Bold = false, .Blink = (attr & 0x80) != 0, .Underline = false, .Reverse = false};
   switch (mode) {
     case ColourMode::Colours16:
       style.Fg = CursesColour(fg);

@@ -1,15 +1,9 @@
 // The console layer: dispatches to the headless or the terminal front end.
 #include "terminal/Console.h"
 
-
-#include "terminal/InputWait.h"
-#include "terminal/ShellHandOver.h"
-#include "terminal/Terminal.h"
-#include "terminal/TerminalOutput.h"
+#include "terminal/FrontEnd.h"
 
 namespace quor {
-
-ConsoleState Console;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "terminal/Console.h"
+#include "terminal/ConsoleState.h"
 
 namespace quor {
 
@@ -37,7 +37,7 @@ bool KeyOrBreak(bool signalled) {
 }
 
 bool KeyCheckDue(uint64_t intervalMs) {
-  const uint64_t now = ConsoleClockMs();
+  const uint64_t now = SystemClockMs();
   if (now - Console.LastKeyCheckMs < intervalMs) return false;
   Console.LastKeyCheckMs = now;
   return true;

@@ -1,6 +1,6 @@
 // The terminal's input: the break signals, the wait in ppoll(), and what
 // arrived read from ncurses and handed to the key decoder.
-#include "terminal/InputWait.h"
+#include "terminal/FrontEnd.h"
 
 #include <curses.h>
 #include <errno.h>
@@ -10,8 +10,7 @@
 
 #include <string>
 
-#include "terminal/Console.h"
-#include "terminal/FrontEnd.h"
+#include "terminal/ConsoleState.h"
 #include "terminal/KeyDecoderLinux.h"
 #include "terminal/TerminalStateLinux.h"
 
@@ -36,7 +35,7 @@ enum class Wait : uint8_t { Input, Timeout, Interrupted, Gone };
 // One wait in the operating system; `mask` is put in force while waiting, so
 // that a signal blocked before the test cannot slip in before the wait.
 Wait WaitForInput(int timeoutMs, const sigset_t* mask) {
-  pollfd fd{Term.InFd, POLLIN, 0};
+  pollfd fd{.fd = Term.InFd, .events = POLLIN, .revents = 0};
   timespec limit{};
   const timespec* limitPtr = nullptr;
   if (timeoutMs >= 0) {

@@ -1,15 +1,14 @@
 // The Windows console's input: the control handler for the break keys and
 // the console closing, and the wait for input events, whose keys the pure
 // decoder turns into Console.Pending.
-#include "terminal/InputWait.h"
+#include "terminal/FrontEnd.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "terminal/Console.h"
-#include "terminal/FrontEnd.h"
+#include "terminal/ConsoleState.h"
 #include "terminal/KeyDecoderWindows.h"
 #include "terminal/TerminalStateWindows.h"
 
@@ -108,12 +107,12 @@ bool TerminalPoll(int timeoutMs) {
     TakeInput();
     return KeyOrBreak(BreakSignal != 0);
   }
-  const uint64_t start = ConsoleClockMs();
+  const uint64_t start = SystemClockMs();
   if (TakeInput() || KeyOrBreak(BreakSignal != 0)) return KeyOrBreak(BreakSignal != 0);
   for (;;) {
     DWORD slice = WindowCheckMs;
     if (timeoutMs > 0) {
-      const uint64_t spent = ConsoleClockMs() - start;
+      const uint64_t spent = SystemClockMs() - start;
       if (spent >= static_cast<uint64_t>(timeoutMs)) break;
       slice = std::min<DWORD>(slice, static_cast<DWORD>(timeoutMs - spent));
     }

@@ -35,7 +35,7 @@ std::optional<NamedKey> FunctionKey(int code) {
   const int key = n % 12 + 1;
   const uint8_t scan = FunctionKeyScan(key, block == 1 || block == 3 || block == 5, block == 2 || block == 3, block >= 4);
   const uint8_t alt = block == 0 ? FunctionKeyScan(key, false, false, true) : 0;
-  return NamedKey{Extended(scan), alt};
+  return NamedKey{.Key = Extended(scan), .AltScan = alt};
 }
 
 struct NamedKeyRow {
@@ -46,7 +46,7 @@ struct NamedKeyRow {
 // A cursor key plain, and with Alt after an ESC.
 NamedKey Cursor(CursorKey key) {
   const CursorScans scans = CursorKeyScans(key);
-  return {Extended(scans.Plain), scans.Alt};
+  return {.Key = Extended(scans.Plain), .AltScan = scans.Alt};
 }
 
 // Shifted cursor keys give the same codes as plain ones, as on the PC.
@@ -74,7 +74,7 @@ std::optional<NamedKey> LookUpNamed(int code, std::span<const KeyBinding> extend
     if (row.Code == code) return row.Key;
   }
   for (const auto& binding : extended) {
-    if (binding.Code == code) return NamedKey{Extended(binding.Scan), 0};
+    if (binding.Code == code) return NamedKey{.Key = Extended(binding.Scan), .AltScan = 0};
   }
   return std::nullopt;
 }
@@ -90,10 +90,10 @@ ConsoleKey MetaByte(int byte) {
 struct Step {
   size_t Consumed;
   std::optional<ConsoleKey> Key;  // none: not a key (a resize)
-  bool Resized;
+  bool Resized = false;
 };
 
-constexpr Step NeedMore{0, std::nullopt, false};
+constexpr Step NeedMore{.Consumed = 0, .Key = std::nullopt};
 
 bool IsByte(int code) {
   return code >= 0 && code <= 255;
@@ -184,12 +184,12 @@ Step ControlSequence(std::span<const int> in, bool moreMayCome) {
   int current = -1;
   for (size_t i = 2; i < in.size(); ++i) {
     const int c = in[i];
-    if (!IsByte(c)) return {i, Unknown(), false};
+    if (!IsByte(c)) return {.Consumed = i, .Key = Unknown()};
     if (c >= 0x40 && c <= 0x7E) {
       if (current >= 0) params.push_back(current);
       std::optional<ConsoleKey> key;
       if (plain) key = KnownSequence(c, params);
-      return {i + 1, key ? *key : Unknown(), false};
+      return {.Consumed = i + 1, .Key = key ? *key : Unknown()};
     }
     if (c >= '0' && c <= '9') {
       current = std::min((current < 0 ? 0 : current) * 10 + (c - '0'), 1000);
@@ -201,26 +201,26 @@ Step ControlSequence(std::span<const int> in, bool moreMayCome) {
     } else if (!ss3 && c >= 0x20 && c <= 0x2F) {
       plain = false;
     } else {
-      return {i, Unknown(), false};
+      return {.Consumed = i, .Key = Unknown()};
     }
   }
   if (moreMayCome) return NeedMore;
   // ESC O on its own is Alt-O typed; ESC [ on its own is nobody's key.
-  if (ss3 && in.size() == 2) return {2, Extended(AltScan('O')), false};
-  return {in.size(), Unknown(), false};
+  if (ss3 && in.size() == 2) return {.Consumed = 2, .Key = Extended(AltScan('O'))};
+  return {.Consumed = in.size(), .Key = Unknown()};
 }
 
 Step EscapePrefixed(std::span<const int> in, const KeyDecoding& d) {
-  if (in.size() == 1) return d.MoreMayCome && !d.EscWaited ? NeedMore : Step{1, Ordinary(Esc), false};
+  if (in.size() == 1) return d.MoreMayCome && !d.EscWaited ? NeedMore : Step{.Consumed = 1, .Key = Ordinary(Esc)};
   const int next = in[1];
   if (next == '[' || next == 'O') return ControlSequence(in, d.MoreMayCome);
   if (IsByte(next)) {
-    if (const uint8_t scan = AltScan(next); scan != 0) return {2, Extended(scan), false};
+    if (const uint8_t scan = AltScan(next); scan != 0) return {.Consumed = 2, .Key = Extended(scan)};
   } else if (auto named = LookUpNamed(next, d.Extended); named && named->AltScan != 0) {
-    return {2, Extended(named->AltScan), false};
+    return {.Consumed = 2, .Key = Extended(named->AltScan)};
   }
   // Esc stands; what follows is a key of its own.
-  return {1, Ordinary(Esc), false};
+  return {.Consumed = 1, .Key = Ordinary(Esc)};
 }
 
 // A byte of 0x80 and above in a UTF-8 locale: a whole valid character, else
@@ -239,10 +239,10 @@ Step HighByte(std::span<const int> in, bool moreMayCome) {
     length = 4;
     codePoint = static_cast<char32_t>(lead & 0x07);
   } else {
-    return {1, MetaByte(lead), false};
+    return {.Consumed = 1, .Key = MetaByte(lead)};
   }
   for (size_t i = 1; i < length; ++i) {
-    if (i >= in.size()) return moreMayCome ? NeedMore : Step{1, MetaByte(lead), false};
+    if (i >= in.size()) return moreMayCome ? NeedMore : Step{.Consumed = 1, .Key = MetaByte(lead)};
     const int c = in[i];
     // The second byte's range excludes overlong forms, surrogates and code
     // points past U+10FFFF.
@@ -253,31 +253,31 @@ Step HighByte(std::span<const int> in, bool moreMayCome) {
       if (lead == 0xF0) low = 0x90;
       if (lead == 0xF4) high = 0x8F;
     }
-    if (!IsByte(c) || c < low || c > high) return {1, MetaByte(lead), false};
+    if (!IsByte(c) || c < low || c > high) return {.Consumed = 1, .Key = MetaByte(lead)};
     codePoint = (codePoint << 6) | static_cast<char32_t>(c & 0x3F);
   }
-  return {length, Cp437Key(codePoint), false};
+  return {.Consumed = length, .Key = Cp437Key(codePoint)};
 }
 
 Step DecodeOne(std::span<const int> in, const KeyDecoding& d) {
   const int c = in[0];
-  if (c == KEY_RESIZE) return {1, std::nullopt, true};
+  if (c == KEY_RESIZE) return {.Consumed = 1, .Key = std::nullopt, .Resized = true};
   if (!IsByte(c)) {
     auto named = LookUpNamed(c, d.Extended);
-    return {1, named ? named->Key : Unknown(), false};
+    return {.Consumed = 1, .Key = named ? named->Key : Unknown()};
   }
   if (c == Esc) return EscapePrefixed(in, d);
-  if (c >= 0x80) return d.Utf8 ? HighByte(in, d.MoreMayCome) : Step{1, MetaByte(c), false};
+  if (c >= 0x80) return d.Utf8 ? HighByte(in, d.MoreMayCome) : Step{.Consumed = 1, .Key = MetaByte(c)};
   // Ctrl-@ (the PC gives it as scan code 3); DEL is what Backspace sends.
-  if (c == 0) return {1, Extended(3), false};
-  if (c == 127) return {1, Ordinary(8), false};
-  return {1, Ordinary(static_cast<uint8_t>(c)), false};
+  if (c == 0) return {.Consumed = 1, .Key = Extended(3)};
+  if (c == 127) return {.Consumed = 1, .Key = Ordinary(8)};
+  return {.Consumed = 1, .Key = Ordinary(static_cast<uint8_t>(c))};
 }
 
 }  // namespace
 
 DecodedKeys DecodeKeys(const KeyDecoding& input, std::vector<uint8_t>& out) {
-  DecodedKeys result{0, false};
+  DecodedKeys result{.Consumed = 0, .Resized = false};
   std::span<const int> rest = input.Input;
   while (!rest.empty()) {
     const Step step = DecodeOne(rest, input);

@@ -20,13 +20,13 @@ struct ConsoleKey {
 };
 
 constexpr ConsoleKey Ordinary(uint8_t ch) {
-  return {ch, 0};
+  return {.Char = ch, .Scan = 0};
 }
 constexpr ConsoleKey Extended(uint8_t scan) {
-  return {0, scan};
+  return {.Char = 0, .Scan = scan};
 }
 constexpr ConsoleKey Unknown() {
-  return {0, UnknownKeyScan};
+  return {.Char = 0, .Scan = UnknownKeyScan};
 }
 
 // The console bytes of a key.

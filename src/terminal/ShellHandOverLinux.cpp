@@ -1,12 +1,13 @@
 // The hand-over of the terminal around a child program: the program's modes
 // saved and left, the child's first screen, the foreground and modes taken back.
-#include "terminal/ShellHandOver.h"
+#include "terminal/FrontEnd.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "terminal/ConsoleState.h"
 #include "terminal/TerminalStateLinux.h"
 #include "terminal/TerminalWriteLinux.h"
 

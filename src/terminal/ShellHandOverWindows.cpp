@@ -1,12 +1,13 @@
 // The console handed to a child program and taken back: the console's own
 // screen buffer, modes and cursor while the child runs, the program's after.
-#include "terminal/ShellHandOver.h"
+#include "terminal/FrontEnd.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
+#include "terminal/ConsoleState.h"
 #include "terminal/TerminalStateWindows.h"
 
 namespace quor {

@@ -1,7 +1,7 @@
 // The terminal front end's set-up and close: the terminal refused or set
 // up (modes, colours, the normal screen kept), and left usable at the end
 // with the last screen on it.
-#include "terminal/Terminal.h"
+#include "terminal/FrontEnd.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,10 +18,8 @@
 #include <string_view>
 
 #include "terminal/CellStyle.h"
-#include "terminal/Console.h"
-#include "terminal/FrontEnd.h"
-#include "terminal/InputWait.h"
-#include "terminal/TerminalOutput.h"
+#include "terminal/ConsoleState.h"
+#include "terminal/TerminalOutputLinux.h"
 #include "terminal/TerminalStateLinux.h"
 #include "terminal/TerminalWriteLinux.h"
 

@@ -1,13 +1,15 @@
 // The terminal's output of the cells: each cell through the glyph and
 // attribute tables into ncurses, the rows the row diff names, the cursor;
 // what ncurses sends for them gathered into one write.
-#include "terminal/TerminalOutput.h"
+#include "terminal/TerminalOutputLinux.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "terminal/CellStyle.h"
+#include "terminal/ConsoleState.h"
+#include "terminal/FrontEnd.h"
 #include "terminal/Glyphs.h"
 #include "terminal/RowDiff.h"
 #include "terminal/TerminalStateLinux.h"

@@ -1,7 +1,7 @@
 // The Windows console front end's output: the rows the row diff names
 // written with WriteConsoleOutputW, each cell its CP437 glyph and its PC
 // attribute, which is the console's own; the cursor; the size notice.
-#include "terminal/TerminalOutput.h"
+#include "terminal/FrontEnd.h"
 
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "terminal/CellStyle.h"
+#include "terminal/ConsoleState.h"
 #include "terminal/Glyphs.h"
 #include "terminal/RowDiff.h"
 #include "terminal/TerminalStateWindows.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/Console.h"
+#include "terminal/ConsoleState.h"
 
 namespace quor {
 

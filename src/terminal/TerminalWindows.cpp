@@ -1,7 +1,7 @@
 // The Windows console front end's set-up and close: the console refused or
 // taken (its modes, cursor and active screen buffer kept to be given back),
 // and given back at the end with the last screen on it.
-#include "terminal/Terminal.h"
+#include "terminal/FrontEnd.h"
 
 #include <windows.h>
 
@@ -9,10 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/Console.h"
-#include "terminal/FrontEnd.h"
-#include "terminal/InputWait.h"
-#include "terminal/TerminalOutput.h"
+#include "terminal/ConsoleState.h"
 #include "terminal/TerminalStateWindows.h"
 
 namespace quor {

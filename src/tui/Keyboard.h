@@ -1,15 +1,10 @@
-// Keyboard input and idle: every key is read through GetKey into LastKey.
+// Keyboard input and idle: every key is read through GetKey into LastKey
+// (the key codes are the toolkit's, beside LastKey).
 #pragma once
-#include <cstdint>
-#include <string>
+
+#include "tui/KeyWait.h"
 
 namespace quor {
-
-// Key codes acted on: ordinary keys are their character codes, extended keys
-// 300 + their PC scan code.
-constexpr uint16_t EnterKey = 13;
-constexpr uint16_t EscKey = 27;
-constexpr uint16_t AltJKey = 336;
 
 // Waits for one key, sets Toolkit.LastKey, runs ShellOut on the hot key. A
 // pending break ends the run instead: BreakTaken() is then true and every
@@ -21,19 +16,5 @@ void GetKey();
 // one that still shows the screen also ends the wait. False then, with
 // LastKey as it was; true for a key (or a break) as GetKey gives it.
 bool GetKeyOrResize();
-// The scan's key-available test: does not wait, loses no key.
-bool KeyPressed();
-bool BreakTaken();
-// The rows of the screen that the terminal shows now: all ScreenRows, or
-// fewer when it was made shorter since the start.
-uint8_t VisibleRows();
-
-// The line shown while a terminal of cols by rows is too small, centred on
-// it (1-based; cut to the terminal's width).
-struct SizeNoticeLine {
-  int Col, Row;
-  std::string Text;
-};
-SizeNoticeLine SizeNotice(int cols, int rows);
 
 }  // namespace quor

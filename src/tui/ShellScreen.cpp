@@ -2,7 +2,6 @@
 // the terminal while the interpreter runs, and restored with the cursor.
 #include "tui/ShellScreen.h"
 
-
 #include <string>
 
 #include "platform/Cp437Text.h"
@@ -10,7 +9,7 @@
 #include "platform/SharedFiles.h"
 #include "platform/ShellOut.h"
 #include "terminal/Console.h"
-#include "tui/Keyboard.h"
+#include "tui/KeyWait.h"
 #include "tui/Toolkit.h"
 #include "tui/Video.h"
 
@@ -34,7 +33,8 @@ constexpr std::string_view KeyHint = "Press a key to return to the program.  ";
 // No interpreter could be started: the prompt, which says that one runs,
 // gives way to the failure alone, and the screen stays until a key is
 // pressed, or the failure would flash by unread. That key is the
-// failure's: the caller's wait still returns the hot key.
+// failure's, read without the hot key: the caller's wait still returns the
+// hot key.
 void TellNoInterpreter(const InterpreterRun& run) {
   ClearScreen();
   // The system's words may be the locale's UTF-8.
@@ -48,10 +48,7 @@ void TellNoInterpreter(const InterpreterRun& run) {
   WriteAt(1, KeyHintRow, KeyHintColour, KeyHint);
   SetCursorPos(static_cast<uint8_t>(KeyHint.size()), KeyHintRow);
   const uint16_t hotKey = Toolkit.LastKey;
-  const bool hotKeyEnabled = Toolkit.ShellHotKeyEnabled;
-  Toolkit.ShellHotKeyEnabled = false;
-  GetKey();
-  Toolkit.ShellHotKeyEnabled = hotKeyEnabled;
+  WaitForKey(false);
   if (!BreakTaken()) Toolkit.LastKey = hotKey;
 }
 

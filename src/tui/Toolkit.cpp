@@ -2,8 +2,6 @@
 #include "tui/Toolkit.h"
 
 #include "platform/Environment.h"
-#include "tui/Keyboard.h"
-#include "tui/Video.h"
 
 namespace quor {
 
@@ -30,8 +28,9 @@ void ToolkitSetup(const EnvironmentRecord& found) {
   // The cell array is the screen: it holds exactly ScreenRows rows.
   Toolkit.VideoMemory.resize(static_cast<size_t>(Toolkit.ScreenRows) * ScreenColumns * 2, 0);
   Toolkit.CurrentAttr = Toolkit.Monochrome ? 0x07 : 0x0F;
-  CursorOn();
-  SetCursorPos(1, 1);
+  Toolkit.Cursor = CursorLook::Normal;
+  Toolkit.CursorCol = 1;
+  Toolkit.CursorRow = 1;
   Toolkit.SharedScreenImage = static_cast<ScreenImage*>(Allocate(sizeof(ScreenImage)));
 }
 

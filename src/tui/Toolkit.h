@@ -18,6 +18,12 @@ constexpr int ImageBytes = MaxScreenRows * ScreenColumns * 2 + 1;
 
 using ScreenImage = std::array<uint8_t, ImageBytes>;
 
+// Key codes acted on, as LastKey holds them: ordinary keys are their
+// character codes, extended keys 300 + their PC scan code.
+constexpr uint16_t EnterKey = 13;
+constexpr uint16_t EscKey = 27;
+constexpr uint16_t AltJKey = 336;
+
 struct ScreenWindowRecord {
   uint8_t Top, Left, Bottom, Right;  // 1-based
 };

@@ -124,7 +124,11 @@ uint8_t CellAttr(int col, int row) {
 }
 
 ScreenCells ScreenView() {
-  return {Toolkit.VideoMemory, Toolkit.ScreenRows, Toolkit.CursorCol, Toolkit.CursorRow, Toolkit.Cursor};
+  return {.Cells = Toolkit.VideoMemory,
+          .Rows = Toolkit.ScreenRows,
+          .CursorCol = Toolkit.CursorCol,
+          .CursorRow = Toolkit.CursorRow,
+          .Cursor = Toolkit.Cursor};
 }
 
 }  // namespace quor

@@ -97,7 +97,7 @@ ColouredPlace WriteColouredRows(uint8_t row, uint8_t rows, std::string_view text
     ++cell;
     ++i;
   }
-  return {i, Toolkit.CurrentAttr};
+  return {.Next = i, .Attr = Toolkit.CurrentAttr};
 }
 
 // Each test only when the ones before it hold: nothing past the end is read.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/DosPathsFixture.h"
+#include "platform/DosPathsLinux.h"
 
 namespace quor {
 namespace {
@@ -86,8 +87,8 @@ const Following Followings[] = {
 
 void FollowAs(const Following& f) {
   ResetFiles();
-  Files.WatchListings = f.watched;
-  if (f.settleMs != 0) Files.ListingSettleMs = f.settleMs;
+  Paths.WatchListings = f.watched;
+  if (f.settleMs != 0) Paths.ListingSettleMs = f.settleMs;
 }
 
 // The listing of a directory is kept for the run; a name it lacks, or one
@@ -184,7 +185,7 @@ TEST_F(DrivesFixture, WatchedListingFollowsTheDirectoryAtItsPath) {
     const std::string asked = At(root + "/msgs/GENERAL.HDR");
     // The listing is read, and found to lack the name.
     EXPECT_FALSE(ResolvePath(asked).Exists);
-    ASSERT_GE(Files.Listings.at(At(root + "/msgs")).Watch, 0);
+    ASSERT_GE(PathCaches.Listings.at(At(root + "/msgs")).Watch, 0);
     InAnotherProcess([&] { r.change(*this, root); });
     const ResolvedPath after = ResolvePath(asked);
     EXPECT_TRUE(after.Exists);
@@ -203,8 +204,8 @@ TEST_F(DrivesFixture, ADirectoryAskedNameAfterNameIsListedAndStillFollowed) {
     const ResolvedPath found = ResolvePath(At("msgs/B" + std::to_string(i) + ".HDR"));
     EXPECT_TRUE(found.Exists && found.Regular) << i;
   }
-  const auto listed = Files.Listings.find(At("msgs"));
-  ASSERT_NE(listed, Files.Listings.end());
+  const auto listed = PathCaches.Listings.find(At("msgs"));
+  ASSERT_NE(listed, PathCaches.Listings.end());
   ASSERT_GE(listed->second.Watch, 0);
 
   InAnotherProcess([&] {
@@ -244,7 +245,7 @@ TEST_F(DrivesFixture, NewsLetAgeIsTakenAfterAWaitAndOnceNoLongerLet) {
     Mkdir(root + "/msgs");
     Touch(root + "/msgs/other.hdr");
     EXPECT_FALSE(ResolvePath(At(root + "/msgs/B0.HDR")).Exists);
-    ASSERT_GE(Files.Listings.at(At(root + "/msgs")).Watch, 0);
+    ASSERT_GE(PathCaches.Listings.at(At(root + "/msgs")).Watch, 0);
     // Again and again, so that most rounds fall within one tick.
     for (int i = 1; i <= 20; ++i) {
       SCOPED_TRACE(i);
@@ -309,8 +310,8 @@ TEST_F(DrivesFixture, DirectoryWalkedOnceStillFollowsTheBoardsChanges) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ResetFiles();
-    Files.WatchListings = watched;
-    Files.ListingSettleMs = SettleMs;
+    Paths.WatchListings = watched;
+    Paths.ListingSettleMs = SettleMs;
     const std::string root = std::string(watched ? "w" : "t") + std::to_string(n++);
     Mkdir(root);
     if (*r.before != '\0') {

@@ -67,7 +67,7 @@ TEST_F(FileChecksFixture, CheckDirectoryOnTheDriveForms) {
     std::string path = r.path;
     EXPECT_EQ(CheckDirectory(path), r.result);
     EXPECT_EQ(path, r.after);
-    EXPECT_EQ(Files.CurrentDrive, 0);  // put back as it was
+    EXPECT_EQ(Paths.CurrentDrive, 0);  // put back as it was
   }
 }
 
@@ -94,21 +94,21 @@ TEST_F(FileChecksFixture, CheckDirectoryOnHostPaths) {
 
 TEST_F(FileChecksFixture, OnlyTheCurrentDrivesDirectoryIsPutBack) {
   ASSERT_TRUE(SelectDrive('C'));
-  Files.DriveDirs['C' - 'A'] = "RG";
+  Paths.DriveDirs['C' - 'A'] = "RG";
   std::string path = "D:\\RG";
   EXPECT_TRUE(CheckDirectory(path));
-  EXPECT_EQ(Files.CurrentDrive, 'C');
-  EXPECT_EQ(Files.DriveDirs['C' - 'A'], "RG");
-  EXPECT_EQ(Files.DriveDirs['D' - 'A'], "RG");  // D: keeps its new directory
+  EXPECT_EQ(Paths.CurrentDrive, 'C');
+  EXPECT_EQ(Paths.DriveDirs['C' - 'A'], "RG");
+  EXPECT_EQ(Paths.DriveDirs['D' - 'A'], "RG");  // D: keeps its new directory
 
   // A path relative to C:'s directory, and a failed change that still puts C: back.
   path = "DATA";
   EXPECT_TRUE(CheckDirectory(path));
-  EXPECT_EQ(Files.DriveDirs['C' - 'A'], "RG");
+  EXPECT_EQ(Paths.DriveDirs['C' - 'A'], "RG");
   path = "E:\\RG";
   EXPECT_FALSE(CheckDirectory(path));
-  EXPECT_EQ(Files.CurrentDrive, 'C');
-  EXPECT_EQ(Files.DriveDirs['C' - 'A'], "RG");
+  EXPECT_EQ(Paths.CurrentDrive, 'C');
+  EXPECT_EQ(Paths.DriveDirs['C' - 'A'], "RG");
 }
 
 TEST_F(FileChecksFixture, FileExistsMatchesEntriesAndPatterns) {

@@ -78,8 +78,14 @@ ssize_t FaultyWrite(int fd, const void* data, size_t count) {
   }
   return write(fd, data, count);
 }
-const FileSystemCalls FaultyCalls{FaultyOpen,  FaultyPread, FaultyPwrite, FaultySync,
-                                  FaultyClose, FaultyLock,  FaultyCreate, FaultyWrite};
+const FileSystemCalls FaultyCalls{.Open = FaultyOpen,
+                                  .Pread = FaultyPread,
+                                  .Pwrite = FaultyPwrite,
+                                  .Fdatasync = FaultySync,
+                                  .Close = FaultyClose,
+                                  .Lock = FaultyLock,
+                                  .Create = FaultyCreate,
+                                  .Write = FaultyWrite};
 
 // Each step of a write-back on a file of three records, the fault injected
 // into one call: how the step ends, and what the file holds afterwards.
@@ -151,7 +157,14 @@ int SpyOpen(const char* path, int flags) {
 int PlainLock(int fd, int command, struct flock* lock) {
   return fcntl(fd, command, lock);
 }
-const FileSystemCalls SpyCalls{SpyOpen, pread, pwrite, fdatasync, close, PlainLock, LinuxFileCalls().Create, write};
+const FileSystemCalls SpyCalls{.Open = SpyOpen,
+                               .Pread = pread,
+                               .Pwrite = pwrite,
+                               .Fdatasync = fdatasync,
+                               .Close = close,
+                               .Lock = PlainLock,
+                               .Create = LinuxFileCalls().Create,
+                               .Write = write};
 
 // Only a regular file is opened: a named pipe would have the open wait for a
 // partner, a device's open may act on its own; neither is opened at all,

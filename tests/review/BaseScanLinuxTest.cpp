@@ -134,9 +134,14 @@ int InjectedLock(int fd, int command, struct flock* lock) {
   return result;
 }
 
-const FileSystemCalls InjectedCalls{LinuxFileCalls().Open, InjectedPread, InjectedPwrite,
-                                    InjectedSync,          InjectedClose, InjectedLock,
-                                    LinuxFileCalls().Create, LinuxFileCalls().Write};
+const FileSystemCalls InjectedCalls{.Open = LinuxFileCalls().Open,
+                                    .Pread = InjectedPread,
+                                    .Pwrite = InjectedPwrite,
+                                    .Fdatasync = InjectedSync,
+                                    .Close = InjectedClose,
+                                    .Lock = InjectedLock,
+                                    .Create = LinuxFileCalls().Create,
+                                    .Write = LinuxFileCalls().Write};
 
 RunOptions InjectedRun(std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs) {
   RunOptions options = HeadlessRun(keys, lockWaitMs);
@@ -336,9 +341,14 @@ int InterruptedClose(int fd) {
   if (Interrupt.Synced && Interrupted(Interrupt.ClosesAfterSync)) return -1;
   return result;
 }
-const FileSystemCalls InterruptingCalls{LinuxFileCalls().Open, LinuxFileCalls().Pread, InterruptedPwrite,
-                                        InterruptedSync,       InterruptedClose,       InterruptedLock,
-                                        LinuxFileCalls().Create, LinuxFileCalls().Write};
+const FileSystemCalls InterruptingCalls{.Open = LinuxFileCalls().Open,
+                                        .Pread = LinuxFileCalls().Pread,
+                                        .Pwrite = InterruptedPwrite,
+                                        .Fdatasync = InterruptedSync,
+                                        .Close = InterruptedClose,
+                                        .Lock = InterruptedLock,
+                                        .Create = LinuxFileCalls().Create,
+                                        .Write = LinuxFileCalls().Write};
 
 // A signal (or a network file system) interrupting a call is no failure:
 // the call is made again, and the decision lands as if nothing had come.
@@ -691,9 +701,14 @@ ssize_t MomentPwrite(int fd, const void* data, size_t count, off_t offset) {
   return wrote;
 }
 
-const FileSystemCalls MomentCalls{MomentOpen, MomentPread, MomentPwrite,
-                                  LinuxFileCalls().Fdatasync, LinuxFileCalls().Close, LinuxFileCalls().Lock,
-                                  LinuxFileCalls().Create,    LinuxFileCalls().Write};
+const FileSystemCalls MomentCalls{.Open = MomentOpen,
+                                  .Pread = MomentPread,
+                                  .Pwrite = MomentPwrite,
+                                  .Fdatasync = LinuxFileCalls().Fdatasync,
+                                  .Close = LinuxFileCalls().Close,
+                                  .Lock = LinuxFileCalls().Lock,
+                                  .Create = LinuxFileCalls().Create,
+                                  .Write = LinuxFileCalls().Write};
 
 // A board file missing, or shorter than before, for a moment is looked at
 // again before anything is concluded from it; another program's lock on a

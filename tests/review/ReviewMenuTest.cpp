@@ -70,7 +70,7 @@ struct MenuScene {
     Place = {.Index = 1,
              .HeaderCount = 3,
              .Files = files,
-             .Identity = IdentityOf(Header, files.Text),
+             .Identity = IdentityOf(Header, files.TextPath),
              .OfferedFlags = flags,
              .Wait = WaitForOtherProgram};
   }
@@ -149,7 +149,7 @@ TEST(ReviewMenu, AFailedLoadStopsTheScanButKeepsTheMenuOpen) {
   MenuScene scene({'S', 'V', 'C'});
   unlink((scene.Dir.Path + "/BASE.dat").c_str());
   // Missing already when the message was offered, as the scan took it.
-  scene.Place.Identity = IdentityOf(scene.Header, scene.Place.Files.Text);
+  scene.Place.Identity = IdentityOf(scene.Header, scene.Place.Files.TextPath);
   scene.ShowPanel();
   const MenuOutcome outcome = ReviewMenu(scene.Header, scene.Base, scene.Place);
   EXPECT_FALSE(BreakTaken());

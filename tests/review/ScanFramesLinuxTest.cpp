@@ -29,8 +29,14 @@ ssize_t SlowPread(int fd, void* buffer, size_t count, off_t offset) {
   return pread(fd, buffer, count, offset);
 }
 
-const FileSystemCalls SlowCalls{LinuxFileCalls().Open,      SlowPread,          LinuxFileCalls().Pwrite,
-                                LinuxFileCalls().Fdatasync, LinuxFileCalls().Close, LinuxFileCalls().Lock};
+const FileSystemCalls SlowCalls{.Open = LinuxFileCalls().Open,
+                                .Pread = SlowPread,
+                                .Pwrite = LinuxFileCalls().Pwrite,
+                                .Fdatasync = LinuxFileCalls().Fdatasync,
+                                .Close = LinuxFileCalls().Close,
+                                .Lock = LinuxFileCalls().Lock,
+                                .Create = LinuxFileCalls().Create,
+                                .Write = LinuxFileCalls().Write};
 
 // Offers One and Two side by side and Far 10,000 records (25 blocks) on:
 // the search for Far takes some 25 reads. Each offer is shown once, when

@@ -98,8 +98,14 @@ int SweepLock(int fd, int command, struct flock* lock) {
   return Fails("fcntl") ? -1 : LinuxFileCalls().Lock(fd, command, lock);
 }
 
-const FileSystemCalls SweepTable{SweepOpen, SweepPread, SweepPwrite, SweepSync,
-                                 SweepClose, SweepLock, SweepCreate, SweepWrite};
+const FileSystemCalls SweepTable{.Open = SweepOpen,
+                                 .Pread = SweepPread,
+                                 .Pwrite = SweepPwrite,
+                                 .Fdatasync = SweepSync,
+                                 .Close = SweepClose,
+                                 .Lock = SweepLock,
+                                 .Create = SweepCreate,
+                                 .Write = SweepWrite};
 
 }  // namespace
 
@@ -110,7 +116,7 @@ std::vector<FaultKindInfo> SystemFaultKinds() {
 }
 
 const FileSystemCalls* SweepCalls(const FaultPlan& plan) {
-  Armed = {plan, {}};
+  Armed = {.Plan = plan, .Count = {}, .Appending = {}};
   return &SweepTable;
 }
 

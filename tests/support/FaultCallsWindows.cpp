@@ -100,8 +100,14 @@ BOOL WINAPI SweepUnlock(HANDLE file, DWORD reserved, DWORD low, DWORD high, LPOV
   return Fails("UnlockFileEx") ? FALSE : Real().Unlock(file, reserved, low, high, at);
 }
 
-const FileSystemCalls SweepTable{SweepOpen,  SweepSeek,  SweepRead, SweepWrite,
-                                 SweepFlush, SweepClose, SweepLock, SweepUnlock};
+const FileSystemCalls SweepTable{.Open = SweepOpen,
+                                 .Seek = SweepSeek,
+                                 .Read = SweepRead,
+                                 .Write = SweepWrite,
+                                 .Flush = SweepFlush,
+                                 .Close = SweepClose,
+                                 .Lock = SweepLock,
+                                 .Unlock = SweepUnlock};
 
 }  // namespace
 
@@ -110,7 +116,7 @@ std::vector<FaultKindInfo> SystemFaultKinds() {
 }
 
 const FileSystemCalls* SweepCalls(const FaultPlan& plan) {
-  Armed = {plan, {}};
+  Armed = {.Plan = plan, .Count = {}, .Appending = {}};
   return &SweepTable;
 }
 

@@ -1,6 +1,6 @@
 // The wait for input on a real pseudo-terminal: what a terminal sends
 // arrives decoded, the terminal's own bindings, breaks and a hang-up.
-#include "terminal/InputWait.h"
+#include "terminal/FrontEnd.h"
 #include "terminal/KeyDecoderLinux.h"
 
 #include <curses.h>

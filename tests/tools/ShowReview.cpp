@@ -74,7 +74,7 @@ int main() {
   DosFile headerFile;
   const BaseFiles files{dir.Path + "/BASE.HDR", dir.Path + "/BASE.dat"};
   int exitCode = 2;
-  const bool read = OpenFile(headerFile, files.Header, HeaderSize, OpenFor::Reading).Result == IoOk &&
+  const bool read = OpenFile(headerFile, files.HeaderPath, HeaderSize, OpenFor::Reading).Result == IoOk &&
                     ReadHeaderAt(headerFile, 1, header).Result == IoOk;
   if (IsOpen(headerFile)) CloseFile(headerFile);
   if (read) {
@@ -84,7 +84,7 @@ int main() {
                OfferPlace{.Index = 1,
                           .HeaderCount = 3,
                           .Files = files,
-                          .Identity = IdentityOf(header, files.Text),
+                          .Identity = IdentityOf(header, files.TextPath),
                           .OfferedFlags = StatusFlags(header),
                           .Wait = WaitForOtherProgram});
     exitCode = BreakTaken() ? 255 : StatusFlags(header);
