@@ -121,7 +121,9 @@ TEST_F(WatchFixture, EveryChangeOfTheEntryIsTold) {
           const std::string other = Data + "\\N" + std::to_string(i) + ".TMP";
           WriteFileBytes(other, "n");
           DeleteFileW(Wide(other).c_str());
-          if (i == 500) ASSERT_TRUE(WriteKeepingTimes(List, "changed", times));
+          if (i == 500) {
+            ASSERT_TRUE(WriteKeepingTimes(List, "changed", times));
+          }
         }
         break;
     }
