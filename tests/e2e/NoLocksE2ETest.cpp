@@ -20,25 +20,6 @@ constexpr uint8_t Unv = 4;
 constexpr uint8_t Del = 1;
 const char* const PackNote = "Message 2's base is being rewritten by another program: waiting";
 
-HeaderSpec Message(const std::string& subject, uint8_t flags, const std::string& text = "") {
-  HeaderSpec header = Header(subject, flags);
-  header.Lines = {text.empty() ? "Text of " + subject : text};
-  return header;
-}
-
-std::vector<std::string> PeerArgs(const std::vector<std::string>& command, const BoardPaths& paths) {
-  std::vector<std::string> args;
-  for (const std::string& word : command) {
-    args.push_back(word == "HDR" ? paths.HeaderFiles[0] : word == "DAT" ? paths.TextFiles[0] : word);
-  }
-  return args;
-}
-
-std::vector<uint8_t> WithStatus(std::vector<uint8_t> bytes, long record, uint8_t status) {
-  if (record >= 0) bytes.at(static_cast<size_t>(record) * HeaderBytes + StatusAt) = status;
-  return bytes;
-}
-
 // V, D or S typed while the board's pack copies the base (after it copied
 // the record, before its renames): each waits for the pack to end, told on
 // row 8, and then acts on the message in the new files.

@@ -18,27 +18,6 @@ constexpr int ExitWaitMs = 60000;
 constexpr uint8_t Unv = 4;
 constexpr uint8_t Del = 1;
 
-// A header whose text names it, so that a text shown tells whose it is.
-HeaderSpec Message(const std::string& subject, uint8_t flags) {
-  HeaderSpec header = Header(subject, flags);
-  header.Lines = {"Text of " + subject};
-  return header;
-}
-
-// The peer's command with HDR and DAT standing for the base's two files.
-std::vector<std::string> PeerArgs(const std::vector<std::string>& command, const BoardPaths& paths) {
-  std::vector<std::string> args;
-  for (const std::string& word : command) {
-    args.push_back(word == "HDR" ? paths.HeaderFiles[0] : word == "DAT" ? paths.TextFiles[0] : word);
-  }
-  return args;
-}
-
-std::vector<uint8_t> WithStatus(std::vector<uint8_t> bytes, long record, uint8_t status) {
-  if (record >= 0) bytes.at(static_cast<size_t>(record) * HeaderBytes + StatusAt) = status;
-  return bytes;
-}
-
 // What the board did to the base while the menu was open, and where the
 // decision went: onto the message where the upkeep left it, or nowhere; the
 // messages still waiting offered once each, none twice.

@@ -51,6 +51,25 @@ int RunBoard(const BoardPaths& paths, std::string_view keys, uint32_t lockWaitMs
   return RunArgument(paths.BoardDir, keys, lockWaitMs);
 }
 
+HeaderSpec Message(const std::string& subject, uint8_t flags, const std::string& text) {
+  HeaderSpec header = Header(subject, flags);
+  header.Lines = {text.empty() ? "Text of " + subject : text};
+  return header;
+}
+
+std::vector<std::string> PeerArgs(const std::vector<std::string>& command, const BoardPaths& paths) {
+  std::vector<std::string> args;
+  for (const std::string& word : command) {
+    args.push_back(word == "HDR" ? paths.HeaderFiles[0] : word == "DAT" ? paths.TextFiles[0] : word);
+  }
+  return args;
+}
+
+std::vector<uint8_t> WithStatus(std::vector<uint8_t> bytes, long record, uint8_t status) {
+  if (record >= 0) bytes.at(static_cast<size_t>(record) * HeaderBytes + StatusAt) = status;
+  return bytes;
+}
+
 std::vector<uint8_t> WithBytes(std::vector<uint8_t> bytes, const std::vector<std::pair<size_t, uint8_t>>& changes) {
   for (auto [at, value] : changes) bytes.at(at) = value;
   return bytes;

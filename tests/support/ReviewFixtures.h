@@ -30,6 +30,14 @@ RunOptions HeadlessRun(std::string_view keys, uint32_t lockWaitMs = DefaultLockW
 int RunArgument(const std::string& boardDir, std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs);
 int RunBoard(const BoardPaths& paths, std::string_view keys, uint32_t lockWaitMs = DefaultLockWaitMs);
 
+// A header whose text names it (or is `text`), so that a text shown tells
+// whose it is.
+HeaderSpec Message(const std::string& subject, uint8_t flags, const std::string& text = "");
+// A board peer's command with HDR and DAT standing for the first base's files.
+std::vector<std::string> PeerArgs(const std::vector<std::string>& command, const BoardPaths& paths);
+// A header file's bytes with one record's status byte set (none where
+// `record` is negative).
+std::vector<uint8_t> WithStatus(std::vector<uint8_t> bytes, long record, uint8_t status);
 // The file as it was, with single bytes changed.
 std::vector<uint8_t> WithBytes(std::vector<uint8_t> bytes, const std::vector<std::pair<size_t, uint8_t>>& changes);
 // A screen row of `lead` and a path, the path cut from the left to fit the
