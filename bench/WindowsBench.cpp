@@ -60,25 +60,6 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-BoardPaths ManyBasesBoard(const std::string& root) {
-  BoardSpec layout;
-  HeaderSpec header;
-  header.FromName = "Sender";
-  header.ToName = "All";
-  header.Subject = "Seen";
-  header.Lines = {"hello"};
-  for (int i = 0; i < ManyBases; ++i) {
-    BaseSpec base;
-    char file[16];
-    std::snprintf(file, sizeof file, "B%05d", i);
-    base.Name = std::string("Base ") + file;
-    base.File = file;
-    base.Headers = {header};
-    layout.Bases.push_back(base);
-  }
-  return WriteBoard(root, layout);
-}
-
 std::string ListOf(const std::string& path, const std::vector<std::string>& files) {
   std::ofstream list(path);
   for (const std::string& file : files) list << WinePath(file) << "\n";
@@ -106,7 +87,7 @@ int Run(const std::string& build) {
   setenv("WINEDEBUG", "-all", 1);
   // One server for every run, ending by itself after the last.
   std::system("wineserver -p10 </dev/null >/dev/null 2>&1");
-  const BoardPaths many = ManyBasesBoard(dir.Path + "/many");
+  const BoardPaths many = ManyBasesBoard(dir.Path + "/many", ManyBases, false);
   const BoardPaths large = LargeBoard(dir.Path + "/large", ScanHeaders, 0);
   const std::string manyList = ListOf(dir.Path + "/many.list", many.HeaderFiles);
   const std::string largeList = ListOf(dir.Path + "/large.list", large.HeaderFiles);
