@@ -3,6 +3,7 @@
 // N-th once, or every one from the N-th on); handles given and let go are
 // counted, so that one left open shows. Each system's half defines it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ struct FaultCount {
   uint64_t Closed = 0;  // of them, let go again
   std::vector<int64_t> StillOpen;
 };
+
+// Counts a call by its name and tells whether the plan fails it. A short
+// transfer only fails calls that move bytes, and one byte can't be halved.
+bool PlanFails(const FaultPlan& plan, FaultCount& count, std::string name, bool transfer, size_t bytes);
 
 // Arms the table with a plan, the count from zero; the table to hand a run.
 const FileSystemCalls* SweepCalls(const FaultPlan& plan);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/SharedFilesWindows.h"
 
@@ -18,16 +19,9 @@ struct Sweep {
 };
 Sweep Armed;
 
-// Whether the plan fails this call, counted either way. A short transfer
-// only fails calls that move bytes, and one byte can't be halved.
+// Whether the plan fails this call, counted either way.
 bool Fails(std::string name, bool transfer = false, DWORD count = 0) {
-  const uint64_t n = ++Armed.Count.Calls;
-  Armed.Count.Names.push_back(name);
-  const FaultPlan& plan = Armed.Plan;
-  if (plan.FailAt == 0 || n < plan.FailAt || (!plan.ForGood && n != plan.FailAt)) return false;
-  if (plan.Kind == FaultKind::Short && (!transfer || count < 2)) return false;
-  ++Armed.Count.Failed;
-  if (Armed.Count.FirstFailed.empty()) Armed.Count.FirstFailed = std::move(name);
+  if (!PlanFails(Armed.Plan, Armed.Count, std::move(name), transfer, count)) return false;
   SetLastError(ERROR_CRC);
   return true;
 }
